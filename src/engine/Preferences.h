@@ -1,0 +1,26 @@
+#pragma once
+// Platform preferences: integer, float and text values under text keys, saved on request.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class IPreferences {
+ public:
+  virtual ~IPreferences() = default;
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
+  virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+  virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+  virtual void SetInt(std::string_view key, int value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+  virtual void Save() = 0;
+};
+
+}  // namespace engine
