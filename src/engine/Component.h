@@ -1,0 +1,74 @@
+#pragma once
+// Components live on scene objects and receive the engine's calls.
+#include <string_view>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Subscription.h"
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+
+// Declares the plain type name every component reports (no namespace, no mangling).
+#define SN_COMPONENT(Type)                                                   \
+ public:                                                                     \
+  static constexpr std::string_view StaticTypeName() { return #Type; }       \
+  std::string_view TypeName() const override { return StaticTypeName(); }    \
+                                                                             \
+ private:
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  virtual std::string_view TypeName() const = 0;
+
+  SceneObject& Owner() const { return *owner_; }
+  Engine& GetEngine() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy, and not destroyed.
+  bool IsActiveAndEnabled() const;
+  bool HasStarted() const { return started_; }
+
+  // Runs the routine now until its first wait; it stops when this component's object is
+  // destroyed or deactivated.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(const RoutineHandle& routine);
+  void StopAllRoutines();
+
+  // Keeps a subscription until this component is destroyed.
+  void Own(Subscription subscription) { owned_.Add(std::move(subscription)); }
+
+  // The engine's calls. Each may be left as it is.
+  virtual void OnCreate() {}
+  virtual void OnStart() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnPause(bool /*paused*/) {}
+  virtual void OnFocus(bool /*focused*/) {}
+  virtual void OnQuit() {}
+  virtual void OnDestroyed() {}
+  // A message sent to this component's object by name; true when this component handles it.
+  virtual bool OnMessage(std::string_view /*method*/, std::string_view /*argument*/) { return false; }
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;   // OnCreate ran
+  bool started_ = false;   // OnStart ran
+  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool destroyQueued_ = false;
+  SubscriptionBag owned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,238 @@
+#pragma once
+// The engine: scenes, the frame loop with its four phases, time, timers, routines and the
+// platform services the game sees.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Subscription.h"
+#include "engine/Time.h"
+#include "engine/TimerQueue.h"
+
+namespace engine {
+
+class IClock;
+class IPreferences;
+class IUrlOpener;
+class IJavaBridge;
+class ContentRoot;
+class Resources;
+class Input;
+class Screen;
+struct AppInfo;
+
+class CreationBatch {
+ public:
+  explicit CreationBatch(class Engine& engine);
+  ~CreationBatch();
+  CreationBatch(const CreationBatch&) = delete;
+  CreationBatch& operator=(const CreationBatch&) = delete;
+
+ private:
+  class Engine& engine_;
+};
+
+enum class FramePhase { Idle, Input, Update, LateUpdate, EndOfFrame };
+enum class SceneLoadMode { Single, Additive };
+
+// What the host plugs in; the engine owns none of it.
+struct Platform {
+  IClock* clock = nullptr;
+  IPreferences* preferences = nullptr;
+  AppInfo* app = nullptr;
+  IUrlOpener* urlOpener = nullptr;
+  IJavaBridge* javaBridge = nullptr;
+  ContentRoot* content = nullptr;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine this process runs; class-wide accessors of the game reach it here.
+  static Engine* Current();
+
+  // One frame: input and callbacks, updates, late updates, end of frame.
+  void Step(double deltaSeconds);
+  const FrameTime& Time() const { return time_; }
+  void SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  double TimeScale() const { return time_.timeScale; }
+  FramePhase Phase() const { return phase_; }
+
+  // Scenes. A registered scene is built by its function whenever it is loaded.
+  void RegisterScene(std::string name, std::function<void(Scene&)> build);
+  Scene* LoadScene(std::string_view name, SceneLoadMode mode = SceneLoadMode::Single);
+  Scene& CreateScene(std::string name);
+  void UnloadScene(Scene& scene);
+  Scene& PersistentScene() { return *persistent_; }
+  Scene* ActiveScene() const;
+  std::vector<Scene*> LoadedScenes() const;
+  // Moves the root of this object into the scene kept across scene changes.
+  void KeepAcrossScenes(SceneObject& object);
+
+  // A new root object of the active scene (or of the given scene).
+  SceneObject& CreateObject(std::string name, Scene* scene = nullptr);
+  // Destroys now: gone from every lookup at once, freed at the end of the frame.
+  void Destroy(Object& target);
+  void Destroy(Object& target, double delaySeconds);
+
+  // The first (oldest) live, active component of that type in the loaded scenes.
+  template <class T>
+  T* FindComponentOfType(Inactive inactive = Inactive::Exclude) const {
+    for (auto* c : components_)
+      if (IsFindable(*c, inactive))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindComponentsOfType(Inactive inactive = Inactive::Exclude) const {
+    std::vector<T*> out;
+    for (auto* c : components_)
+      if (IsFindable(*c, inactive))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  // Live components whose type name is given, oldest first.
+  std::vector<Component*> FindComponentsByTypeName(std::string_view typeName, Inactive inactive) const;
+  // The first active object of that name in the loaded scenes.
+  SceneObject* FindObject(std::string_view name) const;
+
+  // Phase 1: timers (game or unscaled time), posted completions, queued input.
+  Subscription AddTimer(double delaySeconds, std::function<void()> callback, TimeKind kind = TimeKind::Game);
+  // Repeats every period; the overshoot is carried forward so the beat does not drift.
+  Subscription AddRepeatingTimer(double periodSeconds, std::function<void()> callback,
+                                 TimeKind kind = TimeKind::Game);
+  Subscription AddRepeatingTimer(double firstDelaySeconds, double periodSeconds, std::function<void()> callback,
+                                 TimeKind kind = TimeKind::Game);
+  // Runs in phase 1 of the next frame; may be called from any thread.
+  void Post(std::function<void()> callback);
+  // Runs first in phase 1 of the next frame (pointer presses, clicks, typed text).
+  void QueueInput(std::function<void()> callback);
+
+  // Called every frame in the given phase (Update: after the component updates and routines;
+  // LateUpdate: after late updates; EndOfFrame: after end-of-frame routines, before destruction).
+  Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
+  // Called once at the end of this frame (or of the next one when already past it).
+  void AtEndOfFrame(std::function<void()> callback);
+
+  // Application events, delivered to every live component at once.
+  void SendPause(bool paused);
+  void SendFocus(bool focused);
+  void Quit();
+  bool HasQuit() const { return quit_; }
+
+  // Calls the named method on the components of the first active object with that name.
+  bool SendMessage(std::string_view objectName, std::string_view method, std::string_view argument);
+
+  Platform& Services() { return platform_; }
+  const Platform& Services() const { return platform_; }
+
+  // Routines (components start them through StartRoutine).
+  RoutineHandle StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* owner);
+  bool IsRoutineRunning(RoutineId id) const;
+  void SuspendRoutine(Routine::Handle handle, RoutineWake wake);
+  void ResumeExternal(RoutineId id);
+
+  size_t LiveComponentCount() const;
+
+  // While a batch is open, new components wait for its end before their creation call, so that
+  // a template can wire their fields first.
+  void BeginCreationBatch() { ++creationBatchDepth_; }
+  void EndCreationBatch();
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Scene;
+
+  struct RoutineRecord {
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    std::shared_ptr<LifeToken> ownerLife;
+    RoutineWake wake;
+    bool suspended = false;
+    bool running = false;
+    bool stopRequested = false;
+  };
+  struct FrameCallback {
+    uint64_t id;
+    std::function<void()> callback;
+    bool removed = false;
+  };
+
+  void RunInputAndCallbacks();
+  void RunUpdates();
+  void RunLateUpdates();
+  void RunEndOfFrame();
+
+  static bool IsFindable(const Component& c, Inactive inactive);
+  void RegisterComponent(Component* component);
+  void CreateComponentIfReady(Component* component);
+  void RefreshEnabledState(Component* component);
+  void ObjectActivityChanged(SceneObject& object);
+  void MarkDestroyed(SceneObject& object);
+  void MarkDestroyed(Component& component);
+  void FreeDestroyed();
+  void ResumeRoutine(RoutineId id);
+  void FinishRoutine(RoutineId id);
+  void ResumeWaiting(RoutineWake::Kind kind);
+  void RunFrameCallbacks(std::vector<FrameCallback>& list);
+  Subscription AddFrameCallback(std::vector<FrameCallback>& list, std::function<void()> callback);
+  Scene* SceneFor(SceneObject& object) const;
+
+  Platform platform_;
+  FrameTime time_;
+  FramePhase phase_ = FramePhase::Idle;
+  bool quit_ = false;
+
+  std::unique_ptr<Scene> persistent_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* activeScene_ = nullptr;
+  std::map<std::string, std::function<void(Scene&)>, std::less<>> sceneBuilders_;
+
+  std::vector<Component*> components_;  // creation order; destroyed ones leave at the end of the frame
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> destroyedComponents_;
+  std::vector<SceneObject*> destroyedRoots_;
+  std::vector<std::unique_ptr<Component>> detachedComponents_;
+  bool componentsDirty_ = false;
+
+  TimerQueue gameTimers_;
+  TimerQueue unscaledTimers_;
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> input_;
+  std::vector<std::function<void()>> endOfFrameOnce_;
+
+  uint64_t nextCallbackId_ = 1;
+  std::vector<FrameCallback> updateCallbacks_;
+  std::vector<FrameCallback> lateCallbacks_;
+  std::vector<FrameCallback> endCallbacks_;
+
+  RoutineId nextRoutineId_ = 1;
+  std::unordered_map<RoutineId, RoutineRecord> routines_;
+  std::vector<RoutineId> waiting_;
+  RoutineId runningRoutine_ = 0;
+
+  int creationBatchDepth_ = 0;
+  std::vector<Component*> deferredCreation_;
+
+  // Lets subscriptions that outlive the engine dispose safely.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Engine* previousCurrent_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// A subscription ends what it stands for (a stream subscription, a timer, a frame callback)
+// when disposed or destroyed. Tie it to an object to end it with the object.
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+class Component;
+
+class [[nodiscard]] Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> dispose) : dispose_(std::move(dispose)) {}
+  Subscription(Subscription&& other) noexcept : dispose_(std::exchange(other.dispose_, nullptr)) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      Dispose();
+      dispose_ = std::exchange(other.dispose_, nullptr);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Dispose(); }
+
+  void Dispose() {
+    if (auto d = std::exchange(dispose_, nullptr)) d();
+  }
+  bool IsActive() const { return static_cast<bool>(dispose_); }
+
+  // Ends with the object (or the component) instead of with this value.
+  void AddTo(SceneObject& owner) &&;
+  void AddTo(Component& owner) &&;
+  void AddTo(Component* owner) && { std::move(*this).AddTo(*owner); }
+  void AddTo(SceneObject* owner) && { std::move(*this).AddTo(*owner); }
+  // Lets the subscription run until its source completes or ends it.
+  void Forget() && { dispose_ = nullptr; }
+
+ private:
+  std::function<void()> dispose_;
+};
+
+// Several subscriptions disposed together.
+class SubscriptionBag {
+ public:
+  void Add(Subscription s) { items_.push_back(std::move(s)); }
+  void DisposeAll() {
+    auto items = std::move(items_);
+    items_.clear();
+    for (auto& s : items) s.Dispose();
+  }
+  ~SubscriptionBag() { DisposeAll(); }
+  size_t Size() const { return items_.size(); }
+
+ private:
+  std::vector<Subscription> items_;
+};
+
+}  // namespace engine
