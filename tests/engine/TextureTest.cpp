@@ -1,0 +1,204 @@
+#include "engine/Texture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "engine/DurableWrite.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Append(void* context, void* data, int size) {
+  static_cast<std::vector<unsigned char>*>(context)->insert(static_cast<std::vector<unsigned char>*>(context)->end(),
+                                                            static_cast<unsigned char*>(data),
+                                                            static_cast<unsigned char*>(data) + size);
+}
+
+// 3 x 2 pixels, every one different, alpha included.
+std::vector<unsigned char> SamplePixels() {
+  return {255, 0,   0,   255, 0,   255, 0,  255, 0,  0,  255, 255,
+          10,  20,  30,  0,   200, 100, 50, 128, 1,  2,  3,   4};
+}
+
+std::vector<unsigned char> SamplePng() {
+  const auto pixels = SamplePixels();
+  std::vector<unsigned char> out;
+  EXPECT_NE(stbi_write_png_to_func(Append, &out, 3, 2, 4, pixels.data(), 3 * 4), 0);
+  return out;
+}
+
+class TextureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sn-texture-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    sink_ = Log::AddSink(log_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+  std::shared_ptr<MemoryLogSink> log_ = std::make_shared<MemoryLogSink>();
+  LogSinkHandle sink_;
+};
+
+TEST_F(TextureTest, DecodesAPngExactly) {
+  const auto png = SamplePng();
+  std::string error;
+  auto texture = DecodeImage(png, "sample", &error);
+  ASSERT_NE(texture, nullptr) << error;
+  EXPECT_EQ(texture->Width(), 3);
+  EXPECT_EQ(texture->Height(), 2);
+  EXPECT_EQ(texture->Name(), "sample");
+  EXPECT_EQ(texture->Pixels(), SamplePixels());
+  EXPECT_EQ(texture->GetPixel(2, 0), (Color{0.0f, 0.0f, 1.0f, 1.0f}));
+}
+
+TEST_F(TextureTest, DecodesAJpeg) {
+  // 16 x 8, left half orange, right half blue: lossy, so compared within a tolerance.
+  const int w = 16, h = 8;
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool left = x < w / 2;
+      rgb.insert(rgb.end(), {static_cast<unsigned char>(left ? 240 : 20), static_cast<unsigned char>(left ? 120 : 40),
+                             static_cast<unsigned char>(left ? 10 : 220)});
+    }
+  std::vector<unsigned char> jpeg;
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, w, h, 3, rgb.data(), 95), 0);
+
+  auto texture = DecodeImage(jpeg, "photo");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->Width(), w);
+  EXPECT_EQ(texture->Height(), h);
+  const auto& px = texture->Pixels();
+  ASSERT_EQ(px.size(), static_cast<size_t>(w * h * 4));
+  for (auto [x, y] : {std::pair{1, 1}, std::pair{14, 6}}) {
+    const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+    const size_t j = (static_cast<size_t>(y) * w + x) * 3;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[i + c], rgb[j + c], 12) << x << "," << y << " channel " << c;
+    EXPECT_EQ(px[i + 3], 255);
+  }
+}
+
+TEST_F(TextureTest, BrokenImagesGiveNothingWithAReason) {
+  const auto png = SamplePng();
+  std::vector<unsigned char> truncated(png.begin(), png.begin() + 40);
+  std::vector<unsigned char> corrupt = png;
+  for (size_t i = 41; i < corrupt.size() - 12; ++i) corrupt[i] ^= 0x5a;  // the compressed pixel data
+  // The header claims 10000 x 10000 pixels: refused before the decoder allocates for it.
+  std::vector<unsigned char> huge = png;
+  for (size_t at : {16u, 20u}) {
+    huge[at] = 0;
+    huge[at + 1] = 0;
+    huge[at + 2] = 0x27;
+    huge[at + 3] = 0x10;
+  }
+  const std::string text = "not an image at all";
+  const std::pair<const char*, std::vector<unsigned char>> cases[] = {
+      {"empty", {}},
+      {"text", std::vector<unsigned char>(text.begin(), text.end())},
+      {"truncated", truncated},
+      {"corrupt", corrupt},
+      {"huge", huge},
+      {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+  };
+  for (const auto& [label, bytes] : cases) {
+    SCOPED_TRACE(label);
+    std::string error;
+    EXPECT_EQ(DecodeImage(bytes, label, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(DecodeImage(bytes, label), nullptr);  // without an error slot too
+  }
+  std::string error;
+  DecodeImage(huge, "huge", &error);
+  EXPECT_EQ(error, "image too large: 10000x10000");
+}
+
+TEST_F(TextureTest, WritePngRoundTripThroughAFile) {
+  const Texture texture(3, 2, SamplePixels(), "shot");
+  const fs::path file = dir_ / "captures" / "image.png";
+  ASSERT_TRUE(WritePng(texture, file));
+  std::string error;
+  auto back = LoadImageFile(file, &error);
+  ASSERT_NE(back, nullptr) << error;
+  EXPECT_EQ(back->Name(), "image");
+  EXPECT_EQ(back->Width(), 3);
+  EXPECT_EQ(back->Height(), 2);
+  EXPECT_EQ(back->Pixels(), texture.Pixels());
+  EXPECT_FALSE(fs::exists(TemporaryPathFor(file)));
+}
+
+TEST_F(TextureTest, WriteJpegGivesAReadableFile) {
+  Texture texture(8, 8, "shot");
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) texture.SetPixel(x, y, Color::White());
+  const fs::path file = dir_ / "screencapture.jpg";
+  ASSERT_TRUE(WriteJpeg(texture, file));
+  auto back = LoadImageFile(file);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Width(), 8);
+  EXPECT_NEAR(back->Pixels()[0], 255, 3);
+}
+
+TEST_F(TextureTest, FailedWritesAreReportedAndLogged) {
+  const Texture texture(3, 2, SamplePixels(), "shot");
+  const fs::path blocker = dir_ / "not-a-folder";
+  ASSERT_TRUE(WritePng(texture, blocker));
+  EXPECT_FALSE(WritePng(texture, blocker / "image.png"));
+  EXPECT_TRUE(log_->Contains(LogLevel::Error, (blocker / "image.png").string()));
+
+  log_->Clear();
+  EXPECT_FALSE(WritePng(Texture(0, 0, "empty"), dir_ / "empty.png"));
+  EXPECT_TRUE(log_->Contains(LogLevel::Error, "[Texture]"));
+  EXPECT_FALSE(fs::exists(dir_ / "empty.png"));
+
+  std::string error;
+  EXPECT_EQ(LoadImageFile(dir_ / "missing.png", &error), nullptr);
+  EXPECT_NE(error.find("missing.png"), std::string::npos);
+}
+
+TEST_F(TextureTest, PixelsAndSprites) {
+  EXPECT_THROW(Texture(2, 2, std::vector<unsigned char>(15), "short"), std::invalid_argument);
+  EXPECT_THROW(Texture(-1, 2), std::invalid_argument);
+  EXPECT_THROW(Texture(100000, 100000), std::invalid_argument);
+
+  auto texture = std::make_shared<Texture>(4, 2, "face");
+  EXPECT_EQ(texture->GetPixel(0, 0), Color::Clear());
+  texture->SetPixel(3, 1, {1.0f, 0.5f, 0.0f, 1.0f});
+  texture->SetPixel(4, 0, Color::White());  // outside: ignored
+  texture->SetPixel(0, -1, Color::White());
+  const std::vector<unsigned char> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 128, 0, 255};
+  EXPECT_EQ(texture->Pixels(), expected);
+  EXPECT_EQ(texture->GetPixel(-1, 0), Color::Clear());
+
+  const Sprite sprite = Sprite::FromTexture(texture);
+  EXPECT_EQ(sprite.texture, texture);
+  EXPECT_EQ(sprite.rect, (Rect{0, 0, 4, 2}));
+  EXPECT_EQ(sprite.pivot, (Vector2{0.5f, 0.5f}));
+  EXPECT_EQ(sprite.name, "face");
+}
+
+}  // namespace
+}  // namespace engine
