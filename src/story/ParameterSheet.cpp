@@ -1,0 +1,361 @@
+#include "story/ParameterSheet.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/DurableWrite.h"
+#include "engine/Log.h"
+#include "story/Tsv.h"
+
+namespace story {
+namespace {
+
+constexpr std::string_view kTag = "[ParameterSheet]";
+
+std::string_view Trim(std::string_view text) {
+  const size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  const size_t end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool IsCommentRow(const TsvRow& row) { return Trim(row.Cell(0)).starts_with("#"); }
+
+std::optional<ValueType> ParseType(std::string_view text) {
+  const std::string word = Lower(Trim(text));
+  if (word == "int" || word == "integer") return ValueType::Int;
+  if (word == "float") return ValueType::Float;
+  if (word == "bool" || word == "boolean") return ValueType::Bool;
+  if (word == "string" || word == "text") return ValueType::String;
+  return std::nullopt;
+}
+
+std::optional<ParameterScope> ParseScope(std::string_view text) {
+  const std::string word = Lower(Trim(text));
+  if (word.empty() || word == "save") return ParameterScope::Save;
+  if (word == "system") return ParameterScope::System;
+  return std::nullopt;
+}
+
+Value EmptyValue(ValueType type) {
+  switch (type) {
+    case ValueType::Int: return Value(0);
+    case ValueType::Float: return Value(0.0f);
+    case ValueType::Bool: return Value(false);
+    case ValueType::String: return Value(std::string());
+  }
+  return Value(0);
+}
+
+// A cell as a value of the column's type; an empty cell is the type's empty value. On failure
+// the reason ("bad integer 'abc'") is left in error.
+std::optional<Value> ParseCell(std::string_view cell, ValueType type, std::string& error) {
+  if (type == ValueType::String) return Value(cell);
+  const std::string_view text = Trim(cell);
+  if (text.empty()) return EmptyValue(type);
+  const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+  const char* end = digits.data() + digits.size();
+  switch (type) {
+    case ValueType::Int: {
+      int value = 0;
+      auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+      if (ec == std::errc() && ptr == end && !digits.empty()) return Value(value);
+      error = fmt::format("bad integer '{}'", cell);
+      return std::nullopt;
+    }
+    case ValueType::Float: {
+      float value = 0;
+      auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+      if (ec == std::errc() && ptr == end && !digits.empty() && std::isfinite(value)) return Value(value);
+      error = fmt::format("bad number '{}'", cell);
+      return std::nullopt;
+    }
+    case ValueType::Bool: {
+      const std::string word = Lower(text);
+      if (word == "true" || word == "1") return Value(true);
+      if (word == "false" || word == "0") return Value(false);
+      error = fmt::format("bad boolean '{}' (true or false)", cell);
+      return std::nullopt;
+    }
+    case ValueType::String: break;
+  }
+  return Value(cell);
+}
+
+bool IsAddressableName(std::string_view name) {
+  return !name.empty() && name.find_first_of("[]{}.") == std::string_view::npos;
+}
+
+class Reporter {
+ public:
+  Reporter(std::string_view file, SheetLoadReport& report) : file_(file), report_(report) {}
+
+  void Error(int line, std::string_view what) {
+    std::string text = line > 0 ? fmt::format("{}{}:{}: {}", kTag, file_, line, what)
+                                : fmt::format("{}{}: {}", kTag, file_, what);
+    engine::Log::Error(text);
+    report_.errors.push_back(std::move(text));
+  }
+  void Warning(int line, std::string_view what) {
+    engine::Log::Warning(fmt::format("{}{}:{}: {}", kTag, file_, line, what));
+  }
+
+  // The reader's own complaints come as "line N: what".
+  void TsvErrors(const TsvTable& table) {
+    for (const auto& error : table.errors) {
+      int line = 0;
+      std::string_view rest = error;
+      if (rest.starts_with("line ")) {
+        rest.remove_prefix(5);
+        auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), line);
+        if (ec == std::errc() && ptr != rest.data() + rest.size() && *ptr == ':') {
+          rest.remove_prefix(static_cast<size_t>(ptr - rest.data()) + 1);
+          rest = Trim(rest);
+        } else {
+          line = 0;
+          rest = error;
+        }
+      }
+      Error(line, rest);
+    }
+  }
+
+ private:
+  std::string_view file_;
+  SheetLoadReport& report_;
+};
+
+}  // namespace
+
+void SheetLoadReport::Merge(SheetLoadReport other) {
+  parameters += other.parameters;
+  tables += other.tables;
+  for (auto& error : other.errors) errors.push_back(std::move(error));
+}
+
+SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::string_view fileLabel,
+                                               ParameterStore& store) {
+  SheetLoadReport report;
+  Reporter reporter(fileLabel, report);
+  const TsvTable tsv = ParseTsv(text);
+  reporter.TsvErrors(tsv);
+
+  int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
+  bool haveHeader = false;
+  std::unordered_map<std::string, int> firstLine;  // name -> line that defined it
+  for (const TsvRow& row : tsv.rows) {
+    if (row.IsBlank() || IsCommentRow(row)) continue;
+    if (!haveHeader) {
+      haveHeader = true;
+      for (size_t i = 0; i < row.cells.size(); ++i) {
+        const std::string word = Lower(Trim(row.cells[i]));
+        const int col = static_cast<int>(i);
+        if (word == "name" && nameCol < 0) nameCol = col;
+        else if (word == "type" && typeCol < 0) typeCol = col;
+        else if (word == "default" && defaultCol < 0) defaultCol = col;
+        else if (word == "scope" && scopeCol < 0) scopeCol = col;
+      }
+      if (nameCol < 0 || typeCol < 0) {
+        reporter.Error(row.line, "the header row needs the columns Name and Type (and may have Default, Scope, Comment)");
+        return report;
+      }
+      continue;
+    }
+    auto cell = [&](int col) -> std::string_view {
+      return col < 0 ? std::string_view() : std::string_view(row.Cell(static_cast<size_t>(col)));
+    };
+    const std::string_view name = Trim(cell(nameCol));
+    if (name.empty()) {
+      reporter.Error(row.line, "empty Name");
+      continue;
+    }
+    if (!IsAddressableName(name)) {
+      reporter.Error(row.line, fmt::format("bad name '{}' in Name (no [ ] {{ }} or .)", name));
+      continue;
+    }
+    const auto type = ParseType(cell(typeCol));
+    if (!type) {
+      reporter.Error(row.line, fmt::format("bad type '{}' in Type (int, float, bool or string)", cell(typeCol)));
+      continue;
+    }
+    const auto scope = ParseScope(cell(scopeCol));
+    if (!scope) {
+      reporter.Error(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)));
+      continue;
+    }
+    std::string error;
+    auto value = ParseCell(cell(defaultCol), *type, error);
+    if (!value) {
+      reporter.Error(row.line, fmt::format("{} in Default", error));
+      continue;
+    }
+    if (auto it = firstLine.find(std::string(name)); it != firstLine.end()) {
+      reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, it->second));
+      continue;
+    }
+    if (!store.DefineParameter(std::string(name), *scope, std::move(*value))) {
+      reporter.Error(row.line, fmt::format("parameter '{}' is already defined", name));
+      continue;
+    }
+    firstLine.emplace(std::string(name), row.line);
+    ++report.parameters;
+  }
+  if (!haveHeader) reporter.Error(0, "no header row (Name, Type, Default, Scope, Comment)");
+  return report;
+}
+
+SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_view fileLabel, std::string tableName,
+                                          ParameterStore& store) {
+  SheetLoadReport report;
+  Reporter reporter(fileLabel, report);
+  if (!IsAddressableName(tableName)) {
+    reporter.Error(0, fmt::format("bad table name '{}' (no [ ] {{ }} or .)", tableName));
+    return report;
+  }
+  const TsvTable tsv = ParseTsv(text);
+  reporter.TsvErrors(tsv);
+
+  ParameterScope scope = ParameterScope::Save;
+  std::optional<ParameterTable> table;
+  std::vector<int> columnOf;  // per cell position: the table column it fills, or -1
+  std::unordered_map<std::string, int> firstLine;  // row key -> line that defined it
+  for (const TsvRow& row : tsv.rows) {
+    if (row.IsBlank()) continue;
+    if (IsCommentRow(row)) {
+      const std::string_view first = Trim(row.Cell(0));
+      if (!table && Lower(first.substr(0, 6)) == "#scope") {
+        const auto parsed = ParseScope(first.substr(6));
+        if (parsed && !Trim(first.substr(6)).empty()) {
+          scope = *parsed;
+        } else {
+          reporter.Error(row.line, fmt::format("bad scope line '{}' (#scope save or #scope system); the table is save-scoped", first));
+        }
+      }
+      continue;
+    }
+    if (!table) {
+      if (Lower(Trim(row.Cell(0))) != "key") {
+        reporter.Error(row.line, fmt::format("the header row must start with Key, not '{}'", row.Cell(0)));
+        return report;
+      }
+      std::vector<ParameterColumn> columns;
+      columnOf.assign(row.cells.size(), -1);
+      for (size_t i = 1; i < row.cells.size(); ++i) {
+        const std::string_view header = Trim(row.cells[i]);
+        if (header.empty() || header.starts_with('#')) continue;  // note columns
+        const size_t colon = header.find(':');
+        const std::string_view name = Trim(header.substr(0, colon));
+        const std::string_view typeText = colon == std::string_view::npos ? "string" : header.substr(colon + 1);
+        const auto type = ParseType(typeText);
+        if (!IsAddressableName(name)) {
+          reporter.Error(row.line, fmt::format("bad field name in header '{}'; the column is ignored", header));
+          continue;
+        }
+        if (!type) {
+          reporter.Error(row.line, fmt::format("bad type '{}' in header '{}' (int, float, bool or string); the column is ignored",
+                                               Trim(typeText), header));
+          continue;
+        }
+        const bool duplicate = std::any_of(columns.begin(), columns.end(), [&](const ParameterColumn& c) { return c.name == name; });
+        if (duplicate) {
+          reporter.Error(row.line, fmt::format("duplicate field '{}' in header; the later column is ignored", name));
+          continue;
+        }
+        columnOf[i] = static_cast<int>(columns.size());
+        columns.push_back({std::string(name), *type});
+      }
+      table.emplace(tableName, std::move(columns));
+      continue;
+    }
+
+    const std::string_view key = Trim(row.Cell(0));
+    if (key.empty()) {
+      reporter.Error(row.line, "empty Key");
+      continue;
+    }
+    const auto& columns = table->Columns();
+    std::vector<Value> values;
+    values.reserve(columns.size());
+    for (const auto& column : columns) values.push_back(EmptyValue(column.type));
+    bool bad = false;
+    for (size_t i = 1; i < row.cells.size() && !bad; ++i) {
+      const int col = i < columnOf.size() ? columnOf[i] : -1;
+      if (col < 0) {
+        if (i >= columnOf.size() && !Trim(row.cells[i]).empty()) {
+          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", row.cells[i]));
+        }
+        continue;
+      }
+      std::string error;
+      auto value = ParseCell(row.cells[i], columns[static_cast<size_t>(col)].type, error);
+      if (!value) {
+        reporter.Error(row.line, fmt::format("{} in {}", error, columns[static_cast<size_t>(col)].name));
+        bad = true;
+        continue;
+      }
+      values[static_cast<size_t>(col)] = std::move(*value);
+    }
+    if (bad) continue;
+    if (auto it = firstLine.find(std::string(key)); it != firstLine.end()) {
+      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, it->second));
+      continue;
+    }
+    table->AddRow(std::string(key), std::move(values));
+    firstLine.emplace(std::string(key), row.line);
+  }
+  if (!table) {
+    reporter.Error(0, "no header row (Key, then Field:type columns)");
+    return report;
+  }
+  if (!store.DefineTable(std::move(*table), scope)) {
+    reporter.Error(0, fmt::format("table '{}' is already defined", tableName));
+    return report;
+  }
+  ++report.tables;
+  return report;
+}
+
+SheetLoadReport ParameterSheet::Load(const std::filesystem::path& contentRoot, ParameterStore& store) {
+  namespace fs = std::filesystem;
+  store.Clear();
+  SheetLoadReport report;
+  const std::string paramsLabel = "params/Params.tsv";
+  if (auto text = engine::ReadWholeFile(contentRoot / "params" / "Params.tsv")) {
+    report.Merge(LoadParameters(*text, paramsLabel, store));
+  } else {
+    Reporter(paramsLabel, report).Error(0, fmt::format("cannot read {}", (contentRoot / paramsLabel).string()));
+  }
+
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(contentRoot / "params" / "tables", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    if (it->path().extension() == ".tsv" && it->is_regular_file()) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    const std::string label = "params/tables/" + file.filename().string();
+    if (auto text = engine::ReadWholeFile(file)) {
+      report.Merge(LoadTable(*text, label, file.stem().string(), store));
+    } else {
+      Reporter(label, report).Error(0, fmt::format("cannot read {}", file.string()));
+    }
+  }
+  engine::Log::Info(fmt::format("{}loaded {} parameters and {} tables from {} ({} errors)", kTag, report.parameters,
+                                report.tables, (contentRoot / "params").string(), report.errors.size()));
+  return report;
+}
+
+}  // namespace story

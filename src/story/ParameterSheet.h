@@ -1,0 +1,38 @@
+#pragma once
+// Loads the parameter sheet and the parameter tables (tab-separated UTF-8 under the content folder)
+// into a parameter store. The file layout is described in content/README.md.
+//
+// Every problem is logged as "[ParameterSheet]<file>:<line>: <what>" naming the bad cell; the bad
+// row is skipped and the rest loads. Of two parameters, rows or columns with the same name the first wins.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "story/ParameterStore.h"
+
+namespace story {
+
+struct SheetLoadReport {
+  size_t parameters = 0;            // parameters defined
+  size_t tables = 0;                // tables defined
+  std::vector<std::string> errors;  // the logged error lines
+  bool Ok() const { return errors.empty(); }
+  void Merge(SheetLoadReport other);
+};
+
+class ParameterSheet {
+ public:
+  // Clears the store, then reads <contentRoot>/params/Params.tsv and every
+  // <contentRoot>/params/tables/<TableName>.tsv (in name order). Clearing ends every table
+  // pointer handed out before.
+  static SheetLoadReport Load(const std::filesystem::path& contentRoot, ParameterStore& store);
+
+  // One file's text; fileLabel names it in error lines (a path relative to the content folder).
+  static SheetLoadReport LoadParameters(std::string_view text, std::string_view fileLabel, ParameterStore& store);
+  static SheetLoadReport LoadTable(std::string_view text, std::string_view fileLabel, std::string tableName,
+                                   ParameterStore& store);
+};
+
+}  // namespace story
