@@ -97,6 +97,7 @@ void Engine::RunLateUpdates() {
     if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && c->IsAlive()) c->OnLateUpdate();
   }
   RunFrameCallbacks(lateCallbacks_);
+  RunFrameCallbacks(lastLateCallbacks_);
 }
 
 void Engine::RunEndOfFrame() {
@@ -139,6 +140,10 @@ Subscription Engine::EveryFrame(FramePhase phase, std::function<void()> callback
     case FramePhase::EndOfFrame: return AddFrameCallback(endCallbacks_, std::move(callback));
     default: return AddFrameCallback(updateCallbacks_, std::move(callback));
   }
+}
+
+Subscription Engine::AfterLateUpdates(std::function<void()> callback) {
+  return AddFrameCallback(lastLateCallbacks_, std::move(callback));
 }
 
 void Engine::AtEndOfFrame(std::function<void()> callback) { endOfFrameOnce_.push_back(std::move(callback)); }

@@ -51,6 +51,9 @@ struct Platform {
   IUrlOpener* urlOpener = nullptr;
   IJavaBridge* javaBridge = nullptr;
   ContentRoot* content = nullptr;
+  Resources* resources = nullptr;
+  Input* input = nullptr;
+  Screen* screen = nullptr;
 };
 
 class Engine {
@@ -123,6 +126,9 @@ class Engine {
   // Called every frame in the given phase (Update: after the component updates and routines;
   // LateUpdate: after late updates; EndOfFrame: after end-of-frame routines, before destruction).
   Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
+  // Called every frame after every other late-update call: the scenario engine lowers its
+  // custom trigger here.
+  Subscription AfterLateUpdates(std::function<void()> callback);
   // Called once at the end of this frame (or of the next one when already past it).
   void AtEndOfFrame(std::function<void()> callback);
 
@@ -220,6 +226,7 @@ class Engine {
   uint64_t nextCallbackId_ = 1;
   std::vector<FrameCallback> updateCallbacks_;
   std::vector<FrameCallback> lateCallbacks_;
+  std::vector<FrameCallback> lastLateCallbacks_;
   std::vector<FrameCallback> endCallbacks_;
 
   RoutineId nextRoutineId_ = 1;
