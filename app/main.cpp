@@ -1,1 +1,88 @@
-int main() { return 0; }
+// starnotes: the game on the desktop. `play` plays it, `run` plays a session script headless.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/Host.h"
+#include "app/SessionRunner.h"
+#include "engine/Log.h"
+
+namespace {
+
+struct CommonOptions {
+  std::string content = SN_DEFAULT_CONTENT;
+  std::string data;
+  std::string platform = "android";
+};
+
+void AddCommon(CLI::App& command, CommonOptions& options) {
+  command.add_option("--content", options.content, "content folder (read only)");
+  command.add_option("--data", options.data, "data directory for saves and settings");
+  command.add_option("--platform", options.platform, "android, ios, editor or desktop");
+}
+
+bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::HostOptions& out) {
+  auto platform = engine::ParseRuntimePlatform(common.platform);
+  if (!platform) {
+    std::cerr << "starnotes: unknown platform '" << common.platform << "' (android, ios, editor or desktop)\n";
+    return false;
+  }
+  out.content = common.content;
+  out.data = common.data.empty() ? app::DefaultDataDirectory() : std::filesystem::path(common.data);
+  out.platform = *platform;
+  out.time = time;
+  return true;
+}
+
+int Play(const CommonOptions& common) {
+  app::HostOptions options;
+  if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
+  auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
+  app::Host host(options);
+  host.Start();
+  constexpr int kFrames = 60;
+  for (int i = 0; i < kFrames; ++i) host.Step();
+  const auto& t = host.Engine().Time();
+  std::cout << "starnotes: ran " << t.frameCount << " frames, " << t.time << " s of game time, "
+            << host.Engine().LiveComponentCount() << " components, platform "
+            << engine::RuntimePlatformName(options.platform) << ", data " << options.data.string() << "\n";
+  host.Shutdown();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"starnotes: the game core on the desktop"};
+  cli.require_subcommand(1);
+
+  CommonOptions playOptions;
+  auto* play = cli.add_subcommand("play", "play the game");
+  AddCommon(*play, playOptions);
+
+  CommonOptions runOptions;
+  std::string script;
+  bool fresh = false;
+  auto* run = cli.add_subcommand("run", "play a session script headless on virtual time");
+  run->add_option("SCRIPT", script, "session script")->required();
+  run->add_flag("--fresh", fresh, "start from an empty data directory");
+  AddCommon(*run, runOptions);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+
+  if (play->parsed()) return Play(playOptions);
+  if (run->parsed()) {
+    app::HostOptions options;
+    if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;
+    if (fresh) {
+      std::error_code ec;
+      std::filesystem::remove_all(options.data, ec);
+    }
+    return app::RunSessionScript(script, options, std::cout, std::cerr);
+  }
+  return 2;
+}

@@ -32,9 +32,15 @@ TestWorld::TestWorld()
   services.preferences = &preferences_;
   services.app = &app_;
   services.content = content_.get();
+  services.screen = &screen_;
+  resources_ = std::make_unique<engine::Resources>(*engine_);
+  input_ = std::make_unique<engine::Input>(*engine_);
+  services.resources = resources_.get();
+  services.input = input_.get();
 }
 
 TestWorld::~TestWorld() {
+  // Objects go first: their destruction calls may still use resources and input.
   engine_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dataDir_, ec);

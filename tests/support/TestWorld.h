@@ -10,7 +10,10 @@
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/MemoryPreferences.h"
+#include "engine/Resources.h"
 
 namespace testing_support {
 
@@ -29,6 +32,9 @@ class TestWorld {
   engine::AppInfo& App() { return app_; }
   engine::MemoryLogSink& LogLines() { return *log_; }
   engine::ContentRoot& Content() { return *content_; }
+  engine::Resources& Resources() { return *resources_; }
+  engine::Input& Input() { return *input_; }
+  engine::Screen& Screen() { return screen_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
   // Steps frames; the wall clock moves on with game frames' unscaled time.
@@ -49,7 +55,10 @@ class TestWorld {
   engine::AppInfo app_;
   std::unique_ptr<engine::ContentRoot> content_;
   std::filesystem::path dataDir_;
+  engine::Screen screen_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Resources> resources_;
+  std::unique_ptr<engine::Input> input_;
   double tickRemainder_ = 0.0;
 };
 

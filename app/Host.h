@@ -1,0 +1,69 @@
+#pragma once
+// The desktop host: one engine with the platform services of this machine (or the virtual
+// ones of a scripted session), and the game's scenes.
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "engine/AppInfo.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Resources.h"
+#include "engine/Clock.h"
+#include "engine/ContentPaths.h"
+#include "engine/Engine.h"
+#include "engine/FilePreferences.h"
+#include "engine/Log.h"
+
+namespace app {
+
+enum class TimeSource { System, Virtual };
+
+struct HostOptions {
+  std::filesystem::path content;
+  std::filesystem::path data;
+  engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
+  TimeSource time = TimeSource::System;
+};
+
+// The default data directory: $XDG_DATA_HOME/starnotes, or ~/.local/share/starnotes.
+std::filesystem::path DefaultDataDirectory();
+
+class Host {
+ public:
+  static constexpr double kFrame = 1.0 / 60.0;
+
+  explicit Host(HostOptions options);
+  ~Host();
+
+  engine::Engine& Engine() { return *engine_; }
+  const HostOptions& Options() const { return options_; }
+  engine::ManualClock& VirtualClock() { return virtualClock_; }
+  engine::IPreferences& Preferences() { return *preferences_; }
+  engine::Resources& Resources() { return *resources_; }
+  engine::Input& Input() { return *input_; }
+
+  // Builds the game's first scene.
+  void Start();
+  // One frame; on virtual time the wall clock moves on by the same amount.
+  void Step(double seconds = kFrame);
+  // Pause and quit calls, then the preferences are saved.
+  void Shutdown();
+
+ private:
+  HostOptions options_;
+  engine::ManualClock virtualClock_;
+  engine::SystemClock systemClock_;
+  engine::AppInfo app_;
+  std::unique_ptr<engine::ContentRoot> content_;
+  std::unique_ptr<engine::FilePreferences> preferences_;
+  engine::Screen screen_{1080, 1920};
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Resources> resources_;
+  std::unique_ptr<engine::Input> input_;
+  double tickRemainder_ = 0.0;
+  bool shutDown_ = false;
+};
+
+}  // namespace app
