@@ -1,0 +1,78 @@
+#pragma once
+// The command model: one command object per scenario row, built when the scenario loads and
+// run each time the scenario reaches the row. The player processes a row as steps: the command
+// itself, then the extra steps it lists ("WaitCustom"); each step runs DoCommand and then holds
+// the scenario, frame after frame, while IsWaiting is true.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace story {
+
+class AdvEngine;
+class ScenarioRow;
+
+// The extra step that holds the scenario until the custom trigger is raised.
+inline constexpr std::string_view kWaitCustomStepId = "WaitCustom";
+
+class CommandBase {
+ public:
+  explicit CommandBase(const ScenarioRow& row) : row_(&row) {}
+  virtual ~CommandBase() = default;
+  CommandBase(const CommandBase&) = delete;
+  CommandBase& operator=(const CommandBase&) = delete;
+
+  const ScenarioRow& Row() const { return *row_; }
+
+  virtual void DoCommand(AdvEngine& engine) = 0;
+  // Steps the engine inserts right after this command; a command that holds the scenario
+  // returns {"WaitCustom"}. `next` is the next row's command, or null.
+  virtual std::vector<std::string> GetExtraStepIds(const CommandBase* next) const;
+  // Labels the command may jump to, checked against the scenario when it loads.
+  virtual std::vector<std::string> GetJumpLabels() const;
+  // The command's own wait condition, tested right after DoCommand and then once a frame.
+  virtual bool IsWaiting(const AdvEngine& engine) const;
+
+ private:
+  const ScenarioRow* row_;
+};
+
+// The wait step of "WaitCustom": waits while the custom trigger is low.
+class WaitCustomStep : public CommandBase {
+ public:
+  using CommandBase::CommandBase;
+  void DoCommand(AdvEngine&) override {}
+  bool IsWaiting(const AdvEngine& engine) const override;
+};
+
+// The engine's text row: Arg1 is the speaker key, Text the page, SavePoint (default true)
+// whether the page is a save point. A row without text shows no page and does not wait.
+// Commands that show a character and then its line (the game's "OtomeText") derive from it and
+// run its DoCommand first.
+class TextCommand : public CommandBase {
+ public:
+  explicit TextCommand(const ScenarioRow& row);
+  void DoCommand(AdvEngine& engine) override;
+  // Until the player advances the page this run showed.
+  bool IsWaiting(const AdvEngine& engine) const override;
+
+  const std::string& Speaker() const { return speaker_; }
+  bool HasText() const;
+  bool IsSavePoint() const { return savePoint_; }
+
+ private:
+  std::string speaker_;
+  bool savePoint_ = true;
+  uint64_t page_ = 0;  // the page this run showed, 0 for none
+};
+
+// The engine's own command for a command name, or null when the engine has none (the name is
+// matched in any letter case). Text, Choice/Selection, Param, If/ElseIf/Else/EndIf, Jump,
+// Wait, End; an empty name is a text row.
+std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row);
+// The engine's step for an extra step id, or null for an unknown id.
+std::unique_ptr<CommandBase> CreateExtraStep(std::string_view id, const ScenarioRow& row);
+
+}  // namespace story

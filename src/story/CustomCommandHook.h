@@ -1,0 +1,44 @@
+#pragma once
+// The custom-command hook: the game's command registries see every row's command name before
+// the engine looks it up among its own commands.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Subscription.h"
+
+namespace story {
+
+class CommandBase;
+class ScenarioRow;
+class SettingDataManager;
+
+// Builds a command for `id` by storing it in `command`, or leaves the slot as it is.
+using CustomCommandHandler =
+    std::function<void(const std::string& id, const ScenarioRow& row,
+                       SettingDataManager& dataManager, std::unique_ptr<CommandBase>& command)>;
+
+class CustomCommandHook {
+ public:
+  CustomCommandHook();
+  ~CustomCommandHook();
+  CustomCommandHook(const CustomCommandHook&) = delete;
+  CustomCommandHook& operator=(const CustomCommandHook&) = delete;
+
+  // The handler stays on the hook until the subscription is disposed; a subscription that
+  // outlives the hook does nothing when disposed.
+  engine::Subscription Add(CustomCommandHandler handler);
+
+  // Offers the name to every handler, in the order they were added; a later handler sees
+  // (and may replace) what an earlier one stored.
+  void Offer(const std::string& id, const ScenarioRow& row, SettingDataManager& dataManager,
+             std::unique_ptr<CommandBase>& command) const;
+
+  size_t Count() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace story

@@ -1,0 +1,217 @@
+#include "story/EngineCommands.h"
+
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "story/AdvEngine.h"
+#include "story/Scenario.h"
+
+namespace story {
+namespace {
+
+Expression ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what) {
+  const std::string text = row.ReadString(column);
+  std::string error;
+  auto parsed = Expression::Parse(text, error);
+  if (!parsed) {
+    row.ReportError(fmt::format("bad {} '{}' in {}: {}", what, text, column, error));
+    return {};
+  }
+  return std::move(*parsed);
+}
+
+// A condition that cannot be evaluated or is not a boolean is reported and counts as false.
+bool Test(const ScenarioRow& row, const Expression& condition, const AdvEngine& engine) {
+  if (condition.IsEmpty()) return false;
+  const EvalResult r = condition.Evaluate(engine.Param());
+  if (!r.Ok()) {
+    row.ReportError(fmt::format("condition '{}': {}", condition.Text(), r.error));
+    return false;
+  }
+  if (!r.value->IsBool()) {
+    row.ReportError(fmt::format("condition '{}' gives {} {}, not a boolean", condition.Text(),
+                                ValueTypeName(r.value->Type()), r.value->ToString()));
+    return false;
+  }
+  return r.value->AsBool();
+}
+
+}  // namespace
+
+ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
+    : CommandBase(row), label_(row.ReadLabel("Arg1")) {
+  if (!row.IsEmpty("Arg2")) condition_ = ParseCondition(row, "Arg2", "condition");
+}
+
+void ChoiceCommand::DoCommand(AdvEngine& engine) {
+  ScenarioPlayer& player = engine.Player();
+  const bool offered = Row().IsEmpty("Arg2") || Test(Row(), condition_, engine);
+  if (offered) player.AddChoice(Row(), Row().Text(), label_);
+  if (closesRun_ && !player.OpenChoices(Row())) {
+    Row().ReportWarning("no option of this choice is offered; the scenario goes on");
+  }
+}
+
+std::vector<std::string> ChoiceCommand::GetJumpLabels() const {
+  if (label_.empty()) return {};
+  return {label_};
+}
+
+bool ChoiceCommand::IsWaiting(const AdvEngine& engine) const {
+  return closesRun_ && engine.Player().IsChoosing();
+}
+
+ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row) {
+  const std::string text = row.ReadString("Arg1");
+  if (text.empty()) {
+    row.ReportError("Param needs an assignment such as 'Money += 10' in Arg1");
+    return;
+  }
+  std::string error;
+  assignment_ = Assignment::Parse(text, error);
+  if (!assignment_) row.ReportError(fmt::format("bad assignment '{}' in Arg1: {}", text, error));
+}
+
+void ParamCommand::DoCommand(AdvEngine& engine) {
+  if (!assignment_) return;
+  const std::string error = assignment_->Execute(engine.Param());
+  if (!error.empty()) Row().ReportError(fmt::format("Param '{}': {}", Row().ReadString("Arg1"), error));
+}
+
+BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind) : CommandBase(row), kind_(kind) {
+  if (kind == BranchKind::If || kind == BranchKind::ElseIf) {
+    if (row.IsEmpty("Arg1")) {
+      row.ReportError(fmt::format("{} needs a condition in Arg1", kind == BranchKind::If ? "If" : "ElseIf"));
+    } else {
+      condition_ = ParseCondition(row, "Arg1", "condition");
+    }
+  }
+}
+
+bool BranchCommand::Holds(AdvEngine& engine) const { return Test(Row(), condition_, engine); }
+
+void BranchCommand::DoCommand(AdvEngine& engine) {
+  if (!linked_) return;  // a stray ElseIf/Else/EndIf, reported at load
+  ScenarioPlayer& player = engine.Player();
+  switch (kind_) {
+    case BranchKind::If:
+      for (const BranchCommand* b = this; b; b = b->next_) {
+        if (b->kind_ == BranchKind::Else || b->Holds(engine)) {
+          if (b != this) player.ContinueAtRow(b->row_ + 1);
+          return;
+        }
+      }
+      player.ContinueAtRow(afterEnd_);
+      return;
+    case BranchKind::ElseIf:
+    case BranchKind::Else:
+      // Reached by running off the end of the branch before it.
+      player.ContinueAtRow(afterEnd_);
+      return;
+    case BranchKind::EndIf: return;
+  }
+}
+
+JumpCommand::JumpCommand(const ScenarioRow& row) : CommandBase(row), label_(row.ReadLabel("Arg1")) {
+  if (row.IsEmpty("Arg1")) row.ReportError("Jump needs a label such as *Start in Arg1");
+}
+
+void JumpCommand::DoCommand(AdvEngine& engine) {
+  if (!label_.empty()) engine.JumpScenario(label_);
+}
+
+std::vector<std::string> JumpCommand::GetJumpLabels() const {
+  if (label_.empty()) return {};
+  return {label_};
+}
+
+WaitCommand::WaitCommand(const ScenarioRow& row) : CommandBase(row), seconds_(row.ReadFloat("Arg1", 0.0f)) {
+  if (seconds_ < 0) {
+    row.ReportError(fmt::format("Wait of {} seconds; waiting none", seconds_));
+    seconds_ = 0;
+  }
+}
+
+void WaitCommand::DoCommand(AdvEngine& engine) { until_ = engine.Player().Time() + seconds_; }
+
+bool WaitCommand::IsWaiting(const AdvEngine& engine) const {
+  const ScenarioPlayer& player = engine.Player();
+  // A little slack: ten frames of 0.1 s must end a 1-second wait.
+  return !player.IsSkipping() && player.Time() + 1e-9 < until_;
+}
+
+void EndCommand::DoCommand(AdvEngine& engine) { engine.Player().EndScenario(); }
+
+void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,
+                        const std::function<void(const ScenarioRow&, std::string_view)>& report) {
+  const auto& rows = scenario.Rows();
+  std::unordered_set<size_t> labelRows;
+  for (const auto& label : scenario.Labels()) labelRows.insert(label.row);
+
+  struct Chain {
+    std::vector<BranchCommand*> members;
+    bool hasElse = false;
+  };
+  std::vector<Chain> open;
+  // An If left open at the end of its file ends with the file.
+  const auto closeFile = [&](size_t fileEnd) {
+    for (Chain& chain : open) {
+      report(chain.members.front()->Row(), "If without EndIf; its branches end with the file");
+      for (BranchCommand* b : chain.members) b->afterEnd_ = fileEnd;
+    }
+    open.clear();
+  };
+
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0 && &rows[i].File() != &rows[i - 1].File()) closeFile(i);
+    CommandBase* command = commands[i].get();
+    if (auto* choice = dynamic_cast<ChoiceCommand*>(command)) {
+      const bool continues = i + 1 < commands.size() && &rows[i + 1].File() == &rows[i].File() &&
+                             !labelRows.contains(i + 1) &&
+                             dynamic_cast<ChoiceCommand*>(commands[i + 1].get()) != nullptr;
+      choice->SetClosesRun(!continues);
+      continue;
+    }
+    auto* branch = dynamic_cast<BranchCommand*>(command);
+    if (!branch) continue;
+    branch->row_ = i;
+    switch (branch->Kind()) {
+      case BranchKind::If:
+        branch->linked_ = true;
+        open.push_back(Chain{{branch}, false});
+        break;
+      case BranchKind::ElseIf:
+      case BranchKind::Else: {
+        const bool isElse = branch->Kind() == BranchKind::Else;
+        const char* name = isElse ? "Else" : "ElseIf";
+        if (open.empty()) {
+          report(branch->Row(), fmt::format("{} without If; ignored", name));
+          break;
+        }
+        Chain& chain = open.back();
+        if (chain.hasElse) {
+          report(branch->Row(), fmt::format("{} after Else; ignored", name));
+          break;
+        }
+        chain.members.back()->next_ = branch;
+        chain.members.push_back(branch);
+        chain.hasElse = isElse;
+        branch->linked_ = true;
+        break;
+      }
+      case BranchKind::EndIf:
+        if (open.empty()) {
+          report(branch->Row(), "EndIf without If; ignored");
+          break;
+        }
+        branch->linked_ = true;
+        for (BranchCommand* b : open.back().members) b->afterEnd_ = i + 1;
+        open.pop_back();
+        break;
+    }
+  }
+  closeFile(commands.size());
+}
+
+}  // namespace story

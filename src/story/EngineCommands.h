@@ -1,0 +1,106 @@
+#pragma once
+// The engine's own flow commands. Rows refer to each other (an If to its ElseIf, Else and
+// EndIf; a run of Choice rows to its last row), so the player links them once every row has
+// its command.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "story/Command.h"
+#include "story/Expression.h"
+
+namespace story {
+
+class Scenario;
+
+// "Choice" / "Selection": Text is the option, Arg1 its label (empty: go on after the
+// choices), Arg2 an optional condition that must hold for the option to be offered. A run of
+// consecutive Choice rows is one choice; its last row shows it and waits for a pick.
+class ChoiceCommand : public CommandBase {
+ public:
+  explicit ChoiceCommand(const ScenarioRow& row);
+  void DoCommand(AdvEngine& engine) override;
+  std::vector<std::string> GetJumpLabels() const override;
+  bool IsWaiting(const AdvEngine& engine) const override;
+
+  void SetClosesRun(bool closes) { closesRun_ = closes; }
+  bool ClosesRun() const { return closesRun_; }
+
+ private:
+  std::string label_;
+  Expression condition_;
+  bool closesRun_ = true;
+};
+
+// "Param": Arg1 holds "Name = expr", "Name += expr" or "Name -= expr".
+class ParamCommand : public CommandBase {
+ public:
+  explicit ParamCommand(const ScenarioRow& row);
+  void DoCommand(AdvEngine& engine) override;
+
+ private:
+  std::optional<Assignment> assignment_;
+};
+
+enum class BranchKind { If, ElseIf, Else, EndIf };
+
+// "If" / "ElseIf" (Arg1: condition), "Else", "EndIf". A condition that cannot be evaluated
+// is reported and counts as false.
+class BranchCommand : public CommandBase {
+ public:
+  BranchCommand(const ScenarioRow& row, BranchKind kind);
+  void DoCommand(AdvEngine& engine) override;
+
+  BranchKind Kind() const { return kind_; }
+
+ private:
+  friend void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>&, const Scenario&,
+                                 const std::function<void(const ScenarioRow&, std::string_view)>&);
+  bool Holds(AdvEngine& engine) const;
+
+  BranchKind kind_;
+  Expression condition_;
+  bool linked_ = false;             // part of a well-formed If chain
+  size_t row_ = 0;                  // own row index
+  BranchCommand* next_ = nullptr;   // the chain's next ElseIf/Else, or null
+  size_t afterEnd_ = 0;             // the row after the chain's EndIf
+};
+
+// "Jump": Arg1 is the label.
+class JumpCommand : public CommandBase {
+ public:
+  explicit JumpCommand(const ScenarioRow& row);
+  void DoCommand(AdvEngine& engine) override;
+  std::vector<std::string> GetJumpLabels() const override;
+
+ private:
+  std::string label_;
+};
+
+// "Wait": Arg1 decimal seconds of game time; skip mode cuts it short.
+class WaitCommand : public CommandBase {
+ public:
+  explicit WaitCommand(const ScenarioRow& row);
+  void DoCommand(AdvEngine& engine) override;
+  bool IsWaiting(const AdvEngine& engine) const override;
+
+ private:
+  double seconds_ = 0;
+  double until_ = 0;
+};
+
+// "End": the scenario ends here.
+class EndCommand : public CommandBase {
+ public:
+  using CommandBase::CommandBase;
+  void DoCommand(AdvEngine& engine) override;
+};
+
+// Links If chains and Choice runs of a loaded scenario (one command per row, null for rows
+// without one) and reports broken chains through `report`.
+void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,
+                        const std::function<void(const ScenarioRow&, std::string_view)>& report);
+
+}  // namespace story

@@ -1,0 +1,710 @@
+#include "story/Expression.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace story {
+namespace {
+
+enum class Tok {
+  End, Int, Float, String, Name, True, False, And, Or, Not,
+  Plus, Minus, Star, Slash, Percent, LParen, RParen,
+  Eq, Ne, Lt, Le, Gt, Ge, Assign, AddAssign, SubAssign,
+};
+
+struct Token {
+  Tok kind = Tok::End;
+  size_t offset = 0;  // byte offset in the source
+  std::string text;   // name or decoded text literal
+  Value literal;
+};
+
+enum class Op { Add, Sub, Mul, Div, Mod, Eq, Ne, Lt, Le, Gt, Ge, Neg, Not, And, Or };
+
+std::string_view OpText(Op op) {
+  switch (op) {
+    case Op::Add: return "+";
+    case Op::Sub: return "-";
+    case Op::Mul: return "*";
+    case Op::Div: return "/";
+    case Op::Mod: return "%";
+    case Op::Eq: return "==";
+    case Op::Ne: return "!=";
+    case Op::Lt: return "<";
+    case Op::Le: return "<=";
+    case Op::Gt: return ">";
+    case Op::Ge: return ">=";
+    case Op::Neg: return "-";
+    case Op::Not: return "not";
+    case Op::And: return "and";
+    case Op::Or: return "or";
+  }
+  return "?";
+}
+
+// Columns are counted in characters so that they match what a writer sees in the cell.
+int ColumnOf(std::string_view text, size_t offset) {
+  int column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+  }
+  // The byte at offset itself starts the character we point at.
+  return column;
+}
+
+bool IsNameStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+bool IsNamePart(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Lexer {
+ public:
+  Lexer(std::string_view text, size_t start) : text_(text), pos_(start) {}
+
+  bool Run(std::vector<Token>& out, size_t& errorOffset, std::string& error) {
+    while (true) {
+      while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                     text_[pos_] == '\r' || text_[pos_] == '\n')) {
+        ++pos_;
+      }
+      Token t;
+      t.offset = pos_;
+      if (pos_ >= text_.size()) {
+        out.push_back(t);
+        return true;
+      }
+      if (!Next(t, error)) {
+        errorOffset = errorOffset_;
+        return false;
+      }
+      out.push_back(std::move(t));
+    }
+  }
+
+ private:
+  bool Fail(size_t offset, std::string message, std::string& error) {
+    errorOffset_ = offset;
+    error = std::move(message);
+    return false;
+  }
+
+  bool Next(Token& t, std::string& error) {
+    const char c = text_[pos_];
+    auto two = [&](char second) { return pos_ + 1 < text_.size() && text_[pos_ + 1] == second; };
+    auto op = [&](Tok kind, size_t length) {
+      t.kind = kind;
+      pos_ += length;
+      return true;
+    };
+    if (IsDigit(c)) return Number(t, error);
+    if (c == '"') return Text(t, error);
+    if (IsNameStart(static_cast<unsigned char>(c))) return Name(t, error);
+    switch (c) {
+      case '+': return two('=') ? op(Tok::AddAssign, 2) : op(Tok::Plus, 1);
+      case '-': return two('=') ? op(Tok::SubAssign, 2) : op(Tok::Minus, 1);
+      case '*': return op(Tok::Star, 1);
+      case '/': return op(Tok::Slash, 1);
+      case '%': return op(Tok::Percent, 1);
+      case '(': return op(Tok::LParen, 1);
+      case ')': return op(Tok::RParen, 1);
+      case '=': return two('=') ? op(Tok::Eq, 2) : op(Tok::Assign, 1);
+      case '!': return two('=') ? op(Tok::Ne, 2) : op(Tok::Not, 1);
+      case '<': return two('=') ? op(Tok::Le, 2) : op(Tok::Lt, 1);
+      case '>': return two('=') ? op(Tok::Ge, 2) : op(Tok::Gt, 1);
+      case '&':
+        if (two('&')) return op(Tok::And, 2);
+        break;
+      case '|':
+        if (two('|')) return op(Tok::Or, 2);
+        break;
+      default: break;
+    }
+    return Fail(pos_, fmt::format("unexpected character '{}'", c), error);
+  }
+
+  bool Number(Token& t, std::string& error) {
+    size_t end = pos_;
+    while (end < text_.size() && IsDigit(text_[end])) ++end;
+    bool isFloat = false;
+    if (end < text_.size() && text_[end] == '.') {
+      if (end + 1 >= text_.size() || !IsDigit(text_[end + 1])) {
+        return Fail(end + 1, "expected a digit after '.'", error);
+      }
+      isFloat = true;
+      ++end;
+      while (end < text_.size() && IsDigit(text_[end])) ++end;
+    }
+    if (end < text_.size() && IsNameStart(static_cast<unsigned char>(text_[end]))) {
+      return Fail(end, "unexpected character after number", error);
+    }
+    const char* first = text_.data() + pos_;
+    const char* last = text_.data() + end;
+    if (isFloat) {
+      double v = 0;
+      auto r = std::from_chars(first, last, v);
+      if (r.ec != std::errc() || !std::isfinite(v) || std::fabs(v) > 3.4e38) {
+        return Fail(pos_, "decimal out of range", error);
+      }
+      t.kind = Tok::Float;
+      t.literal = Value(v);
+    } else {
+      int v = 0;
+      auto r = std::from_chars(first, last, v);
+      if (r.ec != std::errc()) return Fail(pos_, "integer out of range", error);
+      t.kind = Tok::Int;
+      t.literal = Value(v);
+    }
+    pos_ = end;
+    return true;
+  }
+
+  bool Text(Token& t, std::string& error) {
+    const size_t start = pos_;
+    std::string out;
+    size_t i = pos_ + 1;
+    while (i < text_.size()) {
+      const char c = text_[i];
+      if (c == '"') {
+        t.kind = Tok::String;
+        t.literal = Value(out);
+        pos_ = i + 1;
+        return true;
+      }
+      if (c == '\\') {
+        if (i + 1 >= text_.size()) break;
+        const char e = text_[i + 1];
+        if (e == '"' || e == '\\') {
+          out += e;
+        } else if (e == 'n') {
+          out += '\n';
+        } else if (e == 't') {
+          out += '\t';
+        } else {
+          return Fail(i, fmt::format("unknown escape '\\{}'", e), error);
+        }
+        i += 2;
+        continue;
+      }
+      out += c;
+      ++i;
+    }
+    return Fail(start, "unterminated text", error);
+  }
+
+  bool Name(Token& t, std::string& error) {
+    size_t end = pos_;
+    while (end < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[end]);
+      if (IsNamePart(c)) {
+        ++end;
+      } else if (c == '[') {
+        // A table row key is written as is: AnswerTbl[3].Answer, CostumeTbl[Dress01].IsReleased.
+        size_t close = end + 1;
+        while (close < text_.size() && text_[close] != ']' && text_[close] != ' ' &&
+               text_[close] != '\t' && text_[close] != '[') {
+          ++close;
+        }
+        if (close >= text_.size() || text_[close] != ']') {
+          return Fail(end, "expected ']' after the row key", error);
+        }
+        if (close == end + 1) return Fail(end, "empty row key", error);
+        end = close + 1;
+      } else {
+        break;
+      }
+    }
+    std::string name(text_.substr(pos_, end - pos_));
+    if (name.back() == '.') return Fail(end - 1, "a name cannot end with '.'", error);
+    if (name == "true") {
+      t.kind = Tok::True;
+    } else if (name == "false") {
+      t.kind = Tok::False;
+    } else if (name == "and") {
+      t.kind = Tok::And;
+    } else if (name == "or") {
+      t.kind = Tok::Or;
+    } else if (name == "not") {
+      t.kind = Tok::Not;
+    } else {
+      t.kind = Tok::Name;
+      t.text = std::move(name);
+    }
+    pos_ = end;
+    return true;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  size_t errorOffset_ = 0;
+};
+
+std::optional<Value> FitInt(int64_t v) {
+  if (v < INT_MIN || v > INT_MAX) return std::nullopt;
+  return Value(static_cast<int>(v));
+}
+
+std::string Mismatch(Op op, const Value& a, const Value& b) {
+  return fmt::format("type mismatch: {} {} {}", ValueTypeName(a.Type()), OpText(op),
+                     ValueTypeName(b.Type()));
+}
+
+// Shared by expressions and by += / -= assignments.
+EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
+  EvalResult r;
+  if (op == Op::Add && (a.IsString() || b.IsString())) {
+    r.value = Value(a.ToString() + b.ToString());
+    return r;
+  }
+  switch (op) {
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod: {
+      if (!a.IsNumber() || !b.IsNumber()) {
+        r.error = Mismatch(op, a, b);
+        return r;
+      }
+      if (a.IsInt() && b.IsInt()) {
+        const int64_t x = a.AsInt();
+        const int64_t y = b.AsInt();
+        int64_t v = 0;
+        if ((op == Op::Div || op == Op::Mod) && y == 0) {
+          r.error = "division by zero";
+          return r;
+        }
+        switch (op) {
+          case Op::Add: v = x + y; break;
+          case Op::Sub: v = x - y; break;
+          case Op::Mul: v = x * y; break;
+          case Op::Div: v = x / y; break;
+          default: v = x % y; break;
+        }
+        r.value = FitInt(v);
+        if (!r.value) r.error = fmt::format("integer overflow in {} {} {}", x, OpText(op), y);
+        return r;
+      }
+      const double x = a.ToNumber();
+      const double y = b.ToNumber();
+      if ((op == Op::Div || op == Op::Mod) && y == 0.0) {
+        r.error = "division by zero";
+        return r;
+      }
+      double v = 0;
+      switch (op) {
+        case Op::Add: v = x + y; break;
+        case Op::Sub: v = x - y; break;
+        case Op::Mul: v = x * y; break;
+        case Op::Div: v = x / y; break;
+        default: v = std::fmod(x, y); break;
+      }
+      if (!std::isfinite(v) || std::fabs(v) > 3.4e38) {
+        r.error = fmt::format("decimal overflow in {} {} {}", x, OpText(op), y);
+        return r;
+      }
+      r.value = Value(v);
+      return r;
+    }
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
+      int order = 0;  // <0, 0, >0
+      if (a.IsNumber() && b.IsNumber()) {
+        if (a.IsInt() && b.IsInt()) {
+          order = (a.AsInt() > b.AsInt()) - (a.AsInt() < b.AsInt());
+        } else {
+          const double x = a.ToNumber();
+          const double y = b.ToNumber();
+          order = (x > y) - (x < y);
+        }
+      } else if (a.IsString() && b.IsString()) {
+        const int c = a.AsString().compare(b.AsString());
+        order = (c > 0) - (c < 0);
+      } else if (a.IsBool() && b.IsBool() && (op == Op::Eq || op == Op::Ne)) {
+        order = a.AsBool() == b.AsBool() ? 0 : 1;
+      } else {
+        r.error = Mismatch(op, a, b);
+        return r;
+      }
+      bool v = false;
+      switch (op) {
+        case Op::Eq: v = order == 0; break;
+        case Op::Ne: v = order != 0; break;
+        case Op::Lt: v = order < 0; break;
+        case Op::Le: v = order <= 0; break;
+        case Op::Gt: v = order > 0; break;
+        default: v = order >= 0; break;
+      }
+      r.value = Value(v);
+      return r;
+    }
+    default: break;
+  }
+  r.error = Mismatch(op, a, b);
+  return r;
+}
+
+}  // namespace
+
+enum class NodeKind { Literal, Name, Unary, Binary };
+
+struct ExprNode {
+  NodeKind kind = NodeKind::Literal;
+  Op op = Op::Add;
+  Value literal;
+  std::string name;
+  int left = -1;
+  int right = -1;
+};
+
+struct Expression::Tree {
+  std::string text;
+  std::vector<ExprNode> nodes;
+  int root = -1;
+};
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+class Parser {
+ public:
+  Parser(std::string_view text, std::vector<Token> tokens, std::vector<ExprNode>& nodes)
+      : text_(text), tokens_(std::move(tokens)), nodes_(nodes) {}
+
+  // Parses a whole expression starting at the current token; -1 on error.
+  int Whole() {
+    const int node = Or();
+    if (node < 0) return -1;
+    if (Peek().kind != Tok::End) {
+      if (Peek().kind == Tok::Assign) return Fail("use '==' to compare");
+      return Fail(Peek().kind == Tok::RParen ? "unmatched ')'" : "expected an operator");
+    }
+    return node;
+  }
+
+  const std::string& Error() const { return error_; }
+  const Token& Peek() const { return tokens_[pos_]; }
+  void Skip() { ++pos_; }
+
+ private:
+  int Fail(std::string message) {
+    if (error_.empty()) {
+      error_ = fmt::format("column {}: {}", ColumnOf(text_, Peek().offset), message);
+    }
+    return -1;
+  }
+
+  int Add(ExprNode node) {
+    nodes_.push_back(std::move(node));
+    return static_cast<int>(nodes_.size()) - 1;
+  }
+
+  int Binary(Op op, int left, int right) {
+    ExprNode n;
+    n.kind = NodeKind::Binary;
+    n.op = op;
+    n.left = left;
+    n.right = right;
+    return Add(std::move(n));
+  }
+
+  int Unary(Op op, int operand) {
+    ExprNode n;
+    n.kind = NodeKind::Unary;
+    n.op = op;
+    n.left = operand;
+    return Add(std::move(n));
+  }
+
+  int Or() {
+    int left = And();
+    while (left >= 0 && Peek().kind == Tok::Or) {
+      Skip();
+      const int right = And();
+      if (right < 0) return -1;
+      left = Binary(Op::Or, left, right);
+    }
+    return left;
+  }
+
+  int And() {
+    int left = Not();
+    while (left >= 0 && Peek().kind == Tok::And) {
+      Skip();
+      const int right = Not();
+      if (right < 0) return -1;
+      left = Binary(Op::And, left, right);
+    }
+    return left;
+  }
+
+  // "not" binds looser than comparisons: not Money > 3 reads as not (Money > 3).
+  int Not() {
+    if (Peek().kind == Tok::Not) {
+      if (++depth_ > kMaxDepth) return Fail("expression nested too deeply");
+      Skip();
+      const int operand = Not();
+      --depth_;
+      return operand < 0 ? -1 : Unary(Op::Not, operand);
+    }
+    return Comparison();
+  }
+
+  static std::optional<Op> ComparisonOp(Tok kind) {
+    switch (kind) {
+      case Tok::Eq: return Op::Eq;
+      case Tok::Ne: return Op::Ne;
+      case Tok::Lt: return Op::Lt;
+      case Tok::Le: return Op::Le;
+      case Tok::Gt: return Op::Gt;
+      case Tok::Ge: return Op::Ge;
+      default: return std::nullopt;
+    }
+  }
+
+  int Comparison() {
+    const int left = Additive();
+    if (left < 0) return -1;
+    const auto op = ComparisonOp(Peek().kind);
+    if (!op) return left;
+    Skip();
+    const int right = Additive();
+    if (right < 0) return -1;
+    if (ComparisonOp(Peek().kind)) return Fail("comparisons cannot be chained; use 'and'");
+    return Binary(*op, left, right);
+  }
+
+  int Additive() {
+    int left = Multiplicative();
+    while (left >= 0 && (Peek().kind == Tok::Plus || Peek().kind == Tok::Minus)) {
+      const Op op = Peek().kind == Tok::Plus ? Op::Add : Op::Sub;
+      Skip();
+      const int right = Multiplicative();
+      if (right < 0) return -1;
+      left = Binary(op, left, right);
+    }
+    return left;
+  }
+
+  int Multiplicative() {
+    int left = Prefix();
+    while (left >= 0 && (Peek().kind == Tok::Star || Peek().kind == Tok::Slash ||
+                         Peek().kind == Tok::Percent)) {
+      const Op op = Peek().kind == Tok::Star ? Op::Mul : Peek().kind == Tok::Slash ? Op::Div : Op::Mod;
+      Skip();
+      const int right = Prefix();
+      if (right < 0) return -1;
+      left = Binary(op, left, right);
+    }
+    return left;
+  }
+
+  int Prefix() {
+    if (Peek().kind == Tok::Minus) {
+      if (++depth_ > kMaxDepth) return Fail("expression nested too deeply");
+      Skip();
+      const int operand = Prefix();
+      --depth_;
+      return operand < 0 ? -1 : Unary(Op::Neg, operand);
+    }
+    return Primary();
+  }
+
+  int Primary() {
+    const Token& t = Peek();
+    ExprNode n;
+    switch (t.kind) {
+      case Tok::Int:
+      case Tok::Float:
+      case Tok::String:
+        n.literal = t.literal;
+        Skip();
+        return Add(std::move(n));
+      case Tok::True:
+      case Tok::False:
+        n.literal = Value(t.kind == Tok::True);
+        Skip();
+        return Add(std::move(n));
+      case Tok::Name:
+        n.kind = NodeKind::Name;
+        n.name = t.text;
+        Skip();
+        return Add(std::move(n));
+      case Tok::LParen: {
+        if (++depth_ > kMaxDepth) return Fail("expression nested too deeply");
+        Skip();
+        const int inner = Or();
+        if (inner < 0) return -1;
+        if (Peek().kind != Tok::RParen) return Fail("expected ')'");
+        Skip();
+        --depth_;
+        return inner;
+      }
+      case Tok::End: return Fail("expected a value");
+      default: return Fail("expected a value");
+    }
+  }
+
+  std::string_view text_;
+  std::vector<Token> tokens_;
+  std::vector<ExprNode>& nodes_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  std::string error_;
+};
+
+EvalResult Eval(const std::vector<ExprNode>& nodes, int index, const IVariables& variables) {
+  const ExprNode& n = nodes[static_cast<size_t>(index)];
+  EvalResult r;
+  switch (n.kind) {
+    case NodeKind::Literal:
+      r.value = n.literal;
+      return r;
+    case NodeKind::Name:
+      r.value = variables.TryGet(n.name);
+      if (!r.value) r.error = fmt::format("unknown parameter '{}'", n.name);
+      return r;
+    case NodeKind::Unary: {
+      EvalResult operand = Eval(nodes, n.left, variables);
+      if (!operand.Ok()) return operand;
+      const Value& v = *operand.value;
+      if (n.op == Op::Not && v.IsBool()) {
+        r.value = Value(!v.AsBool());
+      } else if (n.op == Op::Neg && v.IsInt()) {
+        r.value = FitInt(-static_cast<int64_t>(v.AsInt()));
+        if (!r.value) r.error = "integer overflow in negation";
+      } else if (n.op == Op::Neg && v.IsFloat()) {
+        r.value = Value(-v.AsFloat());
+      } else {
+        r.error = fmt::format("type mismatch: {} {}", OpText(n.op), ValueTypeName(v.Type()));
+      }
+      return r;
+    }
+    case NodeKind::Binary: {
+      EvalResult left = Eval(nodes, n.left, variables);
+      if (!left.Ok()) return left;
+      if (n.op == Op::And || n.op == Op::Or) {
+        if (!left.value->IsBool()) {
+          r.error = fmt::format("type mismatch: {} {} ...", ValueTypeName(left.value->Type()),
+                                OpText(n.op));
+          return r;
+        }
+        // Short-circuit, so "HasKey and Tbl[1].X > 0" never reads the missing field.
+        const bool l = left.value->AsBool();
+        if ((n.op == Op::And && !l) || (n.op == Op::Or && l)) return left;
+        EvalResult right = Eval(nodes, n.right, variables);
+        if (!right.Ok()) return right;
+        if (!right.value->IsBool()) {
+          r.error = fmt::format("type mismatch: bool {} {}", OpText(n.op),
+                                ValueTypeName(right.value->Type()));
+          return r;
+        }
+        return right;
+      }
+      EvalResult right = Eval(nodes, n.right, variables);
+      if (!right.Ok()) return right;
+      return ApplyBinary(n.op, *left.value, *right.value);
+    }
+  }
+  r.error = "bad expression";
+  return r;
+}
+
+// Columns in errors count from the start of `text`, even when lexing starts later in it.
+bool Tokenize(std::string_view text, size_t start, std::vector<Token>& tokens, std::string& error) {
+  size_t offset = 0;
+  std::string message;
+  if (Lexer(text, start).Run(tokens, offset, message)) return true;
+  error = fmt::format("column {}: {}", ColumnOf(text, offset), message);
+  return false;
+}
+
+}  // namespace
+
+std::optional<Expression> Expression::ParseFrom(std::string_view text, size_t start,
+                                                std::string& error) {
+  std::vector<Token> tokens;
+  tokens.reserve(8);
+  if (!Tokenize(text, start, tokens, error)) return std::nullopt;
+  auto tree = std::make_shared<Tree>();
+  tree->text = std::string(text.substr(start));
+  tree->nodes.reserve(tokens.size());  // never more nodes than tokens
+  Parser parser(text, std::move(tokens), tree->nodes);
+  tree->root = parser.Whole();
+  if (tree->root < 0) {
+    error = parser.Error();
+    return std::nullopt;
+  }
+  return Expression(std::move(tree));
+}
+
+std::optional<Expression> Expression::Parse(std::string_view text, std::string& error) {
+  return ParseFrom(text, 0, error);
+}
+
+EvalResult Expression::Evaluate(const IVariables& variables) const {
+  if (!tree_) {
+    EvalResult r;
+    r.error = "empty expression";
+    return r;
+  }
+  return Eval(tree_->nodes, tree_->root, variables);
+}
+
+const std::string& Expression::Text() const {
+  static const std::string kEmpty;
+  return tree_ ? tree_->text : kEmpty;
+}
+
+std::optional<Assignment> Assignment::Parse(std::string_view text, std::string& error) {
+  std::vector<Token> tokens;
+  if (!Tokenize(text, 0, tokens, error)) return std::nullopt;
+  if (tokens[0].kind != Tok::Name) {
+    error = fmt::format("column {}: expected a parameter name", ColumnOf(text, tokens[0].offset));
+    return std::nullopt;
+  }
+  Assignment a;
+  a.target_ = tokens[0].text;
+  switch (tokens[1].kind) {
+    case Tok::Assign: a.op_ = AssignOp::Set; break;
+    case Tok::AddAssign: a.op_ = AssignOp::Add; break;
+    case Tok::SubAssign: a.op_ = AssignOp::Subtract; break;
+    default:
+      error = fmt::format("column {}: expected '=', '+=' or '-='", ColumnOf(text, tokens[1].offset));
+      return std::nullopt;
+  }
+  auto value = Expression::ParseFrom(text, tokens[2].offset, error);
+  if (!value) return std::nullopt;
+  a.value_ = std::move(*value);
+  return a;
+}
+
+std::string Assignment::Execute(IVariables& variables) const {
+  EvalResult result = value_.Evaluate(variables);
+  if (!result.Ok()) return result.error;
+  Value v = std::move(*result.value);
+  const std::optional<Value> current = variables.TryGet(target_);
+  if (op_ != AssignOp::Set) {
+    if (!current) return fmt::format("unknown parameter '{}'", target_);
+    EvalResult combined = ApplyBinary(op_ == AssignOp::Add ? Op::Add : Op::Sub, *current, v);
+    if (!combined.Ok()) return combined.error;
+    v = std::move(*combined.value);
+  }
+  if (current && current->IsFloat() && v.IsInt()) v = Value(static_cast<float>(v.AsInt()));
+  if (!variables.Set(target_, v)) {
+    return fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_);
+  }
+  return {};
+}
+
+}  // namespace story

@@ -1,0 +1,279 @@
+#include "story/Scenario.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/Log.h"
+#include "story/Tsv.h"
+
+namespace story {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+bool IsComment(std::string_view command) {
+  return command.starts_with("//") || command.starts_with("#");
+}
+
+const std::vector<std::string>& DefaultColumns() {
+  static const std::vector<std::string> columns = {"Command", "Arg1", "Arg2", "Arg3", "Arg4",
+                                                   "Arg5",    "Arg6", "Text"};
+  return columns;
+}
+
+}  // namespace
+
+ScenarioFile::ScenarioFile(std::string name, std::vector<std::string> columns)
+    : name_(std::move(name)), columns_(std::move(columns)) {
+  commandColumn_ = ColumnIndex("Command");
+}
+
+int ScenarioFile::ColumnIndex(std::string_view column) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (EqualsIgnoreCase(columns_[i], column)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ScenarioRow::ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells)
+    : file_(&file), line_(line), cells_(std::move(cells)) {
+  const int c = file.CommandColumn();
+  if (c >= 0 && static_cast<size_t>(c) < cells_.size()) command_ = std::string(Trim(cells_[static_cast<size_t>(c)]));
+}
+
+std::string ScenarioRow::Where() const { return fmt::format("{}:{}", file_->Name(), line_); }
+
+const std::string& ScenarioRow::Cell(std::string_view column) const {
+  static const std::string kEmpty;
+  const int i = file_->ColumnIndex(column);
+  if (i < 0 || static_cast<size_t>(i) >= cells_.size()) return kEmpty;
+  return cells_[static_cast<size_t>(i)];
+}
+
+bool ScenarioRow::IsEmpty(std::string_view column) const { return Trim(Cell(column)).empty(); }
+
+std::string ScenarioRow::ReadString(std::string_view column, std::string_view defaultValue) const {
+  const std::string& cell = Cell(column);
+  if (Trim(cell).empty()) return std::string(defaultValue);
+  return cell;
+}
+
+int ScenarioRow::ReadInt(std::string_view column, int defaultValue) const {
+  const std::string_view cell = Trim(Cell(column));
+  if (cell.empty()) return defaultValue;
+  std::string_view digits = cell;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  int v = 0;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+    ReportError(fmt::format("bad integer '{}' in {}", cell, column));
+    return defaultValue;
+  }
+  return v;
+}
+
+float ScenarioRow::ReadFloat(std::string_view column, float defaultValue) const {
+  const std::string_view cell = Trim(Cell(column));
+  if (cell.empty()) return defaultValue;
+  std::string_view digits = cell;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v,
+                                 std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(v) ||
+      std::fabs(v) > 3.4e38) {
+    ReportError(fmt::format("bad decimal '{}' in {}", cell, column));
+    return defaultValue;
+  }
+  return static_cast<float>(v);
+}
+
+bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue) const {
+  const std::string_view cell = Trim(Cell(column));
+  if (cell.empty()) return defaultValue;
+  if (cell == "1" || EqualsIgnoreCase(cell, "true")) return true;
+  if (cell == "0" || EqualsIgnoreCase(cell, "false")) return false;
+  ReportError(fmt::format("bad boolean '{}' in {}", cell, column));
+  return defaultValue;
+}
+
+std::string ScenarioRow::ReadLabel(std::string_view column) const {
+  const std::string_view cell = Trim(Cell(column));
+  if (cell.empty()) return {};
+  if (!IsLabelSyntax(cell)) {
+    ReportError(fmt::format("bad label '{}' in {} (write labels as *Name)", cell, column));
+    return {};
+  }
+  return std::string(cell.substr(1));
+}
+
+void ScenarioRow::ReportError(std::string_view message) const {
+  engine::Log::Error(fmt::format("[Scenario]{}: {}", Where(), message));
+}
+
+void ScenarioRow::ReportWarning(std::string_view message) const {
+  engine::Log::Warning(fmt::format("[Scenario]{}: {}", Where(), message));
+}
+
+bool IsLabelSyntax(std::string_view cell) {
+  if (cell.size() < 2 || cell[0] != '*') return false;
+  return std::none_of(cell.begin() + 1, cell.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '*';
+  });
+}
+
+std::string_view LabelName(std::string_view label) {
+  label = Trim(label);
+  if (label.starts_with('*')) label.remove_prefix(1);
+  return label;
+}
+
+void Scenario::Report(const ScenarioFile& file, int line, std::string_view message) {
+  std::string text = fmt::format("[Scenario]{}:{}: {}", file.Name(), line, message);
+  engine::Log::Error(text);
+  errors_.push_back(std::move(text));
+}
+
+void Scenario::AddFile(std::string fileName, std::string_view text) {
+  TsvTable table = ParseTsv(text);
+  std::vector<TsvRow>& tsvRows = table.rows;
+
+  // The header is the first row that holds anything and is not a comment.
+  size_t first = 0;
+  while (first < tsvRows.size() &&
+         (tsvRows[first].IsBlank() || IsComment(Trim(tsvRows[first].Cell(0))))) {
+    ++first;
+  }
+  std::vector<std::string> columns;
+  bool headerIsData = false;
+  if (first < tsvRows.size()) {
+    for (const std::string& cell : tsvRows[first].cells) columns.emplace_back(Trim(cell));
+  }
+  const bool hasCommand = std::any_of(columns.begin(), columns.end(),
+                                      [](const std::string& c) { return EqualsIgnoreCase(c, "Command"); });
+  auto file = std::make_unique<ScenarioFile>(fileName, hasCommand ? columns : DefaultColumns());
+  if (first < tsvRows.size()) {
+    if (!hasCommand) {
+      // Keep the row: a file without a header most likely starts with its first command.
+      Report(*file, tsvRows[first].line,
+             "the first row names no Command column; reading columns as Command, Arg1..Arg6, Text");
+      headerIsData = true;
+    } else {
+      for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].empty()) continue;
+        const auto before = columns.begin() + static_cast<long>(i);
+        if (std::any_of(columns.begin(), before,
+                        [&](const std::string& c) { return EqualsIgnoreCase(c, columns[i]); })) {
+          Report(*file, tsvRows[first].line,
+                 fmt::format("column '{}' appears twice; the first one is read", columns[i]));
+        }
+      }
+    }
+  }
+  for (const std::string& error : table.errors) {
+    // The reader says "line N: what"; the scenario's form is "file:N: what".
+    int line = 0;
+    const size_t colon = error.find(':');
+    if (error.starts_with("line ") && colon != std::string::npos) {
+      std::from_chars(error.data() + 5, error.data() + colon, line);
+      Report(*file, line, Trim(std::string_view(error).substr(colon + 1)));
+    } else {
+      Report(*file, 0, error);
+    }
+  }
+
+  const int commandColumn = file->CommandColumn();
+  const ScenarioFile& f = *file;
+  files_.push_back(std::move(file));
+  rows_.reserve(rows_.size() + tsvRows.size());
+  for (size_t i = headerIsData ? first : first + 1; i < tsvRows.size(); ++i) {
+    TsvRow& tsv = tsvRows[i];
+    if (tsv.IsBlank()) continue;
+    const std::string_view command = Trim(tsv.Cell(static_cast<size_t>(commandColumn)));
+    if (IsComment(command)) continue;
+    if (command.starts_with('*')) {
+      if (!IsLabelSyntax(command)) {
+        Report(f, tsv.line, fmt::format("bad label '{}' (write labels as *Name, without blanks)", command));
+        continue;
+      }
+      ScenarioLabel label{std::string(command.substr(1)), rows_.size(), &f, tsv.line};
+      auto [it, added] = labelIndex_.try_emplace(label.name, labels_.size());
+      if (!added) {
+        const ScenarioLabel& earlier = labels_[it->second];
+        Report(f, tsv.line,
+               fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored",
+                           label.name, earlier.file->Name(), earlier.line));
+        continue;
+      }
+      labels_.push_back(std::move(label));
+      continue;
+    }
+    rows_.emplace_back(f, tsv.line, std::move(tsv.cells));
+  }
+}
+
+bool Scenario::LoadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", path.string()));
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  AddFile(path.filename().string(), text.str());
+  return true;
+}
+
+size_t Scenario::LoadFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".tsv") paths.push_back(entry.path());
+  }
+  if (ec) {
+    engine::Log::Error(fmt::format("[Scenario]cannot list scenario folder '{}': {}", folder.string(),
+                                   ec.message()));
+  }
+  std::sort(paths.begin(), paths.end());
+  size_t loaded = 0;
+  for (const auto& path : paths) loaded += LoadFile(path) ? 1 : 0;
+  return loaded;
+}
+
+std::optional<size_t> Scenario::FindLabel(std::string_view label) const {
+  const auto it = labelIndex_.find(std::string(LabelName(label)));
+  if (it == labelIndex_.end()) return std::nullopt;
+  return labels_[it->second].row;
+}
+
+const ScenarioLabel* Scenario::LabelBefore(size_t row) const {
+  // Labels are in row order; the last one at or before the row wins.
+  const auto it = std::upper_bound(labels_.begin(), labels_.end(), row,
+                                   [](size_t r, const ScenarioLabel& l) { return r < l.row; });
+  return it == labels_.begin() ? nullptr : &*(it - 1);
+}
+
+size_t Scenario::SectionEnd(const ScenarioLabel& label) const {
+  const auto it = std::upper_bound(labels_.begin(), labels_.end(), label.row,
+                                   [](size_t r, const ScenarioLabel& l) { return r < l.row; });
+  return it == labels_.end() ? rows_.size() : it->row;
+}
+
+}  // namespace story

@@ -1,0 +1,124 @@
+#pragma once
+// Scenario files: tab-separated rows a writer edits in a spreadsheet. The first row of a file
+// names its columns (Command, Arg1..Arg6, Text, SavePoint, or any column a custom command
+// reads), so columns may come in any order. A row whose Command cell starts with "*" is a
+// label, "//" or "#" a comment; blank rows are skipped. The format is described for writers in
+// content/scenario/README.md.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace story {
+
+// One file's name and header.
+class ScenarioFile {
+ public:
+  ScenarioFile(std::string name, std::vector<std::string> columns);
+
+  const std::string& Name() const { return name_; }
+  const std::vector<std::string>& Columns() const { return columns_; }
+  // The index of a column by its header name in any letter case, or -1 when there is none.
+  int ColumnIndex(std::string_view column) const;
+  int CommandColumn() const { return commandColumn_; }
+
+ private:
+  std::string name_;
+  std::vector<std::string> columns_;
+  int commandColumn_ = -1;
+};
+
+// One row of a scenario file. Reading a typed cell never fails: an empty cell gives the
+// default, a cell that does not parse is reported ("[Scenario]file:line: bad integer 'x' in
+// Arg2") and gives the default as well.
+class ScenarioRow {
+ public:
+  ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells);
+
+  const std::string& FileName() const { return file_->Name(); }
+  const ScenarioFile& File() const { return *file_; }
+  int Line() const { return line_; }
+  std::string Where() const;  // "file:line"
+
+  // The command cell without surrounding blanks; empty for a text row.
+  const std::string& CommandName() const { return command_; }
+  // A cell as written, empty when the file has no such column.
+  const std::string& Cell(std::string_view column) const;
+  bool IsEmpty(std::string_view column) const;  // empty or blanks only
+  const std::string& Text() const { return Cell("Text"); }
+
+  std::string ReadString(std::string_view column, std::string_view defaultValue = {}) const;
+  int ReadInt(std::string_view column, int defaultValue = 0) const;
+  float ReadFloat(std::string_view column, float defaultValue = 0.0f) const;
+  // true/false in any letter case, or 1/0.
+  bool ReadBool(std::string_view column, bool defaultValue = false) const;
+  // A label cell holds "*Name"; the result is the name without "*". An empty cell gives an
+  // empty label; a cell in any other form is reported and gives an empty label too.
+  std::string ReadLabel(std::string_view column) const;
+
+  // "[Scenario]file:line: message" in the engine log.
+  void ReportError(std::string_view message) const;
+  void ReportWarning(std::string_view message) const;
+
+ private:
+  const ScenarioFile* file_;
+  int line_;
+  std::string command_;
+  std::vector<std::string> cells_;
+};
+
+struct ScenarioLabel {
+  std::string name;  // without "*"
+  size_t row = 0;    // index of the first row after the label
+  const ScenarioFile* file = nullptr;
+  int line = 0;
+};
+
+// "*Name": a "*" followed by at least one character and no blanks.
+bool IsLabelSyntax(std::string_view cell);
+// The label name without a leading "*", so that "Start" and "*Start" name the same label.
+std::string_view LabelName(std::string_view label);
+
+// The rows of every file of a story, in the order the files were added.
+class Scenario {
+ public:
+  Scenario() = default;
+  Scenario(Scenario&&) noexcept = default;
+  Scenario& operator=(Scenario&&) noexcept = default;
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
+
+  // Adds the rows of one file. Malformed content is reported with file and line and the rest
+  // of the file still loads.
+  void AddFile(std::string fileName, std::string_view text);
+  // Reads a file from disk; false (logged) when it cannot be read.
+  bool LoadFile(const std::filesystem::path& path);
+  // Every "*.tsv" file of a folder, in file-name order; the number of files added.
+  size_t LoadFolder(const std::filesystem::path& folder);
+
+  const std::vector<ScenarioRow>& Rows() const { return rows_; }
+  const std::vector<ScenarioLabel>& Labels() const { return labels_; }
+  // The row a label leads to; accepts "Name" and "*Name".
+  std::optional<size_t> FindLabel(std::string_view label) const;
+  // The last label at or before a row (the label a save position counts from), or null.
+  const ScenarioLabel* LabelBefore(size_t row) const;
+  // The row index where the label after `label` starts, or the row count.
+  size_t SectionEnd(const ScenarioLabel& label) const;
+
+  // Everything reported while loading, as logged.
+  const std::vector<std::string>& Errors() const { return errors_; }
+
+ private:
+  void Report(const ScenarioFile& file, int line, std::string_view message);
+
+  std::vector<std::unique_ptr<ScenarioFile>> files_;
+  std::vector<ScenarioRow> rows_;
+  std::vector<ScenarioLabel> labels_;
+  std::unordered_map<std::string, size_t> labelIndex_;  // name -> index into labels_
+  std::vector<std::string> errors_;
+};
+
+}  // namespace story

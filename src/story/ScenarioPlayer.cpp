@@ -1,0 +1,463 @@
+#include "story/ScenarioPlayer.h"
+
+#include <cmath>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "engine/Log.h"
+#include "story/AdvEngine.h"
+#include "story/Command.h"
+#include "story/EngineCommands.h"
+
+namespace story {
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int CountCharacters(std::string_view text) {
+  int n = 0;
+  for (char c : text) n += IsContinuation(c) ? 0 : 1;
+  return n;
+}
+
+// Collects what Load reports, so that a host or a check tool can list it.
+class CaptureSink : public engine::ILogSink {
+ public:
+  explicit CaptureSink(std::vector<std::string>& into) : into_(into) {}
+  void Write(const engine::LogLine& line) override {
+    if (line.level != engine::LogLevel::Info && line.text.starts_with("[Scenario]")) {
+      into_.push_back(line.text);
+    }
+  }
+
+ private:
+  std::vector<std::string>& into_;
+};
+
+bool IsNameByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '[' || c == ']' || c >= 0x80;
+}
+
+}  // namespace
+
+std::string TextPage::RevealedText() const {
+  if (revealedCount >= characterCount) return text;
+  int seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsContinuation(text[i])) {
+      if (seen == revealedCount) return text.substr(0, i);
+      ++seen;
+    }
+  }
+  return text;
+}
+
+struct ScenarioPlayer::RowSteps {
+  std::unique_ptr<CommandBase> command;
+  std::vector<std::unique_ptr<CommandBase>> extra;
+};
+
+struct ScenarioPlayer::PageHandlers {
+  struct Entry {
+    int id;
+    std::shared_ptr<std::function<void(const TextPage&)>> handler;
+  };
+  std::vector<Entry> entries;
+  int nextId = 1;
+};
+
+ScenarioPlayer::ScenarioPlayer(AdvEngine& engine)
+    : engine_(engine), scenario_(std::make_unique<Scenario>()),
+      pageHandlers_(std::make_shared<PageHandlers>()) {}
+
+ScenarioPlayer::~ScenarioPlayer() = default;
+
+void ScenarioPlayer::ReportLoad(const ScenarioRow& row, std::string_view message) {
+  row.ReportError(message);
+}
+
+void ScenarioPlayer::Load(Scenario scenario) {
+  if (inUpdate_) {
+    // The running command belongs to the scenario that would be dropped.
+    engine::Log::Error("[Scenario]cannot load a scenario from inside a command; ignored");
+    return;
+  }
+  Reset(PlayState::Idle);
+  // Commands refer to their rows: drop them before the rows they point into.
+  steps_.clear();
+  scenario_ = std::make_unique<Scenario>(std::move(scenario));
+  loadErrors_ = scenario_->Errors();
+  const auto capture = engine::Log::AddSink(std::make_shared<CaptureSink>(loadErrors_));
+
+  const auto& rows = scenario_->Rows();
+  std::vector<std::unique_ptr<CommandBase>> commands(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ScenarioRow& row = rows[i];
+    engine_.CommandHook().Offer(row.CommandName(), row, engine_.DataManager(), commands[i]);
+    if (!commands[i]) commands[i] = CreateEngineCommand(row.CommandName(), row);
+    if (!commands[i]) ReportLoad(row, fmt::format("unknown command '{}'; row skipped", row.CommandName()));
+  }
+  LinkEngineCommands(commands, *scenario_,
+                     [this](const ScenarioRow& row, std::string_view message) { ReportLoad(row, message); });
+  steps_.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CommandBase* command = commands[i].get();
+    if (!command) continue;
+    const CommandBase* next = i + 1 < rows.size() ? commands[i + 1].get() : nullptr;
+    for (const std::string& id : command->GetExtraStepIds(next)) {
+      auto step = CreateExtraStep(id, rows[i]);
+      if (step) {
+        steps_[i].extra.push_back(std::move(step));
+      } else {
+        ReportLoad(rows[i], fmt::format("unknown extra step '{}' of '{}'", id, rows[i].CommandName()));
+      }
+    }
+  }
+  for (size_t i = 0; i < rows.size(); ++i) steps_[i].command = std::move(commands[i]);
+
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!steps_[i].command) continue;
+    for (const std::string& label : steps_[i].command->GetJumpLabels()) {
+      if (label.empty()) continue;  // an unreadable label cell was reported when it was read
+      if (!scenario_->FindLabel(label)) {
+        ReportLoad(rows[i], fmt::format("unknown label '*{}'", LabelName(label)));
+      }
+    }
+  }
+}
+
+const CommandBase* ScenarioPlayer::CommandAt(size_t row) const {
+  return row < steps_.size() ? steps_[row].command.get() : nullptr;
+}
+
+void ScenarioPlayer::Reset(PlayState state) {
+  state_ = state;
+  ++generation_;
+  rowIndex_ = 0;
+  stepIndex_ = 0;
+  stepStarted_ = false;
+  pendingJump_.reset();
+  customTrigger_ = false;
+  hasPage_ = false;
+  pageWaiting_ = false;
+  page_ = TextPage{};
+  choices_.clear();
+  choosing_ = false;
+}
+
+void ScenarioPlayer::StartAtRow(size_t row) {
+  Reset(PlayState::Playing);
+  backlog_.clear();
+  rowIndex_ = row;
+}
+
+bool ScenarioPlayer::StartAt(std::string_view label) {
+  if (LabelName(label).empty()) {
+    StartAtRow(0);
+    return true;
+  }
+  const auto row = scenario_->FindLabel(label);
+  if (!row) {
+    engine::Log::Error(fmt::format("[Scenario]cannot start at unknown label '*{}'", LabelName(label)));
+    return false;
+  }
+  StartAtRow(*row);
+  return true;
+}
+
+bool ScenarioPlayer::ResumeAt(const Position& position) {
+  const std::string_view name = LabelName(position.label);
+  size_t start = 0;
+  size_t end = scenario_->Rows().size();
+  if (!name.empty()) {
+    const auto row = scenario_->FindLabel(name);
+    if (!row) {
+      engine::Log::Error(fmt::format("[Scenario]cannot resume at '*{}' + {}: the label is gone",
+                                     name, position.offset));
+      return false;
+    }
+    start = *row;
+    end = scenario_->SectionEnd(*scenario_->LabelBefore(start));
+  } else if (!scenario_->Labels().empty()) {
+    end = scenario_->Labels().front().row;
+  }
+  if (position.offset < 0 || start + static_cast<size_t>(position.offset) >= end) {
+    engine::Log::Warning(fmt::format(
+        "[Scenario]resume position '*{}' + {} no longer exists in the scenario; starting at the label",
+        name, position.offset));
+    StartAtRow(start);
+    return true;
+  }
+  StartAtRow(start + static_cast<size_t>(position.offset));
+  return true;
+}
+
+void ScenarioPlayer::Stop() { Reset(PlayState::Stopped); }
+
+void ScenarioPlayer::EndScenario() {
+  Reset(PlayState::Ended);
+  rowIndex_ = scenario_->Rows().size();
+}
+
+Position ScenarioPlayer::CurrentPosition() const {
+  // While options are gathered or shown, a resume must replay the whole run of Choice rows.
+  const size_t row = !choices_.empty() ? choiceRunStart_ : rowIndex_;
+  const ScenarioLabel* label = scenario_->LabelBefore(row);
+  if (!label) return Position{"", static_cast<int>(row)};
+  return Position{label->name, static_cast<int>(row - label->row)};
+}
+
+std::string ScenarioPlayer::CurrentWhere() const {
+  const auto& rows = scenario_->Rows();
+  return rowIndex_ < rows.size() ? rows[rowIndex_].Where() : std::string("end");
+}
+
+void ScenarioPlayer::JumpScenario(std::string label) {
+  const auto row = scenario_->FindLabel(label);
+  if (!row) {
+    engine::Log::Error(fmt::format("[Scenario]{}: jump to unknown label '*{}'; staying",
+                                   CurrentWhere(), LabelName(label)));
+    return;
+  }
+  if (state_ != PlayState::Playing) {
+    StartAtRow(*row);
+    return;
+  }
+  pendingJump_ = *row;
+}
+
+void ScenarioPlayer::ContinueAtRow(size_t row) { pendingJump_ = row; }
+
+CommandBase* ScenarioPlayer::CurrentStep() const {
+  if (rowIndex_ >= steps_.size()) return nullptr;
+  const RowSteps& s = steps_[rowIndex_];
+  if (stepIndex_ == 0) return s.command.get();
+  return stepIndex_ <= s.extra.size() ? s.extra[stepIndex_ - 1].get() : nullptr;
+}
+
+void ScenarioPlayer::Update(double deltaSeconds) {
+  if (inUpdate_) {
+    engine::Log::Error("[Scenario]Update called from inside a command; ignored");
+    return;
+  }
+  if (!(deltaSeconds > 0) || !std::isfinite(deltaSeconds)) deltaSeconds = 0;
+  time_ += deltaSeconds;
+  inUpdate_ = true;
+  TickPage(deltaSeconds);
+  RunSteps();
+  inUpdate_ = false;
+}
+
+void ScenarioPlayer::LateUpdate() { customTrigger_ = false; }
+
+void ScenarioPlayer::RunSteps() {
+  int started = 0;
+  while (state_ == PlayState::Playing) {
+    if (!stepStarted_) {
+      if (rowIndex_ >= steps_.size()) {
+        Reset(PlayState::Ended);
+        rowIndex_ = steps_.size();
+        break;
+      }
+      CommandBase* step = CurrentStep();
+      if (!step) {  // a row whose command could not be built (reported at load)
+        ++rowIndex_;
+        stepIndex_ = 0;
+        continue;
+      }
+      if (++started > kMaxStepsPerFrame) {
+        engine::Log::Error(fmt::format(
+            "[Scenario]{}: more than {} commands in one frame, the scenario loops without waiting; "
+            "stopped",
+            step->Row().Where(), kMaxStepsPerFrame));
+        Reset(PlayState::Stopped);
+        break;
+      }
+      stepStarted_ = true;
+      const uint64_t generation = generation_;
+      try {
+        step->DoCommand(engine_);
+      } catch (const std::exception& e) {
+        step->Row().ReportError(fmt::format("'{}' failed: {}", step->Row().CommandName(), e.what()));
+      } catch (...) {
+        step->Row().ReportError(fmt::format("'{}' failed", step->Row().CommandName()));
+      }
+      // The command started, resumed, ended or stopped the scenario: carry on from there.
+      if (generation != generation_) continue;
+    }
+    if (CurrentStep()->IsWaiting(engine_)) break;
+    FinishStep();
+  }
+}
+
+void ScenarioPlayer::FinishStep() {
+  customTrigger_ = false;
+  stepStarted_ = false;
+  if (pendingJump_) {
+    rowIndex_ = *pendingJump_;
+    stepIndex_ = 0;
+    pendingJump_.reset();
+    return;
+  }
+  if (++stepIndex_ > steps_[rowIndex_].extra.size()) {
+    ++rowIndex_;
+    stepIndex_ = 0;
+  }
+}
+
+uint64_t ScenarioPlayer::ShowPage(const ScenarioRow& row, const std::string& speaker,
+                                  std::string_view text, bool savePoint) {
+  page_ = TextPage{};
+  page_.speaker = speaker;
+  page_.speakerName = speaker.empty() ? std::string() : FillParameters(row, engine_.DataManager().CharacterName(speaker));
+  page_.text = FillParameters(row, text);
+  page_.characterCount = CountCharacters(page_.text);
+  page_.savePoint = savePoint;
+  hasPage_ = true;
+  pageWaiting_ = true;
+  pageFinishedSent_ = false;
+  typingProgress_ = 0;
+  autoElapsed_ = 0;
+  const uint64_t id = ++pageId_;
+  backlog_.push_back(BacklogEntry{page_.speaker, page_.speakerName, page_.text});
+  while (backlog_.size() > backlogCapacity_) backlog_.pop_front();
+  if (typingSpeed_ <= 0 || skip_ || page_.characterCount == 0) RevealAll();
+  return id;
+}
+
+void ScenarioPlayer::RevealAll() {
+  page_.revealedCount = page_.characterCount;
+  if (pageFinishedSent_) return;
+  pageFinishedSent_ = true;
+  const TextPage finished = page_;  // a handler may show the next page
+  const auto entries = pageHandlers_->entries;
+  for (const auto& entry : entries) {
+    try {
+      (*entry.handler)(finished);
+    } catch (const std::exception& e) {
+      engine::Log::Error(fmt::format("[Scenario]page handler failed: {}", e.what()));
+    }
+  }
+}
+
+void ScenarioPlayer::TickPage(double deltaSeconds) {
+  if (!IsPageWaiting()) return;
+  if (!page_.IsComplete()) {
+    if (skip_) {
+      RevealAll();
+      pageWaiting_ = false;
+      return;
+    }
+    typingProgress_ += deltaSeconds * typingSpeed_;
+    const double reveal = std::floor(typingProgress_ + 1e-9);
+    page_.revealedCount = reveal >= page_.characterCount ? page_.characterCount : static_cast<int>(reveal);
+    // The automatic-advance delay counts from the frame after the page completes.
+    if (page_.IsComplete()) RevealAll();
+    return;
+  }
+  if (skip_) {
+    pageWaiting_ = false;
+    return;
+  }
+  if (autoAdvance_) {
+    autoElapsed_ += deltaSeconds;
+    if (autoElapsed_ + 1e-9 >= autoDelay_) pageWaiting_ = false;
+  }
+}
+
+void ScenarioPlayer::Advance() {
+  if (!IsPageWaiting()) return;
+  if (!page_.IsComplete()) {
+    RevealAll();
+    return;
+  }
+  pageWaiting_ = false;
+}
+
+void ScenarioPlayer::SetTypingSpeed(double charactersPerSecond) {
+  typingSpeed_ = std::isfinite(charactersPerSecond) && charactersPerSecond > 0 ? charactersPerSecond : 0;
+}
+
+engine::Subscription ScenarioPlayer::AddPageFinishedHandler(std::function<void(const TextPage&)> handler) {
+  const int id = pageHandlers_->nextId++;
+  pageHandlers_->entries.push_back({id, std::make_shared<std::function<void(const TextPage&)>>(std::move(handler))});
+  std::weak_ptr<PageHandlers> weak = pageHandlers_;
+  return engine::Subscription([weak, id] {
+    if (auto handlers = weak.lock()) {
+      std::erase_if(handlers->entries, [id](const PageHandlers::Entry& e) { return e.id == id; });
+    }
+  });
+}
+
+void ScenarioPlayer::SetBacklogCapacity(size_t capacity) {
+  backlogCapacity_ = capacity;
+  while (backlog_.size() > backlogCapacity_) backlog_.pop_front();
+}
+
+void ScenarioPlayer::AddChoice(const ScenarioRow& row, std::string_view text, std::string label) {
+  if (choices_.empty()) choiceRunStart_ = rowIndex_;
+  choices_.push_back(ChoiceOption{FillParameters(row, text), std::move(label)});
+}
+
+bool ScenarioPlayer::OpenChoices(const ScenarioRow&) {
+  if (choices_.empty()) return false;
+  choosing_ = true;
+  return true;
+}
+
+bool ScenarioPlayer::Select(size_t index) {
+  if (!choosing_ || index >= choices_.size()) {
+    engine::Log::Warning(fmt::format("[Scenario]no choice {} to pick ({} shown)", index,
+                                     choosing_ ? choices_.size() : 0));
+    return false;
+  }
+  const std::string label = choices_[index].label;
+  CloseSelections();
+  if (!label.empty()) JumpScenario(label);
+  return true;
+}
+
+void ScenarioPlayer::CloseSelections() {
+  choices_.clear();
+  choosing_ = false;
+}
+
+std::string ScenarioPlayer::FillParameters(const ScenarioRow& row, std::string_view text) const {
+  if (text.find('{') == std::string_view::npos && text.find('}') == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c == '{' || c == '}') && i + 1 < text.size() && text[i + 1] == c) {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c != '{') {
+      out += c;
+      continue;
+    }
+    size_t close = i + 1;
+    while (close < text.size() && IsNameByte(static_cast<unsigned char>(text[close]))) ++close;
+    if (close >= text.size() || text[close] != '}' || close == i + 1) {
+      out += c;  // not a reference: keep the brace as written
+      continue;
+    }
+    const std::string_view name = text.substr(i + 1, close - i - 1);
+    const auto value = engine_.Param().TryGet(name);
+    if (value) {
+      out += value->ToString();
+    } else {
+      row.ReportWarning(fmt::format("unknown parameter '{}' in text; shown as written", name));
+      out.append(text.substr(i, close - i + 1));
+    }
+    i = close;
+  }
+  return out;
+}
+
+}  // namespace story

@@ -1,0 +1,229 @@
+#include "story/Expression.h"
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace story {
+namespace {
+
+// Holds a fixed set of keys, refuses unknown keys and values of another type, as the
+// parameter store does.
+class FakeVariables : public IVariables {
+ public:
+  std::map<std::string, Value, std::less<>> values;
+  std::optional<Value> TryGet(std::string_view key) const override {
+    const auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+  bool Set(std::string_view key, const Value& value) override {
+    const auto it = values.find(key);
+    if (it == values.end() || it->second.Type() != value.Type()) return false;
+    it->second = value;
+    return true;
+  }
+};
+
+FakeVariables Store() {
+  FakeVariables v;
+  v.values = {{"Money", 150},
+              {"Day", 3},
+              {"Flag", false},
+              {"Ratio", 0.5f},
+              {"player_name", "小雪"},
+              {"AnswerTbl[3].Answer", 2},
+              {"chapter.flag_1", true}};
+  return v;
+}
+
+struct ValueCase {
+  const char* text;
+  Value expected;
+};
+
+TEST(ExpressionTest, EvaluatesWithPrecedenceAndTypes) {
+  const ValueCase cases[] = {
+      {"1 + 2 * 3", 7},
+      {"(1 + 2) * 3", 9},
+      {"10 - 4 - 3", 3},
+      {"7 / 2", 3},
+      {"-7 / 2", -3},
+      {"7 % 3", 1},
+      {"7.0 / 2", 3.5f},
+      {"1 + 2.5", 3.5f},
+      {"Ratio * 4", 2.0f},
+      {"-Money + 1", -149},
+      {"--2", 2},
+      {"\"ab\" + \"cd\"", "abcd"},
+      {"\"第\" + Day + \"天\"", "第3天"},
+      {"\"say \\\"hi\\\" \\\\ bye\"", "say \"hi\" \\ bye"},
+      {"player_name + \"様\"", "小雪様"},
+      {"Money >= 100 and not Flag", true},
+      {"Money > 200 or Day == 3", true},
+      {"Money > 200 || Day != 3", false},
+      {"!Flag && true", true},
+      {"not 1 == 2", true},  // not binds looser than a comparison
+      {"not Flag or Flag", true},
+      {"true and false or true", true},  // and binds tighter than or
+      {"false or true and false", false},
+      {"1 == 1.0", true},
+      {"Ratio < 1", true},
+      {"\"b\" > \"a\"", true},
+      {"\"a\" <= \"a\"", true},
+      {"true != false", true},
+      {"AnswerTbl[3].Answer == 2", true},
+      {"chapter.flag_1", true},
+      {"false and Missing > 1", false},  // short-circuit: the missing name is never read
+      {"true or Missing", true},
+  };
+  const FakeVariables vars = Store();
+  for (const auto& c : cases) {
+    std::string error;
+    const auto e = Expression::Parse(c.text, error);
+    ASSERT_TRUE(e) << c.text << ": " << error;
+    const EvalResult r = e->Evaluate(vars);
+    ASSERT_TRUE(r.Ok()) << c.text << ": " << r.error;
+    EXPECT_EQ(*r.value, c.expected) << c.text << " gave " << r.value->ToString();
+  }
+}
+
+struct ErrorCase {
+  const char* text;
+  const char* error;
+};
+
+TEST(ExpressionTest, ReportsEvaluationErrors) {
+  const ErrorCase cases[] = {
+      {"1 / 0", "division by zero"},
+      {"Money % (Day - 3)", "division by zero"},
+      {"1.5 / 0", "division by zero"},
+      {"Missing + 1", "unknown parameter 'Missing'"},
+      {"AnswerTbl[9].Answer", "unknown parameter 'AnswerTbl[9].Answer'"},
+      {"\"a\" - 1", "type mismatch: string - int"},
+      {"Flag + 1", "type mismatch: bool + int"},
+      {"1 and true", "type mismatch: int and ..."},
+      {"true and 1", "type mismatch: bool and int"},
+      {"not 3", "type mismatch: not int"},
+      {"-\"x\"", "type mismatch: - string"},
+      {"true < false", "type mismatch: bool < bool"},
+      {"\"3\" == 3", "type mismatch: string == int"},
+      {"2147483647 + 1", "integer overflow in 2147483647 + 1"},
+      {"-2147483647 - 2", "integer overflow in -2147483647 - 2"},
+  };
+  const FakeVariables vars = Store();
+  for (const auto& c : cases) {
+    std::string error;
+    const auto e = Expression::Parse(c.text, error);
+    ASSERT_TRUE(e) << c.text << ": " << error;
+    const EvalResult r = e->Evaluate(vars);
+    EXPECT_FALSE(r.Ok()) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+  }
+  EXPECT_EQ(Expression().Evaluate(vars).error, "empty expression");
+}
+
+TEST(ExpressionTest, ReportsSyntaxErrorsWithTheColumn) {
+  const ErrorCase cases[] = {
+      {"", "column 1: expected a value"},
+      {"1 +", "column 4: expected a value"},
+      {"(1 + 2", "column 7: expected ')'"},
+      {"1 + 2)", "column 6: unmatched ')'"},
+      {"1 2", "column 3: expected an operator"},
+      {"Money = 3", "column 7: use '==' to compare"},
+      {"1 < 2 < 3", "column 7: comparisons cannot be chained; use 'and'"},
+      {"\"abc", "column 1: unterminated text"},
+      {"\"a\\q\"", "column 3: unknown escape '\\q'"},
+      {"Tbl[3.X", "column 4: expected ']' after the row key"},
+      {"Tbl[].X", "column 4: empty row key"},
+      {"Money.", "column 6: a name cannot end with '.'"},
+      {"1.x", "column 3: expected a digit after '.'"},
+      {"12abc", "column 3: unexpected character after number"},
+      {"99999999999", "column 1: integer out of range"},
+      {"Money $ 3", "column 7: unexpected character '$'"},
+      {"1 & 2", "column 3: unexpected character '&'"},
+      {"\"你好\" +", "column 7: expected a value"},  // columns count characters, not bytes
+      {"a == not b", "column 6: expected a value"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Expression::Parse(c.text, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // Deep nesting is refused instead of exhausting the stack.
+  std::string deep(500, '(');
+  deep += "1" + std::string(500, ')');
+  std::string error;
+  EXPECT_FALSE(Expression::Parse(deep, error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  EXPECT_FALSE(Expression::Parse(std::string(500, '-') + "1", error));
+  EXPECT_FALSE(Expression::Parse(std::string(500, '!') + "true", error));
+}
+
+TEST(ExpressionTest, ParsedOnceEvaluatesAgainstCurrentValues) {
+  FakeVariables vars = Store();
+  std::string error;
+  const auto e = Expression::Parse("Money >= 200", error);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(*e->Evaluate(vars).value, Value(false));
+  vars.values["Money"] = 250;
+  EXPECT_EQ(*e->Evaluate(vars).value, Value(true));
+  const Expression copy = *e;  // copies share the parsed tree
+  EXPECT_EQ(copy.Text(), "Money >= 200");
+  EXPECT_EQ(*copy.Evaluate(vars).value, Value(true));
+}
+
+struct AssignCase {
+  const char* text;
+  const char* key;
+  Value expected;  // the parameter afterwards
+  const char* error;
+};
+
+TEST(ExpressionTest, AssignmentsWriteParameters) {
+  const AssignCase cases[] = {
+      {"Money = 5", "Money", 5, ""},
+      {"Money += Day * 10", "Money", 180, ""},
+      {"Money -= 200", "Money", -50, ""},
+      {"Ratio = 2", "Ratio", 2.0f, ""},  // an integer fits a decimal parameter
+      {"Ratio += 1", "Ratio", 1.5f, ""},
+      {"player_name += \"様\"", "player_name", "小雪様", ""},
+      {"AnswerTbl[3].Answer = 4", "AnswerTbl[3].Answer", 4, ""},
+      {"Flag = not Flag", "Flag", true, ""},
+      {"Money -= 1.5", "Money", 150, "cannot store float 148.5 in 'Money'"},
+      {"Money = \"rich\"", "Money", 150, "cannot store string rich in 'Money'"},
+      {"Missing += 1", "Money", 150, "unknown parameter 'Missing'"},
+      {"Missing = 1", "Money", 150, "cannot store int 1 in 'Missing'"},
+      {"Money = Money / 0", "Money", 150, "division by zero"},
+      {"Flag -= 1", "Flag", false, "type mismatch: bool - int"},
+  };
+  for (const auto& c : cases) {
+    FakeVariables vars = Store();
+    std::string error;
+    const auto a = Assignment::Parse(c.text, error);
+    ASSERT_TRUE(a) << c.text << ": " << error;
+    EXPECT_EQ(a->Execute(vars), c.error) << c.text;
+    EXPECT_EQ(vars.values[c.key], c.expected) << c.text;
+  }
+}
+
+TEST(ExpressionTest, AssignmentSyntaxErrorsCountColumnsInTheWholeStatement) {
+  const ErrorCase cases[] = {
+      {"= 3", "column 1: expected a parameter name"},
+      {"3 = Money", "column 1: expected a parameter name"},
+      {"Money 3", "column 7: expected '=', '+=' or '-='"},
+      {"Money == 3", "column 7: expected '=', '+=' or '-='"},
+      {"Money =", "column 8: expected a value"},
+      {"Money = (1 + 2", "column 15: expected ')'"},
+      {"名前 = \"x", "column 6: unterminated text"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Assignment::Parse(c.text, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace story

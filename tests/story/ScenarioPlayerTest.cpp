@@ -1,0 +1,589 @@
+#include "story/ScenarioPlayer.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "story/AdvEngine.h"
+#include "story/Command.h"
+#include "story/EngineCommands.h"
+
+namespace story {
+namespace {
+
+const std::string kData = std::string(SN_TEST_DATA) + "/story/scenario/";
+
+class FakeVariables : public IVariables {
+ public:
+  std::map<std::string, Value, std::less<>> values;
+  std::optional<Value> TryGet(std::string_view key) const override {
+    const auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+  bool Set(std::string_view key, const Value& value) override {
+    const auto it = values.find(key);
+    if (it == values.end() || it->second.Type() != value.Type()) return false;
+    it->second = value;
+    return true;
+  }
+};
+
+// What the probe commands saw: "mark@frame" entries.
+struct Trace {
+  std::vector<std::string> entries;
+  int frame = 0;
+  void Add(const std::string& what) { entries.push_back(fmt::format("{}@{}", what, frame)); }
+};
+
+// "Mark": records Arg1. Does not hold.
+class MarkCommand : public CommandBase {
+ public:
+  MarkCommand(const ScenarioRow& row, Trace& trace) : CommandBase(row), trace_(trace) {}
+  void DoCommand(AdvEngine&) override { trace_.Add(Row().ReadString("Arg1")); }
+
+ private:
+  Trace& trace_;
+};
+
+// "Hold": holds the scenario with "WaitCustom". "HoldRaise" also raises the trigger inside
+// DoCommand; "HoldJump" raises and jumps to Arg1 inside DoCommand, as a command whose result
+// is known at once does.
+class HoldCommand : public CommandBase {
+ public:
+  HoldCommand(const ScenarioRow& row, Trace& trace) : CommandBase(row), trace_(trace) {}
+  void DoCommand(AdvEngine& engine) override {
+    trace_.Add("hold");
+    if (Row().CommandName() != "Hold") engine.RaiseCustomTrigger();
+    if (Row().CommandName() == "HoldJump") engine.JumpScenario(Row().ReadLabel("Arg1"));
+  }
+  std::vector<std::string> GetExtraStepIds(const CommandBase*) const override {
+    return {std::string(kWaitCustomStepId)};
+  }
+  std::vector<std::string> GetJumpLabels() const override { return {Row().ReadLabel("Arg2")}; }
+
+ private:
+  Trace& trace_;
+};
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() {
+    vars_.values = {{"Money", 0}, {"Flag", false}, {"player_name", "小雪"}};
+    hookHandle_ = engine_.CommandHook().Add(
+        [this](const std::string& id, const ScenarioRow& row, SettingDataManager&,
+               std::unique_ptr<CommandBase>& command) {
+          if (id == "Mark") command = std::make_unique<MarkCommand>(row, trace_);
+          if (id == "Hold" || id == "HoldRaise" || id == "HoldJump") {
+            command = std::make_unique<HoldCommand>(row, trace_);
+          }
+        });
+    Player().SetTypingSpeed(0);
+  }
+
+  ScenarioPlayer& Player() { return engine_.Player(); }
+
+  void Load(const std::string& text) {
+    Scenario s;
+    s.AddFile("test.tsv", "Command\tArg1\tArg2\tText\tSavePoint\n" + text);
+    Player().Load(std::move(s));
+  }
+  void LoadFiles(const std::vector<std::string>& names) {
+    Scenario s;
+    for (const auto& name : names) s.LoadFile(kData + name);
+    Player().Load(std::move(s));
+  }
+
+  // One frame in the order the host runs it: callbacks, update, late update, end of frame.
+  void Frame(const std::function<void()>& callbacks = {}, const std::function<void()>& endOfFrame = {},
+             double dt = 0.1) {
+    ++trace_.frame;
+    if (callbacks) callbacks();
+    Player().Update(dt);
+    Player().LateUpdate();
+    if (endOfFrame) endOfFrame();
+  }
+
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const auto& line : log_->Lines()) {
+      if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+    }
+    return out;
+  }
+
+  std::shared_ptr<engine::MemoryLogSink> log_ = std::make_shared<engine::MemoryLogSink>();
+  engine::LogSinkHandle logHandle_ = engine::Log::AddSink(log_);
+  FakeVariables vars_;
+  AdvEngine engine_{vars_};
+  Trace trace_;
+  engine::Subscription hookHandle_;
+};
+
+using Strings = std::vector<std::string>;
+
+struct HoldCase {
+  const char* name;
+  const char* command;   // Hold, HoldRaise or HoldJump
+  int raiseInCallbacks;  // frame whose callbacks raise the trigger (0: none)
+  int raiseAtEnd;        // frame whose end-of-frame raises it
+  int jumpInCallbacks;   // frame whose callbacks raise and jump to *Other
+  int jumpOnlyInCallbacks;  // frame whose callbacks jump without raising
+  Strings expected;
+};
+
+TEST_F(PlayerTest, HoldingCommandFollowsTheFramePhases) {
+  const HoldCase cases[] = {
+      {"released by a callback: seen the same frame", "Hold", 2, 0, 0, 0,
+       {"before@1", "hold@1", "after@2"}},
+      {"released at the end of a frame: seen the next frame", "Hold", 0, 2, 0, 0,
+       {"before@1", "hold@1", "after@3"}},
+      {"released at the end of its own frame", "Hold", 0, 1, 0, 0, {"before@1", "hold@1", "after@2"}},
+      {"raised inside DoCommand: releases nothing", "HoldRaise", 0, 0, 0, 0, {"before@1", "hold@1"}},
+      {"raised before the command ran: lowered before the wait", "Hold", 1, 0, 0, 0,
+       {"before@1", "hold@1"}},
+      {"jump inside DoCommand: taken at once", "HoldJump", 0, 0, 0, 0,
+       {"before@1", "hold@1", "other@1"}},
+      {"jump from a callback: taken when the raise ends the wait", "Hold", 0, 0, 3, 0,
+       {"before@1", "hold@1", "other@3"}},
+      {"jump without a raise waits for the raise", "Hold", 0, 4, 0, 2,
+       {"before@1", "hold@1", "other@5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace_ = Trace{};
+    Load(fmt::format("Mark\tbefore\n{}\t*Other\t*Other\nMark\tafter\nEnd\n*Other\nMark\tother\nEnd\n",
+                     c.command));
+    ASSERT_TRUE(Player().LoadErrors().empty()) << Player().LoadErrors()[0];
+    ASSERT_TRUE(Player().StartAt(""));
+    for (int f = 1; f <= 6; ++f) {
+      Frame(
+          [&] {
+            if (f == c.raiseInCallbacks) engine_.RaiseCustomTrigger();
+            if (f == c.jumpInCallbacks) {
+              engine_.RaiseCustomTrigger();
+              engine_.JumpScenario("Other");
+            }
+            if (f == c.jumpOnlyInCallbacks) engine_.JumpScenario("*Other");
+          },
+          [&] {
+            if (f == c.raiseAtEnd) engine_.RaiseCustomTrigger();
+          });
+    }
+    EXPECT_EQ(trace_.entries, c.expected);
+    // Once released the scenario runs to its End; while held it stays on the holding row.
+    if (c.expected.size() == 2) {
+      EXPECT_TRUE(Player().IsPlaying());
+      EXPECT_EQ(Player().CurrentPosition(), (Position{"", 1}));
+    } else {
+      EXPECT_TRUE(Player().IsEnded());
+    }
+  }
+}
+
+TEST_F(PlayerTest, TriggerIsLoweredEveryFrameEvenWhenNothingWaits) {
+  Load("Mark\tonly\n");
+  engine_.RaiseCustomTrigger();
+  Player().LateUpdate();
+  EXPECT_FALSE(engine_.IsCustomTriggerRaised());
+}
+
+TEST_F(PlayerTest, ConditionsChooseOneBranchAndNest) {
+  const std::string scenario =
+      "If\tMoney >= 100\n"
+      "Mark\trich\n"
+      "If\tFlag\n"
+      "Mark\trich-flag\n"
+      "Else\n"
+      "Mark\trich-noflag\n"
+      "EndIf\n"
+      "ElseIf\tMoney > 0\n"
+      "Mark\tsome\n"
+      "ElseIf\tMoney > -10\n"
+      "Mark\tnone\n"
+      "Else\n"
+      "Mark\tdebt\n"
+      "EndIf\n"
+      "Mark\tdone\n";
+  struct Case {
+    int money;
+    bool flag;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {150, true, {"rich@1", "rich-flag@1", "done@1"}},
+      {150, false, {"rich@1", "rich-noflag@1", "done@1"}},
+      {50, true, {"some@1", "done@1"}},
+      {0, false, {"none@1", "done@1"}},
+      {-20, false, {"debt@1", "done@1"}},
+  };
+  Load(scenario);
+  ASSERT_TRUE(Player().LoadErrors().empty());
+  for (const auto& c : cases) {
+    vars_.values["Money"] = c.money;
+    vars_.values["Flag"] = c.flag;
+    trace_ = Trace{};
+    Player().StartAt("");
+    Frame();
+    EXPECT_EQ(trace_.entries, c.expected) << c.money << " " << c.flag;
+    EXPECT_TRUE(Player().IsEnded());
+  }
+}
+
+TEST_F(PlayerTest, ConditionThatCannotBeEvaluatedIsReportedAndFalse) {
+  Load("If\tMissing > 1\nMark\tyes\nElseIf\t1 / 0 == 1\nMark\tdiv\nElseIf\t3\nMark\tint\nElse\nMark\tno\nEndIf\n");
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(trace_.entries, (Strings{"no@1"}));
+  EXPECT_EQ(Errors(), (Strings{
+                          "[Scenario]test.tsv:2: condition 'Missing > 1': unknown parameter 'Missing'",
+                          "[Scenario]test.tsv:4: condition '1 / 0 == 1': division by zero",
+                          "[Scenario]test.tsv:6: condition '3' gives int 3, not a boolean",
+                      }));
+}
+
+TEST_F(PlayerTest, ParamAssignsAndReportsFailures) {
+  Load("Param\tMoney += 40\nParam\tMoney = Money * 2\nParam\tFlag = Money > 50\nParam\tMoney = \"x\"\n");
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(vars_.values["Money"], Value(80));
+  EXPECT_EQ(vars_.values["Flag"], Value(true));
+  EXPECT_EQ(Errors(), (Strings{"[Scenario]test.tsv:5: Param 'Money = \"x\"': cannot store string x in 'Money'"}));
+}
+
+const char* kChoices =
+    "Mark\tstart\n"
+    "Choice\t*A\t\tGo A\n"
+    "Choice\t*B\tMoney > 100\tGo B, {player_name}\n"
+    "Choice\t\t\tStay\n"
+    "Mark\tafter\n"
+    "End\n"
+    "*A\n"
+    "Mark\tA\n"
+    "End\n"
+    "*B\n"
+    "Mark\tB\n"
+    "End\n";
+
+TEST_F(PlayerTest, ChoicesWaitForAPickAndJumpToItsLabel) {
+  struct Case {
+    int money;
+    Strings shown;
+    size_t pick;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {0, {"Go A", "Stay"}, 0, {"start@1", "A@3"}},
+      {200, {"Go A", "Go B, 小雪", "Stay"}, 1, {"start@1", "B@3"}},
+      {200, {"Go A", "Go B, 小雪", "Stay"}, 2, {"start@1", "after@3"}},  // no label: go on
+  };
+  Load(kChoices);
+  ASSERT_TRUE(Player().LoadErrors().empty());
+  for (const auto& c : cases) {
+    vars_.values["Money"] = c.money;
+    trace_ = Trace{};
+    Player().StartAt("");
+    Frame();
+    ASSERT_TRUE(Player().IsChoosing());
+    Strings shown;
+    for (const auto& option : Player().Choices()) shown.push_back(option.text);
+    EXPECT_EQ(shown, c.shown);
+    // A save while choosing resumes at the first Choice row, so every option comes back.
+    EXPECT_EQ(Player().CurrentPosition(), (Position{"", 1}));
+    Frame();  // nothing picked: still waiting
+    EXPECT_TRUE(Player().IsChoosing());
+    Frame([&] { EXPECT_TRUE(Player().Select(c.pick)); });
+    EXPECT_EQ(trace_.entries, c.expected);
+    EXPECT_FALSE(Player().IsChoosing());
+    EXPECT_TRUE(Player().Choices().empty());
+  }
+}
+
+TEST_F(PlayerTest, ClosingTheChoicesFromOutsideRemovesThemAndGoesOn) {
+  Load(kChoices);
+  Player().StartAt("");
+  Frame();
+  ASSERT_TRUE(Player().IsChoosing());
+  EXPECT_FALSE(Player().Select(5));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Warning, "no choice 5 to pick (2 shown)"));
+  Frame([&] { engine_.CloseSelections(); });
+  EXPECT_TRUE(Player().Choices().empty());
+  EXPECT_FALSE(Player().IsChoosing());
+  EXPECT_EQ(trace_.entries, (Strings{"start@1", "after@2"}));
+  EXPECT_FALSE(Player().Select(0));
+}
+
+TEST_F(PlayerTest, ChoiceWithoutOfferedOptionsDoesNotWait) {
+  Load("Choice\t*B\tMoney > 100\tRich only\nMark\tafter\n*B\nMark\tB\n");
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(trace_.entries, (Strings{"after@1", "B@1"}));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Warning,
+                             "[Scenario]test.tsv:2: no option of this choice is offered; the scenario goes on"));
+}
+
+TEST_F(PlayerTest, TextPageTypesUtf8CharactersOverFrames) {
+  engine_.DataManager().SetCharacterName("おとめ", "{player_name}");
+  std::vector<TextPage> finished;
+  auto subscription = Player().AddPageFinishedHandler([&](const TextPage& p) { finished.push_back(p); });
+  Player().SetTypingSpeed(10);  // one character per 0.1-second frame
+  Load("\tおとめ\t\t你好，世界\t\n\t\t\tnext\tfalse\nMark\tend\n");
+  Player().StartAt("");
+
+  struct Step {
+    int revealed;
+    const char* visible;
+    bool typing;
+  };
+  const Step steps[] = {{0, "", true},         {1, "你", true},         {2, "你好", true},
+                        {3, "你好，", true},   {4, "你好，世", true},   {5, "你好，世界", false},
+                        {5, "你好，世界", false}};
+  for (const auto& s : steps) {
+    Frame();
+    const TextPage* page = Player().CurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->characterCount, 5);
+    EXPECT_EQ(page->revealedCount, s.revealed) << trace_.frame;
+    EXPECT_EQ(page->RevealedText(), s.visible) << trace_.frame;
+    EXPECT_EQ(Player().IsTyping(), s.typing) << trace_.frame;
+  }
+  EXPECT_EQ(Player().CurrentPage()->speaker, "おとめ");
+  EXPECT_EQ(Player().CurrentPage()->speakerName, "小雪");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].text, "你好，世界");
+  EXPECT_TRUE(finished[0].savePoint);
+
+  // The page waits for the player; Advance in the callbacks moves on in the same frame.
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(Player().CurrentPage()->text, "next");
+  EXPECT_EQ(Player().CurrentPage()->revealedCount, 0);
+  // Advance while typing completes the page without moving on.
+  Frame([&] { Player().Advance(); });
+  EXPECT_TRUE(Player().CurrentPage()->IsComplete());
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_FALSE(finished[1].savePoint);  // SavePoint false
+  EXPECT_TRUE(trace_.entries.empty());
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(trace_.entries, (Strings{"end@10"}));
+
+  ASSERT_EQ(Player().Backlog().size(), 2u);
+  EXPECT_EQ(Player().Backlog()[0].speakerName, "小雪");
+  EXPECT_EQ(Player().Backlog()[0].text, "你好，世界");
+  EXPECT_EQ(Player().Backlog()[1].text, "next");
+}
+
+TEST_F(PlayerTest, SkipAndAutomaticAdvance) {
+  Load("\t\t\tone\n\t\t\ttwo\n\t\t\tthree\nWait\t1\nMark\tend\n");
+  Player().SetTypingSpeed(10);
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(Player().CurrentPage()->text, "one");
+  Player().SetAutoAdvance(AutoAdvance::On);
+  Player().SetAutoAdvanceDelay(0.3);
+  Frame();  // o
+  Frame();  // on
+  Frame();  // one: complete
+  EXPECT_TRUE(Player().CurrentPage()->IsComplete());
+  Frame();
+  Frame();
+  EXPECT_EQ(Player().CurrentPage()->text, "one");
+  Frame();  // 0.3 s after completing
+  EXPECT_EQ(Player().CurrentPage()->text, "two");
+  Player().SetAutoAdvance(AutoAdvance::Off);
+
+  // Skip: a typing page completes and advances at once, a new page completes when shown and
+  // advances in the next frame, a wait ends at once.
+  Player().SetSkip(SkipMode::On);
+  Frame();
+  EXPECT_EQ(Player().CurrentPage()->text, "three");
+  EXPECT_TRUE(Player().CurrentPage()->IsComplete());
+  Frame();
+  EXPECT_EQ(trace_.entries, (Strings{"end@9"}));
+}
+
+TEST_F(PlayerTest, WaitCountsGameTime) {
+  Load("Wait\t1\nMark\tafter\n");
+  Player().StartAt("");
+  for (int f = 1; f <= 10; ++f) Frame();
+  EXPECT_TRUE(trace_.entries.empty());
+  Frame();
+  EXPECT_EQ(trace_.entries, (Strings{"after@11"}));
+}
+
+TEST_F(PlayerTest, TextRowsFillParameters) {
+  Load("\t\t\t{player_name}有{Money}元，{{不是参数}}，{Nobody}\n");
+  vars_.values["Money"] = 30;
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(Player().CurrentPage()->text, "小雪有30元，{不是参数}，{Nobody}");
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Warning,
+                             "[Scenario]test.tsv:2: unknown parameter 'Nobody' in text; shown as written"));
+}
+
+TEST_F(PlayerTest, PlaysAStoryAcrossFiles) {
+  LoadFiles({"chapter1.tsv", "chapter2.tsv"});
+  ASSERT_TRUE(Player().LoadErrors().empty());
+  ASSERT_TRUE(Player().StartAt("*Start"));
+  Frame();
+  EXPECT_EQ(Player().CurrentPage()->text, "早上好，小雪。");
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(Player().CurrentPage()->text, "两行\n文字");
+  EXPECT_FALSE(Player().CurrentPage()->savePoint);
+  EXPECT_EQ(vars_.values["Money"], Value(100));
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(Player().CurrentPage()->text, "有钱了");
+  EXPECT_EQ(Player().CurrentPosition(), (Position{"Chapter2", 1}));
+  Frame([&] { Player().Advance(); });
+  EXPECT_TRUE(Player().IsEnded());
+}
+
+TEST_F(PlayerTest, BadRowsAreReportedAndTheGoodRowsStillPlay) {
+  LoadFiles({"bad_rows.tsv"});
+  const Strings expected = {
+      "[Scenario]bad_rows.tsv:13: duplicate label '*Start' (first at bad_rows.tsv:12); this one is ignored",
+      "[Scenario]bad_rows.tsv:4: unknown command 'Frobnicate'; row skipped",
+      "[Scenario]bad_rows.tsv:6: bad label 'Start' in Arg1 (write labels as *Name)",
+      "[Scenario]bad_rows.tsv:7: bad decimal 'soon' in Arg1",
+      "[Scenario]bad_rows.tsv:8: bad assignment 'Money + 3' in Arg1: column 7: expected '=', '+=' or '-='",
+      "[Scenario]bad_rows.tsv:9: bad condition 'Money >' in Arg1: column 8: expected a value",
+      "[Scenario]bad_rows.tsv:17: If without EndIf; its branches end with the file",
+      "[Scenario]bad_rows.tsv:5: unknown label '*Nowhere'",
+      "[Scenario]bad_rows.tsv:14: unknown label '*Missing'",
+  };
+  EXPECT_EQ(Player().LoadErrors(), expected);
+  EXPECT_EQ(Errors(), expected);
+
+  log_->Clear();
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(Player().CurrentPage()->text, "First page");
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(Player().CurrentPage()->text, "Second page");
+  // The rows between ran and did nothing harmful; only the jump is reported again when it runs.
+  EXPECT_EQ(Errors(), (Strings{"[Scenario]bad_rows.tsv:5: jump to unknown label '*Nowhere'; staying"}));
+  Frame([&] { Player().Advance(); });
+  ASSERT_TRUE(Player().IsChoosing());
+  EXPECT_EQ(Player().Choices().size(), 2u);
+  Frame([&] { Player().Select(0); });  // its label is missing: the scenario goes on
+  EXPECT_EQ(Player().CurrentPage()->text, "Third page");
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(Player().CurrentPage()->text, "Inside the open If");
+  Frame([&] { Player().Advance(); });
+  EXPECT_TRUE(Player().IsEnded());
+}
+
+TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
+  Load("Else\nIf\ttrue\nElse\nElseIf\ttrue\nElse\nEndIf\nEndIf\nHold\t\t*Gone\nJump\n");
+  EXPECT_EQ(Player().LoadErrors(),
+            (Strings{"[Scenario]test.tsv:10: Jump needs a label such as *Start in Arg1",
+                     "[Scenario]test.tsv:2: Else without If; ignored",
+                     "[Scenario]test.tsv:5: ElseIf after Else; ignored",
+                     "[Scenario]test.tsv:6: Else after Else; ignored",
+                     "[Scenario]test.tsv:8: EndIf without If; ignored",
+                     "[Scenario]test.tsv:9: unknown label '*Gone'"}));
+}
+
+TEST_F(PlayerTest, HookIsOfferedEveryNameBeforeTheEngineCommands) {
+  Strings offered;
+  auto spy = engine_.CommandHook().Add(
+      [&](const std::string& id, const ScenarioRow& row, SettingDataManager&, std::unique_ptr<CommandBase>& command) {
+        offered.push_back(id);
+        if (id == "End") command = std::make_unique<MarkCommand>(row, trace_);  // replaces the engine's End
+      });
+  Load("end\nEnd\t\nMark\tx\n");
+  EXPECT_EQ(offered, (Strings{"end", "End", "Mark"}));
+  EXPECT_EQ(engine_.CommandHook().Count(), 2u);
+  Player().StartAt("");
+  Frame();
+  // "end" (another letter case) is the engine's End; "End" was taken by the custom handler.
+  EXPECT_EQ(trace_.entries, (Strings{}));
+  EXPECT_TRUE(Player().IsEnded());
+  EXPECT_NE(dynamic_cast<const MarkCommand*>(Player().CommandAt(1)), nullptr);
+  EXPECT_NE(dynamic_cast<const EndCommand*>(Player().CommandAt(0)), nullptr);
+
+  spy.Dispose();
+  hookHandle_.Dispose();
+  EXPECT_EQ(engine_.CommandHook().Count(), 0u);
+  Load("Mark\tx\n");
+  EXPECT_EQ(Player().LoadErrors(), (Strings{"[Scenario]test.tsv:2: unknown command 'Mark'; row skipped"}));
+}
+
+TEST_F(PlayerTest, ResumesAtAPositionAfterTheScenarioWasEdited) {
+  LoadFiles({"resume_before.tsv"});
+  Player().StartAt("Chapter1");
+  Frame();
+  Frame([&] { Player().Advance(); });
+  Frame([&] { Player().Advance(); });
+  ASSERT_EQ(Player().CurrentPage()->text, "c");
+  const Position saved = Player().CurrentPosition();
+  EXPECT_EQ(saved, (Position{"Chapter1", 2}));
+
+  struct Case {
+    const char* file;
+    bool resumes;
+    const char* page;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"resume_after.tsv", true, "c", ""},  // rows added before the label, comments inside it
+      {"resume_shortened.tsv", true, "a (only row left)",
+       "[Scenario]resume position '*Chapter1' + 2 no longer exists in the scenario; starting at the label"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    log_->Clear();
+    LoadFiles({c.file});
+    EXPECT_EQ(Player().ResumeAt(saved), c.resumes);
+    Frame();
+    EXPECT_EQ(Player().CurrentPage()->text, c.page);
+    if (*c.log) {
+      EXPECT_TRUE(log_->Contains(engine::LogLevel::Warning, c.log));
+    }
+    EXPECT_TRUE(Errors().empty());
+  }
+  // A label that is gone cannot be resumed; the player stays as it was.
+  LoadFiles({"resume_after.tsv"});
+  EXPECT_FALSE(Player().ResumeAt(Position{"Chapter9", 0}));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "cannot resume at '*Chapter9' + 0: the label is gone"));
+  EXPECT_FALSE(Player().IsPlaying());
+}
+
+TEST_F(PlayerTest, EndlessLoopIsStoppedAndLogged) {
+  Load("*Loop\nMark\tspin\nJump\t*Loop\n");
+  Player().StartAt("Loop");
+  Frame();
+  EXPECT_EQ(Player().State(), PlayState::Stopped);
+  EXPECT_EQ(trace_.entries.size(), static_cast<size_t>(ScenarioPlayer::kMaxStepsPerFrame / 2));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error,
+                             "more than 10000 commands in one frame, the scenario loops without waiting; stopped"));
+}
+
+TEST_F(PlayerTest, JumpAndStartWithUnknownLabelsChangeNothing) {
+  Load("Hold\nMark\tafter\n*Known\nMark\tknown\n");
+  EXPECT_FALSE(Player().StartAt("Nope"));
+  EXPECT_EQ(Player().State(), PlayState::Idle);
+  Player().StartAt("");
+  Frame();
+  Frame([&] {
+    engine_.RaiseCustomTrigger();
+    engine_.JumpScenario("*Nope");
+  });
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error,
+                             "[Scenario]test.tsv:2: jump to unknown label '*Nope'; staying"));
+  EXPECT_EQ(trace_.entries, (Strings{"hold@1", "after@2", "known@2"}));
+  EXPECT_TRUE(Player().IsEnded());
+  // With nothing playing, a jump starts there.
+  engine_.JumpScenario("Known");
+  EXPECT_TRUE(Player().IsPlaying());
+  Frame();
+  EXPECT_EQ(trace_.entries.back(), "known@3");
+}
+
+}  // namespace
+}  // namespace story
