@@ -53,6 +53,7 @@ void Engine::RunInputAndCallbacks() {
   for (auto& f : input) f();
   unscaledTimers_.FireDue(time_.unscaledTime);
   gameTimers_.FireDue(time_.time);
+  RunFrameCallbacks(inputCallbacks_);
   std::vector<std::function<void()>> posted;
   {
     std::lock_guard lock(postMutex_);
@@ -136,6 +137,7 @@ Subscription Engine::AddFrameCallback(std::vector<FrameCallback>& list, std::fun
 
 Subscription Engine::EveryFrame(FramePhase phase, std::function<void()> callback) {
   switch (phase) {
+    case FramePhase::Input: return AddFrameCallback(inputCallbacks_, std::move(callback));
     case FramePhase::LateUpdate: return AddFrameCallback(lateCallbacks_, std::move(callback));
     case FramePhase::EndOfFrame: return AddFrameCallback(endCallbacks_, std::move(callback));
     default: return AddFrameCallback(updateCallbacks_, std::move(callback));

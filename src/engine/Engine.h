@@ -23,6 +23,7 @@ class IClock;
 class IPreferences;
 class IUrlOpener;
 class IJavaBridge;
+class INotifications;
 class ContentRoot;
 class Resources;
 class Input;
@@ -54,6 +55,7 @@ struct Platform {
   Resources* resources = nullptr;
   Input* input = nullptr;
   Screen* screen = nullptr;
+  INotifications* notifications = nullptr;
 };
 
 class Engine {
@@ -123,7 +125,8 @@ class Engine {
   // Runs first in phase 1 of the next frame (pointer presses, clicks, typed text).
   void QueueInput(std::function<void()> callback);
 
-  // Called every frame in the given phase (Update: after the component updates and routines;
+  // Called every frame in the given phase (Input: after the timers, before posted completions,
+  // so pollers such as the HTTP client deliver in phase 1; Update: after the component updates and routines;
   // LateUpdate: after late updates; EndOfFrame: after end-of-frame routines, before destruction).
   Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
   // Called every frame after every other late-update call: the scenario engine lowers its
@@ -224,6 +227,7 @@ class Engine {
   std::vector<std::function<void()>> endOfFrameOnce_;
 
   uint64_t nextCallbackId_ = 1;
+  std::vector<FrameCallback> inputCallbacks_;
   std::vector<FrameCallback> updateCallbacks_;
   std::vector<FrameCallback> lateCallbacks_;
   std::vector<FrameCallback> lastLateCallbacks_;
