@@ -1,0 +1,95 @@
+// The save store's costs: the CRC-32 against zlib's, and a full save of a large store.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Preferences.h"
+#include "framework/CRC32.h"
+#include "framework/XPlayerPrefs.h"
+
+namespace {
+
+using namespace com::lumora::stagehand;
+
+std::vector<uint8_t> RandomMiB() {
+  std::mt19937 random(42);
+  std::vector<uint8_t> bytes(1 << 20);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+void BM_Crc32_GetCrc32_1MiB(benchmark::State& state) {
+  const auto bytes = RandomMiB();
+  for (auto _ : state) benchmark::DoNotOptimize(CRC32::GetCrc32(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Crc32_GetCrc32_1MiB);
+
+void BM_Crc32_Zlib_1MiB(benchmark::State& state) {
+  const auto bytes = RandomMiB();
+  for (auto _ : state) benchmark::DoNotOptimize(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Crc32_Zlib_1MiB);
+
+class BenchPreferences : public engine::IPreferences {
+ public:
+  bool HasKey(std::string_view key) const override { return values_.count(std::string(key)) > 0; }
+  int GetInt(std::string_view, int d) const override { return d; }
+  float GetFloat(std::string_view, float d) const override { return d; }
+  std::string GetString(std::string_view key, std::string_view d) const override {
+    auto it = values_.find(std::string(key));
+    return it == values_.end() ? std::string(d) : it->second;
+  }
+  void SetInt(std::string_view, int) override {}
+  void SetFloat(std::string_view, float) override {}
+  void SetString(std::string_view key, std::string_view value) override { values_[std::string(key)] = value; }
+  void DeleteKey(std::string_view key) override { values_.erase(std::string(key)); }
+  void DeleteAll() override { values_.clear(); }
+  void Save() override {}
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+// 1,000 keys of every type; each iteration changes one value, so every save writes the file
+// (through the durable write: temporary file, flush to disk, rename) and the backup.
+void BM_XPlayerPrefs_Save_1000Keys(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sn-bench-xpp-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::filesystem::path dir = pattern;
+  BenchPreferences prefs;
+  XPlayerPrefs::Configure({dir, &prefs, {}});
+  for (int i = 0; i < 400; ++i) XPlayerPrefs::SetInt("int_key_" + std::to_string(i), i * 7919);
+  for (int i = 0; i < 200; ++i) XPlayerPrefs::SetString("text_key_" + std::to_string(i), "体力 value number " + std::to_string(i));
+  for (int i = 0; i < 200; ++i) XPlayerPrefs::SetFloat("float_key_" + std::to_string(i), static_cast<float>(i) / 3.0f);
+  for (int i = 0; i < 99; ++i) XPlayerPrefs::SetBool("bool_key_" + std::to_string(i), i % 2 == 0);
+  for (int i = 0; i < 50; ++i) XPlayerPrefs::SetVector2("v2_key_" + std::to_string(i), {i * 0.5f, -i * 0.25f});
+  for (int i = 0; i < 50; ++i) XPlayerPrefs::SetVector3("v3_key_" + std::to_string(i), {i * 1.5f, 2.0f, -0.1f * i});
+  XPlayerPrefs::SetInt("APPSTART_TIMES", 0);  // the 1,000th key
+  XPlayerPrefs::Save();
+  int counter = 0;
+  for (auto _ : state) {
+    XPlayerPrefs::SetInt("APPSTART_TIMES", ++counter);
+    if (XPlayerPrefs::Save() != XPlayerPrefsSaveResult::Written) {
+      state.SkipWithError("save did not write");
+      break;
+    }
+  }
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(XPlayerPrefs::GetSavePath()));
+  XPlayerPrefs::Reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_XPlayerPrefs_Save_1000Keys)->Unit(benchmark::kMillisecond);
+
+}  // namespace
