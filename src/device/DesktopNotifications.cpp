@@ -1,0 +1,155 @@
+#include "device/DesktopNotifications.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/Clock.h"
+#include "engine/DurableWrite.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace device {
+namespace {
+
+constexpr std::string_view kTag = "[Notifications]";
+
+// The saved text keeps whole seconds only; rounding the due time up means a notification never
+// fires before its delay has passed, also after a restart.
+engine::DateTime CeilToSecond(engine::DateTime time) {
+  const int64_t rest = time.Ticks() % engine::TimeSpan::TicksPerSecond;
+  if (rest == 0) return time;
+  const int64_t up = time.Ticks() - rest + engine::TimeSpan::TicksPerSecond;
+  return up <= engine::DateTime::MaxTicks ? engine::DateTime::FromTicks(up) : engine::DateTime::MaxValue();
+}
+
+std::optional<DesktopNotifications::Entry> ReadEntry(const nlohmann::json& item) {
+  if (!item.is_object()) return std::nullopt;
+  const auto id = item.find("id");
+  const auto title = item.find("title");
+  const auto text = item.find("text");
+  const auto due = item.find("due");
+  if (id == item.end() || title == item.end() || text == item.end() || due == item.end()) return std::nullopt;
+  if (!id->is_number_integer() || !title->is_string() || !text->is_string() || !due->is_string()) return std::nullopt;
+  if (id->is_number_unsigned() ? id->get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
+                               : (id->get<int64_t>() < INT_MIN || id->get<int64_t>() > INT_MAX))
+    return std::nullopt;
+  const auto when = engine::DateTime::ParseText(due->get<std::string>());
+  if (!when) return std::nullopt;
+  return DesktopNotifications::Entry{static_cast<int>(id->get<int64_t>()), title->get<std::string>(),
+                                     text->get<std::string>(), *when};
+}
+
+}  // namespace
+
+DesktopNotifications::DesktopNotifications(engine::Engine& engine, std::filesystem::path dataDirectory)
+    : engine_(engine), path_(std::move(dataDirectory) / "notifications.json") {
+  Load();
+  poll_ = engine_.EveryFrame(engine::FramePhase::Update, [this] { Poll(); });
+}
+
+DesktopNotifications::~DesktopNotifications() = default;
+
+void DesktopNotifications::Schedule(int id, std::string_view title, std::string_view text, double delaySeconds) {
+  const engine::IClock* clock = engine_.Services().clock;
+  if (!clock) {
+    engine::Log::Error(fmt::format("{}no wall clock; notification {} is not scheduled", kTag, id));
+    return;
+  }
+  if (!std::isfinite(delaySeconds)) {
+    engine::Log::Error(
+        fmt::format("{}notification {} has no finite delay ({}); not scheduled", kTag, id, delaySeconds));
+    return;
+  }
+  engine::DateTime due;
+  try {
+    due = CeilToSecond(clock->Now().AddSeconds(std::max(delaySeconds, 0.0)));
+  } catch (const std::exception&) {
+    // Beyond the last representable date: it could never fire.
+    engine::Log::Error(
+        fmt::format("{}notification {} is due too far ahead ({} s); not scheduled", kTag, id, delaySeconds));
+    return;
+  }
+  Remove(id);
+  entries_.push_back(Entry{id, std::string(title), std::string(text), due});
+  Save();
+}
+
+void DesktopNotifications::Cancel(int id) {
+  if (Remove(id)) Save();
+}
+
+bool DesktopNotifications::Remove(int id) {
+  return std::erase_if(entries_, [id](const Entry& e) { return e.id == id; }) > 0;
+}
+
+void DesktopNotifications::Poll() {
+  if (entries_.empty()) return;
+  const engine::IClock* clock = engine_.Services().clock;
+  if (!clock) return;
+  const engine::DateTime now = clock->Now();
+  std::vector<Entry> due;
+  for (const Entry& e : entries_)
+    if (e.due <= now) due.push_back(e);
+  if (due.empty()) return;
+  std::erase_if(entries_, [now](const Entry& e) { return e.due <= now; });
+  // Written before the host hears of it, so a crash while showing does not fire it twice.
+  Save();
+  std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.due < b.due; });
+  for (Entry& e : due) {
+    if (!onFired_) continue;
+    try {
+      onFired_(e.id, std::move(e.title), std::move(e.text));
+    } catch (const std::exception& error) {
+      engine::Log::Error(fmt::format("{}showing notification {} failed: {}", kTag, e.id, error.what()));
+    }
+  }
+}
+
+void DesktopNotifications::Load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(path_, ec)) return;
+  const auto bytes = engine::ReadWholeFile(path_);
+  if (!bytes) {
+    engine::Log::Error(fmt::format("{}cannot read {}; starting with no notifications", kTag, path_.string()));
+    return;
+  }
+  const nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || !doc.contains("notifications") || !doc["notifications"].is_array()) {
+    engine::Log::Error(fmt::format("{}{} is damaged; starting with no notifications", kTag, path_.string()));
+    return;
+  }
+  size_t index = 0;
+  for (const auto& item : doc["notifications"]) {
+    const size_t at = index++;
+    auto entry = ReadEntry(item);
+    if (!entry) {
+      engine::Log::Warning(fmt::format("{}{}: entry {} is damaged and skipped", kTag, path_.string(), at));
+      continue;
+    }
+    const int id = entry->id;
+    if (std::any_of(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; })) {
+      engine::Log::Warning(
+          fmt::format("{}{}: notification {} appears twice; the first is kept", kTag, path_.string(), id));
+      continue;
+    }
+    entries_.push_back(std::move(*entry));
+  }
+}
+
+void DesktopNotifications::Save() {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Entry& e : entries_)
+    list.push_back({{"id", e.id}, {"title", e.title}, {"text", e.text}, {"due", e.due.ToText()}});
+  const nlohmann::json doc = {{"notifications", std::move(list)}};
+  // Texts come from the game's data; a stray invalid byte must not stop the write.
+  engine::WriteFileDurably(path_, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace device
