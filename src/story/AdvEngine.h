@@ -3,10 +3,13 @@
 // hook and the setting data, with the few operations commands call. The host calls
 // Player().Update in the frame's update phase and Player().LateUpdate in its late phase.
 // Including it brings the command model along: whoever receives the engine builds commands.
+#include <memory>
 #include <string>
 
+#include "story/AssetManager.h"
 #include "story/Command.h"
 #include "story/CustomCommandHook.h"
+#include "story/SaveManager.h"
 #include "story/ScenarioPlayer.h"
 #include "story/SettingDataManager.h"
 #include "story/Variables.h"
@@ -32,11 +35,20 @@ class AdvEngine {
   bool IsCustomTriggerRaised() const { return player_.IsCustomTriggerRaised(); }
   void JumpScenario(std::string label) { player_.JumpScenario(std::move(label)); }
   void CloseSelections() { player_.CloseSelections(); }
+  // Whether the choices display (a SelectionDisplay component) is in the current scene.
+  bool HasSelectionDisplay() const;
+
+  // Saves are refused until the host gives the manager its storage.
+  SaveManager& Saves() { return *saves_; }
+  const SaveManager& Saves() const { return *saves_; }
+  AssetManager& Assets() { return *assets_; }
 
  private:
   IVariables& variables_;
   CustomCommandHook hook_;
   SettingDataManager dataManager_;
+  std::unique_ptr<SaveManager> saves_;
+  std::unique_ptr<AssetManager> assets_;
   ScenarioPlayer player_;  // last: its commands may use the members above until it is gone
 };
 

@@ -321,6 +321,7 @@ uint64_t ScenarioPlayer::ShowPage(const ScenarioRow& row, const std::string& spe
   typingProgress_ = 0;
   autoElapsed_ = 0;
   const uint64_t id = ++pageId_;
+  pageRow_ = &row;
   backlog_.push_back(BacklogEntry{page_.speaker, page_.speakerName, page_.text});
   while (backlog_.size() > backlogCapacity_) backlog_.pop_front();
   if (typingSpeed_ <= 0 || skip_ || page_.characterCount == 0) RevealAll();

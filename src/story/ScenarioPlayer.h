@@ -148,6 +148,10 @@ class ScenarioPlayer {
   uint64_t ShowPage(const ScenarioRow& row, const std::string& speaker, std::string_view text,
                     bool savePoint);
   bool IsPageWaiting(uint64_t page) const { return page != 0 && page == pageId_ && IsPageWaiting(); }
+  // The id of the last page shown (0 before any) and the row that showed the current page, so
+  // the host can react to a new page (its voice column).
+  uint64_t LastPageId() const { return pageId_; }
+  const ScenarioRow* PageRow() const { return hasPage_ ? pageRow_ : nullptr; }
   void AddChoice(const ScenarioRow& row, std::string_view text, std::string label);
   // Shows the options gathered so far; false when there are none.
   bool OpenChoices(const ScenarioRow& row);
@@ -188,6 +192,7 @@ class ScenarioPlayer {
   bool pageWaiting_ = false;
   bool pageFinishedSent_ = false;
   uint64_t pageId_ = 0;
+  const ScenarioRow* pageRow_ = nullptr;
   double typingProgress_ = 0;
   double autoElapsed_ = 0;
   double typingSpeed_ = 30;

@@ -1,0 +1,11 @@
+#pragma once
+// The game's own templates: those the scenario commands load ("Prefabs/...").
+namespace engine {
+class Resources;
+}
+
+namespace app {
+
+void RegisterGameTemplates(engine::Resources& resources);
+
+}  // namespace app

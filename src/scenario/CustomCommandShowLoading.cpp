@@ -1,0 +1,58 @@
+#include "scenario/CustomCommandShowLoading.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "scenario/LoadingPanel.h"
+#include "story/AdvEngine.h"
+#include "story/Scenario.h"
+
+namespace ADV {
+
+namespace {
+constexpr const char* kTag = "CustomCommandShowLoading";
+
+LoadingPanel* FindPanel(engine::SceneObject* loading) {
+  if (!loading) return nullptr;
+  if (auto* panel = loading->GetComponent<LoadingPanel>()) return panel;
+  return loading->GetComponentInChildren<LoadingPanel>(engine::Inactive::Include);
+}
+}  // namespace
+
+CustomCommandShowLoading::CustomCommandShowLoading(const story::ScenarioRow& row,
+                                                   engine::Handle<engine::SceneObject> loading)
+    : CommandBase(row), _loading(std::move(loading)), _loadingPanel(FindPanel(_loading.Get())) {}
+
+std::vector<std::string> CustomCommandShowLoading::GetExtraStepIds(const story::CommandBase*) const {
+  return detail::WaitCustomSteps();
+}
+
+void CustomCommandShowLoading::DoCommand(story::AdvEngine& engine) {
+  _tipsName = Row().ReadString("Arg1", LoadingPanel::Random);
+  _waitTime = Row().ReadFloat("Arg6", 1.0f);
+
+  engine::Engine* game = detail::GameEngine(kTag);
+  if (!game) return;
+  if (engine::SceneObject* loading = _loading.Get()) {
+    loading->SetActive(true);
+    if (!_tipsName.empty()) {
+      if (LoadingPanel* panel = _loadingPanel.Get()) {
+        panel->ShowOnlyTips(_tipsName);
+      } else {
+        engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": the loading screen has no LoadingPanel");
+      }
+    }
+  } else {
+    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": no loading screen in the scene");
+  }
+
+  // Delivered in the first phase of a frame, so the scenario sees the release in the same frame.
+  story::AdvEngine* target = &engine;
+  game->AddTimer(_waitTime, [target, life = life_.Watch(), loading = _loading] {
+        if (life.expired()) return;
+        if (engine::SceneObject* object = loading.Get()) object->SetActive(false);
+        target->RaiseCustomTrigger();
+      })
+      .Forget();
+}
+
+}  // namespace ADV

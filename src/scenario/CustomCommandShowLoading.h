@@ -1,0 +1,30 @@
+#pragma once
+// "ShowLoading": shows the loading screen with a tip (Arg1, default "Random"; read at every run)
+// and holds the scenario for Arg6 seconds (default 1), then hides the screen and goes on.
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/SceneObject.h"
+#include "scenario/CommandSupport.h"
+#include "story/Command.h"
+
+namespace ADV {
+
+class LoadingPanel;
+
+class CustomCommandShowLoading : public story::CommandBase {
+ public:
+  CustomCommandShowLoading(const story::ScenarioRow& row, engine::Handle<engine::SceneObject> loading);
+  void DoCommand(story::AdvEngine& engine) override;
+  std::vector<std::string> GetExtraStepIds(const story::CommandBase* next) const override;
+
+ private:
+  engine::Handle<engine::SceneObject> _loading;
+  std::string _tipsName;
+  float _waitTime = 1.0f;
+  engine::Handle<LoadingPanel> _loadingPanel;
+  detail::CommandLife life_;
+};
+
+}  // namespace ADV

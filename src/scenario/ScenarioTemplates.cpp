@@ -1,0 +1,146 @@
+#include "scenario/ScenarioTemplates.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/Engine.h"
+#include "engine/Fields.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/UI.h"
+#include "scenario/CustomCommandManager.h"
+#include "scenario/LoadingPanel.h"
+
+namespace ADV {
+
+namespace {
+
+using engine::AnimatorController;
+using engine::AnimatorTransition;
+using engine::StateLoop;
+using ControllerPtr = std::shared_ptr<const AnimatorController>;
+
+// A one-shot effect: its "Show" state plays once, and the command waits for its end.
+ControllerPtr OneShot(std::string name, double seconds) {
+  auto c = std::make_shared<AnimatorController>(std::move(name));
+  c->AddState("Show", seconds, StateLoop::Once);
+  return c;
+}
+
+// A background that runs until it is replaced or switched off.
+ControllerPtr Looping(std::string name, double seconds) {
+  auto c = std::make_shared<AnimatorController>(std::move(name));
+  c->AddState("Loop", seconds, StateLoop::Loop);
+  return c;
+}
+
+// Hidden until a trigger opens it; a closing state leads back to hidden.
+ControllerPtr Panel(std::string name, std::string openTrigger, double openSeconds, std::string closeTrigger,
+                    double closeSeconds) {
+  auto c = std::make_shared<AnimatorController>(std::move(name));
+  c->AddState("Hidden", 0.1, StateLoop::Once)
+      .AddState(openTrigger, openSeconds, StateLoop::Once)
+      .AddState(closeTrigger, closeSeconds, StateLoop::Once)
+      .AddTrigger(openTrigger)
+      .AddTrigger(closeTrigger);
+  c->AddTransition(AnimatorTransition{.from = "", .to = openTrigger, .trigger = openTrigger});
+  c->AddTransition(AnimatorTransition{.from = "", .to = closeTrigger, .trigger = closeTrigger});
+  c->AddTransition(AnimatorTransition{.from = closeTrigger, .to = "Hidden", .afterEnd = true});
+  return c;
+}
+
+struct Effect {
+  const char* path;
+  const char* caption;
+  double seconds;
+};
+
+// One-shot animations the scenario names in "ShowAnimation".
+const Effect kOneShots[] = {
+    {"Prefabs/AnimHeart", "心动", 1.0},
+    {"Prefabs/AnimFlash", "闪光", 0.5},
+    {"Prefabs/AnimNextDay", "翌日", 1.5},
+};
+
+// Background animations the scenario names in "ShowAnimationBg".
+const Effect kBackgrounds[] = {
+    {"Prefabs/BgRain", "夏日骤雨", 2.0},
+    {"Prefabs/BgSakura", "飘落的花瓣", 3.0},
+    {"Prefabs/BgFireworks", "夏夜烟火", 2.5},
+};
+
+void RegisterEffect(engine::Resources& resources, const Effect& effect, ControllerPtr controller) {
+  resources.RegisterTemplate(effect.path, [controller, caption = std::string(effect.caption)](engine::TemplateBuilder& b) {
+    b.Add<engine::Animator>(b.Root(), controller);
+    b.Add<engine::Image>("Image");
+    b.Add<engine::Text>("Caption", caption);
+  });
+}
+
+engine::SceneObject* InstantiateHidden(engine::Resources& resources, std::string_view path, engine::SceneObject& parent) {
+  engine::SceneObject* copy = resources.Instantiate(resources.Load(path), &parent);
+  if (copy) copy->SetActive(false);
+  return copy;
+}
+
+}  // namespace
+
+void RegisterScenarioTemplates(engine::Resources& resources) {
+  for (const Effect& e : kOneShots) RegisterEffect(resources, e, OneShot(e.path, e.seconds));
+  for (const Effect& e : kBackgrounds) RegisterEffect(resources, e, Looping(e.path, e.seconds));
+
+  auto selection = Panel("SelectionPanel", "Open", 0.5, "Close", 0.5);
+  resources.RegisterTemplate(std::string(ScenarioTemplatePaths::SelectionPanel), [selection](engine::TemplateBuilder& b) {
+    b.Add<engine::Animator>(b.Root(), selection);
+    b.Add<engine::Image>("Frame");
+    b.Add<engine::Text>("Frame/Caption", "请做出你的选择");
+  });
+
+  auto result = Panel("ResultLoading", "Show", 1.0, "Hide", 0.5);
+  resources.RegisterTemplate(std::string(ScenarioTemplatePaths::ResultLoading), [result](engine::TemplateBuilder& b) {
+    b.Add<engine::Animator>(b.Root(), result);
+    b.Add<engine::Image>("Background");
+    b.Add<engine::Text>("Message", "今天的故事就到这里啦，正在整理回忆……");
+  });
+
+  resources.RegisterTemplate(std::string(ScenarioTemplatePaths::LoadingPanel), [](engine::TemplateBuilder& b) {
+    auto* panel = b.Add<LoadingPanel>(b.Root());
+    b.Add<engine::Image>("Background");
+    b.Add<engine::Text>("TipsFrame/Header", "小贴士");
+    b.Add<engine::Text>("TipsFrame/Title");
+    b.Add<engine::Text>("TipsFrame/Value");
+    b.Add<engine::Image>("TipsFrame/Image");
+    b.Add<engine::Text>("DownloadFrame/Caption", "资源下载中，请稍候……");
+    b.Add<engine::Slider>("LoadingSlider");
+    b.Wire(*panel, "_tipsFrame", "TipsFrame");
+    b.Wire(*panel, "_textTipsTitle", "TipsFrame/Title");
+    b.Wire(*panel, "_textTipsValue", "TipsFrame/Value");
+    b.Wire(*panel, "_imageTips", "TipsFrame/Image");
+    b.Wire(*panel, "_downloadFrame", "DownloadFrame");
+    b.Wire(*panel, "_loadingSlider", "LoadingSlider");
+  });
+}
+
+CustomCommandManager& BuildCommandLayer(engine::SceneObject& uiRoot, engine::Resources& resources) {
+  engine::SceneObject* header = uiRoot.Find("Header");
+  if (!header) header = &uiRoot.CreateChild("Header");  // a plain stand-in until the header bar exists
+  engine::SceneObject& backgrounds = uiRoot.CreateChild("AnimationBg");
+  // The selection panel stays active: its animator's states show and hide it.
+  engine::SceneObject* selection = resources.Instantiate(resources.Load(ScenarioTemplatePaths::SelectionPanel), &uiRoot);
+  engine::SceneObject* loading = InstantiateHidden(resources, ScenarioTemplatePaths::LoadingPanel, uiRoot);
+  engine::SceneObject* result = InstantiateHidden(resources, ScenarioTemplatePaths::ResultLoading, uiRoot);
+  engine::SceneObject& animations = uiRoot.CreateChild("Animation");  // above the panels
+
+  engine::CreationBatch batch(uiRoot.GetEngine());
+  auto* manager = uiRoot.CreateChild("CustomCommandManager").AddComponent<CustomCommandManager>();
+  engine::SetFieldTarget(*manager, "_header", header);
+  engine::SetFieldTarget(*manager, "_selection", selection);
+  engine::SetFieldTarget(*manager, "_loading", loading);
+  engine::SetFieldTarget(*manager, "_resultLoading", result);
+  engine::SetFieldTarget(*manager, "_animationParent", &animations);
+  engine::SetFieldTarget(*manager, "_animationBgParent", &backgrounds);
+  return *manager;
+}
+
+}  // namespace ADV

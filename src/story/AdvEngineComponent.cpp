@@ -1,0 +1,280 @@
+#include "story/AdvEngineComponent.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/AppInfo.h"
+#include "engine/ContentPaths.h"
+#include "engine/DurableWrite.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "story/CustomCommandManagerBase.h"
+#include "story/ParameterSheet.h"
+
+namespace story {
+namespace {
+
+constexpr std::string_view kTag = "[AdvEngine]";
+
+// Scenario files of a folder (or the one file), in file-name order.
+std::vector<std::filesystem::path> ScenarioFilesAt(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> out;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    out.push_back(path);
+    return out;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".tsv") out.push_back(entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+AdvEngineComponent::AdvEngineComponent(std::filesystem::path contentFolder, std::filesystem::path dataDirectory)
+    : contentFolder_(std::move(contentFolder)), dataDirectory_(std::move(dataDirectory)),
+      adv_(std::make_unique<AdvEngine>(store_)) {}
+
+AdvEngineComponent::~AdvEngineComponent() { *alive_ = false; }
+
+AdvEngineComponent* AdvEngineComponent::Find() {
+  engine::Engine* current = engine::Engine::Current();
+  return current ? current->FindComponentOfType<AdvEngineComponent>() : nullptr;
+}
+
+ParameterStore& AdvEngineComponent::Params() {
+  EnsureParameters();
+  return store_;
+}
+
+void AdvEngineComponent::EnsureParameters() {
+  if (paramsLoaded_) return;
+  paramsLoaded_ = true;
+  engine::Platform& services = GetEngine().Services();
+  if (contentFolder_.empty() && services.content) contentFolder_ = services.content->Root();
+  if (dataDirectory_.empty() && services.app) dataDirectory_ = services.app->persistentDataPath;
+  if (contentFolder_.empty()) {
+    engine::Log::Error(fmt::format("{}no content folder: the parameter sheet and the scenario are empty", kTag));
+  } else {
+    ParameterSheet::Load(contentFolder_, store_);
+  }
+  systemFile_ = std::make_unique<SystemParameterFile>(store_);
+  if (dataDirectory_.empty()) {
+    engine::Log::Error(fmt::format("{}no data directory: saves and system values are not kept", kTag));
+  } else {
+    systemFile_->Load(dataDirectory_ / SystemParameterFile::FileName);
+  }
+  adv_->Saves().SetStorage(&store_, dataDirectory_, services.clock);
+}
+
+void AdvEngineComponent::OnCreate() {
+  EnsureParameters();
+  engine::Engine& host = GetEngine();
+  adv_->Assets().SetEngine(&host);
+  sound_ = std::make_unique<SoundManager>(Owner().CreateChild("Sound"));
+  graphics_ = std::make_unique<GraphicManager>(Owner().CreateChild("Layers"));
+  // Last of all in the late phase, so a raise in the input phase or the update phase is seen by
+  // this frame's step and a raise at the end of the frame survives into the next one.
+  Own(host.AfterLateUpdates([this] {
+    if (IsActiveAndEnabled()) Player().LateUpdate();
+  }));
+  Own(host.EveryFrame(engine::FramePhase::EndOfFrame, [this] { Flush(); }));
+  Own(Player().AddPageFinishedHandler([this](const TextPage& page) {
+    if (!page.savePoint || sceneGallery_) return;
+    Saves().OnSavePoint();
+    Saves().UpdateAutoSave();
+  }));
+}
+
+void AdvEngineComponent::CallBootHandlers() {
+  std::vector<CustomCommandManagerBase*> managers = Owner().GetComponentsInChildren<CustomCommandManagerBase>();
+  for (CustomCommandManagerBase* manager : GetEngine().FindComponentsOfType<CustomCommandManagerBase>())
+    if (std::find(managers.begin(), managers.end(), manager) == managers.end()) managers.push_back(manager);
+  for (CustomCommandManagerBase* manager : managers) manager->OnEngineBoot(*adv_);
+}
+
+void AdvEngineComponent::OnUpdate() {
+  if (bootLoading_) {
+    BootStep();
+    if (bootLoading_) return;
+  }
+  Player().Update(GetEngine().Time().deltaTime);
+  OnPageShown();
+  if (sound_) sound_->Update();
+}
+
+void AdvEngineComponent::BootStep() {
+  // One step per frame: the hook, then one scenario file per frame, then the rows.
+  if (bootStage_ == 0) {
+    CallBootHandlers();
+    if (!contentFolder_.empty()) bootPending_ = ScenarioFilesAt(contentFolder_ / kScenarioFolder);
+    if (bootPending_.empty()) engine::Log::Warning(fmt::format("{}no scenario files in {}", kTag, (contentFolder_ / kScenarioFolder).string()));
+    bootStage_ = 1;
+    return;
+  }
+  if (!bootPending_.empty()) {
+    const std::filesystem::path path = bootPending_.front();
+    bootPending_.erase(bootPending_.begin());
+    if (auto text = engine::ReadWholeFile(path)) {
+      baseFiles_.emplace_back(path.filename().string(), std::move(*text));
+    } else {
+      engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", path.string()));
+    }
+    return;
+  }
+  ReloadScenario();
+  bootLoading_ = false;
+  engine::Log::Info(fmt::format("{}boot data loaded: {} rows", kTag, Player().GetScenario().Rows().size()));
+  auto waiters = std::move(bootWaiters_);
+  bootWaiters_.clear();
+  for (auto& waiter : waiters) waiter();
+}
+
+void AdvEngineComponent::WhenBooted(std::function<void()> callback) {
+  if (!bootLoading_) {
+    callback();
+    return;
+  }
+  bootWaiters_.push_back(std::move(callback));
+}
+
+void AdvEngineComponent::ReloadScenario() {
+  const bool wasPlaying = Player().IsPlaying();
+  const Position position = Player().CurrentPosition();
+  Scenario scenario;
+  for (const auto& [name, text] : baseFiles_) scenario.AddFile(name, text);
+  for (const auto& [name, text] : chapterFiles_) scenario.AddFile(name, text);
+  Player().Load(std::move(scenario));
+  if (wasPlaying) Player().ResumeAt(position);
+}
+
+void AdvEngineComponent::RunBoot(BootMode mode, std::string label, std::optional<SaveData> save) {
+  sceneGallery_ = mode == BootMode::SceneGallery;
+  Saves().ClearSavePoint();
+  bool started = true;
+  switch (mode) {
+    case BootMode::None: break;
+    case BootMode::Start:
+    case BootMode::StartLabel:
+    case BootMode::SceneGallery:
+      store_.ResetSaveScopeToDefaults();
+      started = Player().StartAt(label);
+      break;
+    case BootMode::Load:
+      started = save && Saves().Load(*save);
+      break;
+  }
+  OpenUi();
+  if (!started) {
+    engine::Log::Error(fmt::format("{}the story could not start; it ends", kTag));
+    Player().EndScenario();
+  }
+}
+
+void AdvEngineComponent::StartGame() {
+  WhenBooted([this, alive = alive_] {
+    if (*alive) RunBoot(BootMode::Start, std::string(), std::nullopt);
+  });
+}
+
+void AdvEngineComponent::StartAtLabel(std::string label) {
+  WhenBooted([this, alive = alive_, label = std::move(label)] {
+    if (*alive) RunBoot(BootMode::StartLabel, label, std::nullopt);
+  });
+}
+
+void AdvEngineComponent::LoadSave(SaveData save) {
+  WhenBooted([this, alive = alive_, save = std::move(save)] {
+    if (*alive) RunBoot(BootMode::Load, std::string(), save);
+  });
+}
+
+void AdvEngineComponent::StartSceneGallery(std::string label) {
+  WhenBooted([this, alive = alive_, label = std::move(label)] {
+    if (*alive) RunBoot(BootMode::SceneGallery, label, std::nullopt);
+  });
+}
+
+void AdvEngineComponent::EndScenario() { Player().EndScenario(); }
+
+bool AdvEngineComponent::IsTypingCharacter(std::string_view characterLabel) const {
+  const TextPage* page = CurrentPage();
+  return page && page->speaker == characterLabel && IsPageTyping();
+}
+
+void AdvEngineComponent::OnPageShown() {
+  const uint64_t id = Player().LastPageId();
+  if (id == lastPageId_) return;
+  lastPageId_ = id;
+  const ScenarioRow* row = Player().PageRow();
+  const TextPage* page = Player().CurrentPage();
+  if (!row || !page || row->IsEmpty("Voice") || !sound_ || Player().IsSkipping()) return;
+  sound_->PlayVoice(page->speaker, row->ReadString("Voice"));
+}
+
+bool AdvEngineComponent::HasChapter(std::string_view address) const {
+  return std::find(chapters_.begin(), chapters_.end(), address) != chapters_.end();
+}
+
+engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string address) {
+  engine::AsyncOperation<bool> done;
+  ++chapterLoads_;
+  // Read in a later frame's input phase, as a download would complete.
+  GetEngine().Post([this, alive = alive_, done, address = std::move(address)] {
+    if (!*alive) return;
+    --chapterLoads_;
+    if (HasChapter(address)) {
+      done.Complete(true);
+      return;
+    }
+    std::optional<std::filesystem::path> path;
+    if (address.find("://") != std::string::npos) {
+      engine::Log::Error(fmt::format("{}cannot load chapter '{}': only addresses inside the content folder load here",
+                                     kTag, address));
+    } else {
+      path = engine::ContentRoot(contentFolder_).Resolve(address);
+    }
+    const auto files = path ? ScenarioFilesAt(*path) : std::vector<std::filesystem::path>{};
+    if (path && files.empty()) engine::Log::Error(fmt::format("{}chapter '{}' holds no scenario files", kTag, address));
+    if (files.empty()) {
+      done.Complete(false);
+      return;
+    }
+    for (const auto& file : files) {
+      if (auto text = engine::ReadWholeFile(file)) {
+        chapterFiles_.emplace_back(address + "/" + file.filename().string(), std::move(*text));
+      } else {
+        engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", file.string()));
+      }
+    }
+    chapters_.push_back(address);
+    if (!bootLoading_) ReloadScenario();  // a boot still under way takes the chapter in itself
+    done.Complete(true);
+  });
+  return done;
+}
+
+void AdvEngineComponent::Flush() {
+  if (systemFile_ && !dataDirectory_.empty()) systemFile_->SaveIfChanged(dataDirectory_ / SystemParameterFile::FileName);
+  Saves().Flush();
+}
+
+void AdvEngineComponent::SaveSystemIfChanged() { Flush(); }
+
+void AdvEngineComponent::OnPause(bool paused) {
+  if (paused) Flush();
+}
+
+void AdvEngineComponent::OnQuit() { Flush(); }
+
+void AdvEngineComponent::OnDestroyed() {
+  Flush();
+  *alive_ = false;
+}
+
+}  // namespace story

@@ -1,0 +1,285 @@
+#include "story/SaveManager.h"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/Clock.h"
+#include "engine/DurableWrite.h"
+#include "engine/Log.h"
+#include "story/AdvEngine.h"
+#include "story/ParameterStore.h"
+
+namespace story {
+namespace {
+
+constexpr std::string_view kTag = "[Save]";
+constexpr std::string_view kFormatName = "starnotes-save";
+
+std::string SlotText(const SaveSlot& slot) {
+  switch (slot.kind) {
+    case SaveSlotKind::Auto: return "auto";
+    case SaveSlotKind::Quick: return "quick";
+    case SaveSlotKind::Numbered: break;
+  }
+  return std::to_string(slot.number);
+}
+
+nlohmann::json ToJson(const SaveData& save) {
+  nlohmann::json j;
+  j["format"] = kFormatName;
+  j["version"] = SaveManager::kFormatVersion;
+  j["slot"] = SlotText(save.slot);
+  j["position"] = {{"label", save.position.label}, {"offset", save.position.offset}};
+  j["parameters"] = save.parameters;
+  j["savedAt"] = save.savedAt;
+  j["pageText"] = save.pageText;
+  j["thumbnail"] = save.thumbnailFile;
+  return j;
+}
+
+// The reason the text is not a save this game can load, or nothing when it is one.
+std::optional<std::string> Parse(std::string_view bytes, SaveData& out) {
+  nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
+  if (j.is_discarded()) return std::string("it is not readable JSON");
+  if (!j.is_object()) return std::string("it does not hold a save");
+  const auto version = j.find("version");
+  if (j.value("format", std::string()) != kFormatName || version == j.end() || !version->is_number_integer()) {
+    return std::string("it does not hold a save");
+  }
+  if (version->get<int64_t>() != SaveManager::kFormatVersion) {
+    return fmt::format("its format version {} is not known (this game writes version {})", version->dump(),
+                       SaveManager::kFormatVersion);
+  }
+  const auto position = j.find("position");
+  const auto parameters = j.find("parameters");
+  if (position == j.end() || !position->is_object() || parameters == j.end() || !parameters->is_object()) {
+    return std::string("its position or parameters are missing");
+  }
+  const auto label = position->find("label");
+  const auto offset = position->find("offset");
+  if (label == position->end() || !label->is_string() || offset == position->end() ||
+      !offset->is_number_integer() || offset->get<int64_t>() < 0 || offset->get<int64_t>() > INT32_MAX) {
+    return std::string("its position is not readable");
+  }
+  out.position = Position{label->get<std::string>(), static_cast<int>(offset->get<int64_t>())};
+  out.parameters = *parameters;
+  auto text = [&j](const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  out.savedAt = text("savedAt");
+  out.pageText = text("pageText");
+  out.thumbnailFile = text("thumbnail");
+  out.hasSave = true;
+  return std::nullopt;
+}
+
+// A thumbnail name must stay a plain file beside the saves.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name != "." && name != "..";
+}
+
+}  // namespace
+
+std::string SaveSlot::FileName() const { return "save_" + SlotText(*this) + ".json"; }
+
+SaveManager::SaveManager(AdvEngine& engine) : engine_(engine) {}
+
+SaveManager::~SaveManager() = default;
+
+void SaveManager::SetStorage(ParameterStore* store, std::filesystem::path dataDirectory, engine::IClock* clock) {
+  store_ = store;
+  directory_ = std::move(dataDirectory);
+  clock_ = clock;
+}
+
+std::filesystem::path SaveManager::PathOf(SaveSlot slot) const { return directory_ / slot.FileName(); }
+
+SaveData SaveManager::Capture(SaveSlot slot) const {
+  SaveData save;
+  save.slot = slot;
+  if (!store_) return save;
+  const ScenarioPlayer& player = engine_.Player();
+  save.hasSave = true;
+  save.position = player.CurrentPosition();
+  save.parameters = store_->SnapshotSaveScope();
+  if (clock_) save.savedAt = clock_->Now().ToText();
+  if (const TextPage* page = player.CurrentPage()) save.pageText = page->text;
+  return save;
+}
+
+void SaveManager::OnSavePoint() {
+  if (store_ && engine_.Player().IsPlaying()) savePoint_ = Capture(SaveSlot{});
+}
+
+bool SaveManager::WriteSave(SaveSlot slot) {
+  if (!HasStorage()) {
+    engine::Log::Error(fmt::format("{}no storage for saves; {} not written", kTag, slot.FileName()));
+    return false;
+  }
+  if (!engine_.Player().IsPlaying()) {
+    engine::Log::Warning(fmt::format("{}no scenario is playing; {} not written", kTag, slot.FileName()));
+    return false;
+  }
+  if (slot.kind == SaveSlotKind::Numbered && (slot.number < 1 || slot.number > slotCount_)) {
+    engine::Log::Error(fmt::format("{}there is no save slot {} (slots 1 to {})", kTag, slot.number, slotCount_));
+    return false;
+  }
+  SaveData save = Capture(slot);
+  if (saveType_ == SaveType::SavePoint && savePoint_.hasSave && slot.kind != SaveSlotKind::Auto) {
+    const std::string savedAt = save.savedAt;
+    save = savePoint_;
+    save.slot = slot;
+    save.savedAt = savedAt;
+  }
+  if (capture_ && slot.kind != SaveSlotKind::Auto) {
+    const std::string name = slot.FileName().substr(0, slot.FileName().size() - 5) + ".png";
+    if (engine::WritePng(*capture_, directory_ / name)) {
+      save.thumbnailFile = name;
+      save.thumbnail = capture_;
+    }
+  }
+  if (!Write(save)) return false;
+  if (slot.kind == SaveSlotKind::Auto) {
+    autoSave_ = save;
+    autoSaveDirty_ = false;
+  }
+  return true;
+}
+
+void SaveManager::KeepRefusedCopy(const std::filesystem::path& path) const {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  const auto bytes = engine::ReadWholeFile(path);
+  SaveData probe;
+  if (bytes && !Parse(*bytes, probe)) return;  // a good save: the player chose to overwrite it
+  if (!bytes) return;
+  std::filesystem::path copy = path;
+  copy += ".refused";
+  if (engine::WriteFileDurably(copy, *bytes)) {
+    engine::Log::Warning(fmt::format("{}kept the unloadable {} as {}", kTag, path.filename().string(),
+                                     copy.filename().string()));
+  }
+}
+
+bool SaveManager::Write(const SaveData& save) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory_, ec);
+  const std::filesystem::path path = PathOf(save.slot);
+  KeepRefusedCopy(path);
+  if (!engine::WriteFileDurably(path, ToJson(save).dump(1))) return false;
+  engine::Log::Info(fmt::format("{}wrote {} at '*{}' + {}", kTag, save.slot.FileName(), save.position.label,
+                                save.position.offset));
+  return true;
+}
+
+SaveData SaveManager::ReadSave(SaveSlot slot) const {
+  SaveData save;
+  save.slot = slot;
+  if (directory_.empty()) {
+    engine::Log::Error(fmt::format("{}no storage for saves; {} not read", kTag, slot.FileName()));
+    return save;
+  }
+  const std::filesystem::path path = PathOf(slot);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return save;
+  const auto bytes = engine::ReadWholeFile(path);
+  if (!bytes) {
+    engine::Log::Error(fmt::format("{}cannot read {}; not loaded", kTag, slot.FileName()));
+    return save;
+  }
+  if (const auto reason = Parse(*bytes, save)) {
+    engine::Log::Error(fmt::format("{}refused {}: {}; the file is left as it is", kTag, slot.FileName(), *reason));
+    save = SaveData{};
+    save.slot = slot;
+    return save;
+  }
+  if (!save.thumbnailFile.empty()) {
+    if (IsPlainFileName(save.thumbnailFile)) {
+      save.thumbnail = engine::LoadImageFile(directory_ / save.thumbnailFile);
+    } else {
+      save.thumbnailFile.clear();
+    }
+  }
+  return save;
+}
+
+std::vector<SaveData> SaveManager::ReadAllSlots() const {
+  std::vector<SaveData> out;
+  for (int i = 1; i <= slotCount_; ++i) out.push_back(ReadSave(SaveSlot::Numbered(i)));
+  return out;
+}
+
+bool SaveManager::HasSave(SaveSlot slot) const {
+  if (slot.kind == SaveSlotKind::Auto && autoSaveDirty_) return autoSave_.hasSave;
+  return ReadSave(slot).hasSave;
+}
+
+bool SaveManager::Load(const SaveData& save) {
+  if (!save.hasSave) {
+    engine::Log::Error(fmt::format("{}{} holds no save to load", kTag, save.slot.FileName()));
+    return false;
+  }
+  if (!store_) {
+    engine::Log::Error(fmt::format("{}no parameter store to load {} into", kTag, save.slot.FileName()));
+    return false;
+  }
+  // Resume first: when the label is gone nothing may change.
+  if (!engine_.Player().ResumeAt(save.position)) return false;
+  store_->RestoreSaveScope(save.parameters);
+  savePoint_ = SaveData{};
+  engine::Log::Info(fmt::format("{}loaded {} at '*{}' + {}", kTag, save.slot.FileName(), save.position.label,
+                                save.position.offset));
+  return true;
+}
+
+bool SaveManager::QuickLoad() {
+  const SaveData save = ReadSave(SaveSlot::Quick());
+  if (!save.hasSave) {
+    engine::Log::Warning(fmt::format("{}no quick save to load", kTag));
+    return false;
+  }
+  return Load(save);
+}
+
+void SaveManager::ReadAutoSaveFromStorage() {
+  autoSave_ = ReadSave(SaveSlot::Auto());
+  autoSaveDirty_ = false;
+}
+
+void SaveManager::UpdateAutoSave() {
+  if (!store_) {
+    engine::Log::Error(fmt::format("{}no parameter store; the automatic save is not refreshed", kTag));
+    return;
+  }
+  if (!engine_.Player().IsPlaying()) {
+    engine::Log::Warning(fmt::format("{}no scenario is playing; the automatic save is not refreshed", kTag));
+    return;
+  }
+  autoSave_ = Capture(SaveSlot::Auto());
+  autoSaveDirty_ = true;
+}
+
+bool SaveManager::Flush() {
+  if (!autoSaveDirty_ || !HasStorage()) return false;
+  if (!Write(autoSave_)) return false;  // tried again at the next flush
+  autoSaveDirty_ = false;
+  return true;
+}
+
+void SaveManager::DeleteSave(SaveSlot slot) {
+  if (directory_.empty()) return;
+  const SaveData save = ReadSave(slot);
+  std::error_code ec;
+  std::filesystem::remove(PathOf(slot), ec);
+  if (!save.thumbnailFile.empty()) std::filesystem::remove(directory_ / save.thumbnailFile, ec);
+  if (slot.kind == SaveSlotKind::Auto) {
+    autoSave_ = SaveData{};
+    autoSave_.slot = slot;
+    autoSaveDirty_ = false;
+  }
+}
+
+}  // namespace story

@@ -1,0 +1,43 @@
+#pragma once
+// The choices display: while the scenario offers choices it shows its list object with one
+// button per option; a button picks its option. Closing it drops the options and lets the
+// scenario go on after them.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Fields.h"
+#include "engine/Object.h"
+#include "engine/SceneObject.h"
+#include "engine/UI.h"
+
+namespace story {
+
+class AdvEngineComponent;
+
+class SelectionDisplay : public engine::Component {
+  SN_COMPONENT(SelectionDisplay)
+ public:
+  static void DescribeFields(engine::FieldRegistrar<SelectionDisplay>& r) {
+    r.Field("_list", &SelectionDisplay::_list);
+  }
+
+  bool IsShowing() const { return !shown_.empty(); }
+  // The option buttons built for the choices on show, in order.
+  std::vector<engine::Button*> OptionButtons() const;
+  bool Select(size_t index);
+  void Close();
+
+  void OnLateUpdate() override;
+
+ private:
+  AdvEngineComponent* Scenario();
+  void Rebuild();
+
+  engine::Handle<engine::SceneObject> _list;
+  engine::Handle<AdvEngineComponent> engine_;
+  std::vector<engine::Handle<engine::Button>> buttons_;
+  std::vector<std::string> shown_;  // the option texts the buttons were built for
+};
+
+}  // namespace story

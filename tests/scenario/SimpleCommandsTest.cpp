@@ -1,0 +1,400 @@
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/Animator.h"
+#include "engine/DateTime.h"
+#include "engine/UI.h"
+#include "scenario/CommandStage.h"
+#include "scenario/CustomCommandManager.h"
+#include "scenario/LoadingPanel.h"
+#include "story/ParameterStore.h"
+#include "story/SelectionDisplay.h"
+
+namespace {
+
+using engine::DateTime;
+using scenario_test::CommandStage;
+
+DateTime At(int y, int mo, int d, int h, int mi = 0, int s = 0) { return DateTime::FromParts(y, mo, d, h, mi, s); }
+
+TEST(SimpleCommands, TheFixtureScenarioLoadsWithoutErrors) {
+  CommandStage stage;
+  ASSERT_FALSE(stage.scenario->IsLoadingBootData());
+  EXPECT_TRUE(stage.scenario->Player().LoadErrors().empty())
+      << stage.scenario->Player().LoadErrors().front();
+  EXPECT_TRUE(stage.manager->IsBooted());
+}
+
+// ---------------------------------------------------------------------------------------------
+// ShowHeader
+
+TEST(SimpleCommands, ShowHeaderShowsUnlessArg1SaysFalse) {
+  CommandStage stage;
+  engine::SceneObject* header = stage.Field("_header");
+  ASSERT_NE(header, nullptr);
+  stage.Start("Header");
+  const std::pair<const char*, bool> pages[] = {
+      {"hidden", false}, {"shown", true}, {"hidden again", false}, {"shown again", true}};
+  for (const auto& [page, shown] : pages) {
+    ASSERT_EQ(stage.Page(), page);
+    EXPECT_EQ(header->ActiveSelf(), shown) << page;
+    stage.Next();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ShowLoading
+
+struct LoadingParts {
+  engine::SceneObject* loading;
+  ADV::LoadingPanel* panel;
+  engine::SceneObject* tipsFrame;
+  engine::SceneObject* downloadFrame;
+  engine::Text* title;
+  engine::Text* value;
+  engine::Image* image;
+};
+
+LoadingParts PartsOf(CommandStage& stage) {
+  LoadingParts p{};
+  p.loading = stage.Field("_loading");
+  p.panel = p.loading ? p.loading->GetComponent<ADV::LoadingPanel>() : nullptr;
+  if (!p.panel) return p;
+  p.tipsFrame = dynamic_cast<engine::SceneObject*>(engine::GetFieldTarget(*p.panel, "_tipsFrame"));
+  p.downloadFrame = dynamic_cast<engine::SceneObject*>(engine::GetFieldTarget(*p.panel, "_downloadFrame"));
+  p.title = dynamic_cast<engine::Text*>(engine::GetFieldTarget(*p.panel, "_textTipsTitle"));
+  p.value = dynamic_cast<engine::Text*>(engine::GetFieldTarget(*p.panel, "_textTipsValue"));
+  p.image = dynamic_cast<engine::Image*>(engine::GetFieldTarget(*p.panel, "_imageTips"));
+  return p;
+}
+
+void ExpectWired(const LoadingParts& p) {
+  ASSERT_NE(p.loading, nullptr);
+  ASSERT_NE(p.panel, nullptr);
+  ASSERT_NE(p.tipsFrame, nullptr);
+  ASSERT_NE(p.downloadFrame, nullptr);
+  ASSERT_NE(p.title, nullptr);
+  ASSERT_NE(p.value, nullptr);
+  ASSERT_NE(p.image, nullptr);
+}
+
+TEST(SimpleCommands, ShowLoadingWithoutArgumentsShowsARandomTipAndHoldsOneSecond) {
+  CommandStage stage;
+  const LoadingParts p = PartsOf(stage);
+  ExpectWired(p);
+  p.downloadFrame->SetActive(true);
+  ASSERT_FALSE(p.loading->ActiveSelf());
+
+  stage.Start("LoadingDefault");
+  EXPECT_TRUE(p.loading->ActiveSelf());
+  EXPECT_TRUE(p.tipsFrame->ActiveSelf());
+  EXPECT_FALSE(p.downloadFrame->ActiveSelf());
+  const std::set<std::pair<std::string, std::string>> tips{{"体力", "体力每30分钟恢复1点。"},
+                                                           {"兼职", "金币不够就去打工吧。"}};
+  EXPECT_TRUE(tips.count({p.title->GetText(), p.value->GetText()})) << p.title->GetText();
+
+  stage.world.RunFrames(59);
+  EXPECT_EQ(stage.Page(), "");
+  EXPECT_TRUE(p.loading->ActiveSelf());
+  stage.world.RunFrames(1);  // one second after the run: the timer fires first, the step sees it
+  EXPECT_EQ(stage.Page(), "after loading");
+  EXPECT_FALSE(p.loading->ActiveSelf());
+}
+
+TEST(SimpleCommands, ShowLoadingOfANamedTipShowsItsTextsAndPicture) {
+  CommandStage stage;
+  const LoadingParts p = PartsOf(stage);
+  ExpectWired(p);
+  stage.Start("LoadingTip");
+  EXPECT_EQ(p.title->GetText(), "体力");
+  EXPECT_EQ(p.value->GetText(), "体力每30分钟恢复1点。");
+  EXPECT_FALSE(p.image->Enabled());  // off until the picture has loaded
+
+  stage.world.RunFrames(3);
+  EXPECT_TRUE(p.image->Enabled());
+  ASSERT_TRUE(p.image->GetSprite());
+  EXPECT_EQ(p.image->GetSprite()->texture->Width(), 6);
+  EXPECT_EQ(p.image->GetSprite()->rect.height, 4.0f);
+  EXPECT_EQ(p.image->GetSprite()->pivot.x, 0.5f);
+
+  EXPECT_EQ(stage.FramesUntilPage("after tip"), 15 - 3);  // Arg6 is 0.25 seconds
+  EXPECT_FALSE(p.loading->ActiveSelf());
+}
+
+TEST(SimpleCommands, ShowLoadingOfAnUnknownTipKeepsTheTipBoxAndHidesTheDownloadBox) {
+  CommandStage stage;
+  const LoadingParts p = PartsOf(stage);
+  ExpectWired(p);
+  p.title->SetText("旧标题");
+  p.value->SetText("旧内容");
+  p.downloadFrame->SetActive(true);
+  p.image->SetEnabled(true);
+
+  stage.Start("LoadingUnknown");
+  EXPECT_TRUE(p.tipsFrame->ActiveSelf());
+  EXPECT_FALSE(p.downloadFrame->ActiveSelf());
+  EXPECT_EQ(p.title->GetText(), "旧标题");
+  EXPECT_EQ(p.value->GetText(), "旧内容");
+  EXPECT_TRUE(p.image->Enabled());
+  // Arg6 is 0: released in the next frame.
+  EXPECT_EQ(stage.FramesUntilPage("after unknown tip"), 1);
+}
+
+TEST(SimpleCommands, ShowLoadingWithAnEmptyTipsTableStillReleasesAfterTheWait) {
+  CommandStage stage(std::filesystem::path(SN_TEST_DATA) / "scenario" / "empty_tips");
+  const LoadingParts p = PartsOf(stage);
+  ExpectWired(p);
+  p.title->SetText("旧标题");
+  p.downloadFrame->SetActive(true);
+
+  stage.Start("LoadingDefault");
+  EXPECT_TRUE(p.tipsFrame->ActiveSelf());
+  EXPECT_FALSE(p.downloadFrame->ActiveSelf());
+  EXPECT_EQ(p.title->GetText(), "旧标题");
+  EXPECT_EQ(stage.FramesUntilPage("after loading"), 60);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backgrounds
+
+TEST(SimpleCommands, BackgroundsReplaceEachOtherAndGoByName) {
+  CommandStage stage;
+  engine::SceneObject* parent = stage.Field("_animationBgParent");
+  ASSERT_NE(parent, nullptr);
+  stage.Start("Backgrounds");
+
+  ASSERT_EQ(stage.Page(), "second background");
+  ASSERT_EQ(parent->Children().size(), 1u);
+  engine::SceneObject* background = parent->Children()[0];
+  EXPECT_EQ(background->Name(), "TestBgB");
+  EXPECT_EQ(background->LocalScale().x, 1.0f);
+  EXPECT_EQ(background->LocalScale().z, 1.0f);
+
+  stage.Next();
+  ASSERT_EQ(stage.Page(), "unknown name");
+  EXPECT_EQ(parent->Children().size(), 1u);
+
+  stage.Next();
+  ASSERT_EQ(stage.Page(), "background off");
+  EXPECT_TRUE(parent->Children().empty());
+
+  stage.Next();
+  ASSERT_EQ(stage.Page(), "missing background");
+  EXPECT_TRUE(parent->Children().empty());
+  EXPECT_TRUE(stage.world.Logged("Prefabs/NoSuchBackground"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animations and the result panel: released at the end of a frame, seen in the next one
+
+// Steps until the frame whose end finds the animator past its state's end; then the page must
+// show in the following frame and not before.
+void ExpectReleasedTheFrameAfterTheEnd(CommandStage& stage, engine::Animator& animator, const std::string& page) {
+  int frames = 0;
+  while (animator.GetCurrentNormalizedTime() <= 1.0 && frames < 600) {
+    ASSERT_EQ(stage.Page(), "") << "released while the animation plays, frame " << frames;
+    stage.world.RunFrames(1);
+    ++frames;
+  }
+  ASSERT_LT(frames, 600);
+  EXPECT_EQ(stage.Page(), "") << "released in the frame the end was seen";
+  stage.world.RunFrames(1);
+  EXPECT_EQ(stage.Page(), page);
+}
+
+TEST(SimpleCommands, ShowResultLoadingHoldsUntilItsAnimationHasPlayed) {
+  CommandStage stage;
+  engine::SceneObject* result = stage.Field("_resultLoading");
+  ASSERT_NE(result, nullptr);
+  auto* animator = result->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  ASSERT_FALSE(result->ActiveSelf());
+
+  stage.Start("Result");
+  EXPECT_TRUE(result->ActiveSelf());
+  EXPECT_EQ(animator->CurrentStateName(), "Show");
+  ExpectReleasedTheFrameAfterTheEnd(stage, *animator, "after result");
+  EXPECT_TRUE(result->ActiveSelf());  // the panel stays
+}
+
+TEST(SimpleCommands, ShowResultLoadingAlreadyPastItsEndGoesOnTwoFramesLater) {
+  CommandStage stage;
+  engine::SceneObject* result = stage.Field("_resultLoading");
+  ASSERT_NE(result, nullptr);
+  result->SetActive(true);
+  auto* animator = result->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  animator->Advance(5.0);
+  ASSERT_GT(animator->GetCurrentNormalizedTime(), 1.0);
+
+  stage.Start("ResultPast");  // its trigger moves nothing
+  EXPECT_EQ(stage.Page(), "");
+  stage.world.RunFrames(1);   // the end of this frame raises the trigger
+  EXPECT_EQ(stage.Page(), "");
+  stage.world.RunFrames(1);
+  EXPECT_EQ(stage.Page(), "after result");
+}
+
+TEST(SimpleCommands, ShowAnimationPlaysUnderItsParentAndGoesAfterwards) {
+  CommandStage stage;
+  engine::SceneObject* parent = stage.Field("_animationParent");
+  ASSERT_NE(parent, nullptr);
+  stage.Start("Animation");
+  ASSERT_EQ(parent->Children().size(), 1u);
+  engine::SceneObject* copy = parent->Children()[0];
+  EXPECT_EQ(copy->Name(), "TestOneShot(Clone)");
+  EXPECT_EQ(copy->LocalScale().y, 1.0f);
+  auto* animator = copy->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  engine::Handle<engine::SceneObject> watched(copy);
+
+  ExpectReleasedTheFrameAfterTheEnd(stage, *animator, "after animation");
+  // Destroyed 0.1 seconds after the release, not at once.
+  EXPECT_TRUE(watched);
+  stage.world.RunFrames(4);
+  EXPECT_TRUE(watched);
+  stage.world.RunFrames(2);
+  EXPECT_FALSE(watched);
+  EXPECT_TRUE(parent->Children().empty());
+}
+
+TEST(SimpleCommands, ShowAnimationOfAMissingTemplateLogsAndGoesOnInTheNextFrame) {
+  CommandStage stage;
+  stage.Start("AnimationMissing");
+  EXPECT_TRUE(stage.world.Logged("cannot play animation 'NoSuchAnimation'"));
+  EXPECT_EQ(stage.Page(), "");
+  stage.world.RunFrames(1);
+  EXPECT_EQ(stage.Page(), "after animation");
+  EXPECT_TRUE(stage.Field("_animationParent")->Children().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// ShowSelection and SelectionReset
+
+TEST(SimpleCommands, ShowSelectionSetsTheTriggerOfArg1) {
+  CommandStage stage;
+  engine::SceneObject* selection = stage.Field("_selection");
+  ASSERT_NE(selection, nullptr);
+  EXPECT_TRUE(selection->ActiveSelf());
+  auto* animator = selection->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  stage.Start("Selection");
+  ASSERT_EQ(stage.Page(), "opened");
+  EXPECT_EQ(animator->CurrentStateName(), "Open");
+  stage.Next();
+  ASSERT_EQ(stage.Page(), "closed");
+  EXPECT_EQ(animator->CurrentStateName(), "Close");
+}
+
+TEST(SimpleCommands, SelectionResetClosesTheChoicesDisplayWhenThereIsOne) {
+  for (const bool withDisplay : {false, true}) {
+    CommandStage stage;
+    if (withDisplay) stage.world.Engine().CreateObject("Selections").AddComponent<story::SelectionDisplay>();
+    stage.Start("Choices");
+    ASSERT_TRUE(stage.scenario->Player().IsChoosing());
+
+    story::Scenario rows;
+    rows.AddFile("reset.tsv", "Command\nSelectionReset\n");
+    std::unique_ptr<story::CommandBase> reset;
+    stage.manager->CreateCustomCommand("SelectionReset", rows.Rows()[0], stage.scenario->Engine().DataManager(), reset);
+    ASSERT_TRUE(reset);
+    reset->DoCommand(stage.scenario->Engine());
+    EXPECT_EQ(stage.scenario->Player().IsChoosing(), !withDisplay) << "display " << withDisplay;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TimeStamp and TodayTimeStamped
+
+TEST(SimpleCommands, TimeStampOfAnUndefinedParameterWritesOnlyThePreference) {
+  CommandStage stage;
+  stage.world.Clock().Set(At(2026, 3, 3, 10, 0, 0));
+  stage.Start("QuillStamp");
+  EXPECT_EQ(stage.world.Preferences().GetString("QuillParam.QuillOnly"), "2026/03/03 10:00:00");
+  EXPECT_FALSE(stage.scenario->Params().IsDefined("QuillOnly"));
+  // The following check on the same name, the same day, takes the Arg2 label.
+  EXPECT_EQ(stage.Page(), "stamped today");
+}
+
+TEST(SimpleCommands, TimeStampOfADefinedParameterWritesItAndRefreshesTheAutoSave) {
+  CommandStage stage;
+  stage.world.Clock().Set(At(2026, 7, 20, 18, 45, 9));
+  EXPECT_FALSE(stage.scenario->Saves().HasAutoSave());
+  stage.Start("StampDefined");
+  ASSERT_EQ(stage.Page(), "stamped");
+  EXPECT_EQ(stage.scenario->Params().GetString("DiaryStamp"), "2026/07/20 18:45:09");
+  EXPECT_FALSE(stage.world.Preferences().HasKey("QuillParam.DiaryStamp"));
+  EXPECT_TRUE(stage.scenario->Saves().HasAutoSave());
+  EXPECT_EQ(stage.scenario->Saves().AutoSave().parameters["params"]["DiaryStamp"], "2026/07/20 18:45:09");
+}
+
+TEST(SimpleCommands, TodayTimeStampedComparesTheDayOfTheMonthOnly) {
+  struct Case {
+    const char* stamp;
+    DateTime now;
+    bool today;
+    const char* after;  // the parameter afterwards
+  };
+  const Case cases[] = {
+      {"2026/03/03 10:00:00", At(2026, 4, 3, 9, 0), true, "2026/03/03 10:00:00"},
+      {"2026/03/03 10:00:00", At(2025, 1, 3, 23, 0), true, "2026/03/03 10:00:00"},
+      {"2026/03/03 10:00:00", At(2026, 3, 3, 23, 59, 58), true, "2026/03/03 10:00:00"},
+      {"2026/03/03 10:00:00", At(2026, 3, 4, 9, 0), false, "2026/03/04 00:00:00"},
+      {"0001/01/01 00:00:00", At(2026, 3, 4, 9, 0), false, "2026/03/04 00:00:00"},
+      {"2026/3/4 10:00:00", At(2026, 3, 4, 9, 0), false, "2026/03/04 00:00:00"},
+      {"", At(2026, 3, 4, 9, 0), false, "2026/03/04 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    CommandStage stage;
+    ASSERT_TRUE(stage.scenario->Params().SetString("DiaryStamp", c.stamp));
+    stage.world.Clock().Set(c.now);
+    stage.Start("CheckDiary");
+    EXPECT_EQ(stage.Page(), c.today ? "stamped today" : "not stamped today") << c.stamp << " on " << c.now.ToText();
+    EXPECT_EQ(stage.scenario->Params().GetString("DiaryStamp"), c.after) << c.stamp << " on " << c.now.ToText();
+  }
+}
+
+TEST(SimpleCommands, TodayTimeStampedOfANonTextParameterCountsAsNotStamped) {
+  CommandStage stage;
+  stage.world.Preferences().SetString("QuillParam.LuckyNumber", stage.world.Clock().Now().ToText());
+  stage.Start("CheckLucky");
+  EXPECT_EQ(stage.Page(), "not stamped today");
+  EXPECT_EQ(stage.scenario->Params().GetInt("LuckyNumber"), 7);  // the store refused the text
+}
+
+}  // namespace
+
+namespace {
+
+// The game's demo chapter plays from its label to its end with the game's own templates.
+TEST(DemoScenario, PlaysThroughWithTheGameTemplates) {
+  CommandStage stage(SN_DEFAULT_CONTENT);
+  for (const std::string& error : stage.scenario->Player().LoadErrors()) {
+    EXPECT_EQ(error.find("10_demo.tsv"), std::string::npos) << error;
+  }
+  const int loveBefore = stage.scenario->Params().GetInt("Sorena_Love");
+  stage.scenario->Player().StartAt("Demo");
+  int frames = 0;
+  for (; frames < 60 * 60 && !stage.scenario->IsEndScenario(); ++frames) {
+    if (stage.scenario->Player().IsChoosing()) {
+      stage.scenario->Player().Select(0);
+    } else if (stage.scenario->Player().IsPageWaiting()) {
+      stage.scenario->AdvancePage();
+    }
+    stage.world.RunFrames(1);
+  }
+  ASSERT_TRUE(stage.scenario->IsEndScenario()) << "still playing after " << frames << " frames";
+  EXPECT_EQ(stage.scenario->Params().GetInt("Sorena_Love"), loveBefore + 10);
+  EXPECT_TRUE(stage.Field("_header")->ActiveSelf());
+  EXPECT_TRUE(stage.Field("_resultLoading")->ActiveSelf());
+  EXPECT_FALSE(stage.Field("_loading")->ActiveSelf());
+  EXPECT_TRUE(stage.Field("_animationBgParent")->Children().empty());
+  EXPECT_TRUE(stage.world.Preferences().HasKey("QuillParam.DemoDiary"));
+  const auto& backlog = stage.scenario->Backlog();
+  ASSERT_FALSE(backlog.empty());
+  EXPECT_NE(backlog.back().text.find("的夏天，才刚刚开始。"), std::string::npos) << backlog.back().text;
+}
+
+}  // namespace
