@@ -3,6 +3,22 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/GameTemplates.h"
+#include "device/DesktopNotifications.h"
+#include "dialogs/DialogTemplates.h"
+#include "game/GameManager.h"
+#include "scenario/CustomCommandManager.h"
+#include "scenario/ScenarioTemplates.h"
+#include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
+#include "device/DesktopUrlOpener.h"
+#include "device/sim/SimulatedAnalyticsSdk.h"
+#include "device/sim/SimulatedJavaBridge.h"
+#include "engine/JavaBridge.h"
+#include "engine/UrlOpener.h"
+#include "framework/StagehandSystem.h"
+#include "framework/XPlayerPrefs.h"
+#include "services/AnalyticsSdk.h"
 #include "engine/DurableWrite.h"
 
 namespace app {
@@ -35,16 +51,62 @@ Host::Host(HostOptions options)
   input_ = std::make_unique<engine::Input>(*engine_);
   services.resources = resources_.get();
   services.input = input_.get();
+  notifications_ = std::make_unique<device::DesktopNotifications>(*engine_, options_.data);
+  services.notifications = notifications_.get();
+  // A scripted session never opens a browser; it only records the addresses.
+  if (options_.time == TimeSource::Virtual) urlOpener_ = std::make_unique<engine::RecordingUrlOpener>();
+  else urlOpener_ = std::make_unique<device::DesktopUrlOpener>();
+  services.urlOpener = urlOpener_.get();
+  // The maker's Java libraries exist only on the simulated Android device.
+  if (options_.platform == engine::RuntimePlatform::Android) {
+    simulatedBridge_ = std::make_unique<device::sim::SimulatedJavaBridge>(
+        *engine_, device::sim::LoadSimulatedDeviceSettings(*content_));
+    services.javaBridge = simulatedBridge_.get();
+  } else {
+    unavailableBridge_ = std::make_unique<engine::UnavailableJavaBridge>();
+    services.javaBridge = unavailableBridge_.get();
+  }
+  analytics_ = std::make_unique<device::sim::SimulatedAnalyticsSdk>(
+      options_.data / std::string(device::sim::SimulatedAnalyticsSdk::kCallLogFileName));
+  com::lumora::stagehand::AnalyticsSdkProvider::Set(analytics_.get());
+  com::lumora::stagehand::XPlayerPrefs::Init(options_.data, *preferences_);
+}
+
+void Host::OnNativeDialog(std::function<void(const std::string&)> show) {
+  if (!simulatedBridge_) return;
+  simulatedBridge_->SetDialogListener(
+      [show = std::move(show)](const device::sim::NativeDialogRecord& d) { show(device::sim::DescribeDialog(d)); });
+}
+
+void Host::OnNotification(std::function<void(int, const std::string&, const std::string&)> show) {
+  notifications_->OnFired([show = std::move(show)](int id, std::string title, std::string text) { show(id, title, text); });
 }
 
 Host::~Host() {
   Shutdown();
   engine_.reset();
+  com::lumora::stagehand::AnalyticsSdkProvider::Set(nullptr);
+  com::lumora::stagehand::XPlayerPrefs::Reset();
+  notifications_.reset();
 }
 
 void Host::Start() {
-  // The game's scenes join here as they are built; until then an empty main scene runs.
-  engine_->CreateScene("Main");
+  app::RegisterGameTemplates(*resources_);
+  RegisterDialogTemplates(*resources_);
+  engine_->RegisterScene("Main", [this](engine::Scene& scene) {
+    // The story screen: the scenario engine, the economy clock and the UI layer the commands
+    // and dialogs show themselves on.
+    scene.CreateObject("GameManager").AddComponent<Others::GameManager>();
+    engine::SceneObject& canvas = scene.CreateObject("Canvas");
+    ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, *resources_);
+    engine::SceneObject& systemUiObject = canvas.CreateChild("SystemUI");
+    auto* systemUi = systemUiObject.AddComponent<story::SystemUi>();
+    engine::SetFieldTarget(*systemUi, "_uiParent", &canvas);
+    if (engine::Object* header = engine::GetFieldTarget(commands, "_header"))
+      engine::SetFieldTarget(*systemUi, "_header", header);
+    scene.CreateObject("AdvEngine").AddComponent<story::AdvEngineComponent>();
+  });
+  engine_->LoadScene("Main");
 }
 
 void Host::Step(double seconds) {
@@ -63,6 +125,7 @@ void Host::Shutdown() {
   shutDown_ = true;
   engine_->SendPause(true);
   engine_->Quit();
+  com::lumora::stagehand::XPlayerPrefs::Save();
   preferences_->Save();
 }
 

@@ -2,6 +2,7 @@
 // The desktop host: one engine with the platform services of this machine (or the virtual
 // ones of a scripted session), and the game's scenes.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,19 @@
 #include "engine/Engine.h"
 #include "engine/FilePreferences.h"
 #include "engine/Log.h"
+
+namespace device {
+class DesktopNotifications;
+class DesktopUrlOpener;
+namespace sim {
+class SimulatedJavaBridge;
+class SimulatedAnalyticsSdk;
+}  // namespace sim
+}  // namespace device
+namespace engine {
+class IJavaBridge;
+class IUrlOpener;
+}
 
 namespace app {
 
@@ -44,6 +58,11 @@ class Host {
   engine::Resources& Resources() { return *resources_; }
   engine::Input& Input() { return *input_; }
 
+  // Where native dialogs of the simulated device (alerts, the share sheet) are shown.
+  void OnNativeDialog(std::function<void(const std::string& description)> show);
+  // Where fired local notifications are shown.
+  void OnNotification(std::function<void(int id, const std::string& title, const std::string& text)> show);
+
   // Builds the game's first scene.
   void Start();
   // One frame; on virtual time the wall clock moves on by the same amount.
@@ -62,6 +81,11 @@ class Host {
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Resources> resources_;
   std::unique_ptr<engine::Input> input_;
+  std::unique_ptr<device::DesktopNotifications> notifications_;
+  std::unique_ptr<engine::IUrlOpener> urlOpener_;
+  std::unique_ptr<device::sim::SimulatedJavaBridge> simulatedBridge_;
+  std::unique_ptr<engine::IJavaBridge> unavailableBridge_;
+  std::unique_ptr<device::sim::SimulatedAnalyticsSdk> analytics_;
   double tickRemainder_ = 0.0;
   bool shutDown_ = false;
 };

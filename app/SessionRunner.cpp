@@ -1,5 +1,7 @@
 #include "app/SessionRunner.h"
 
+#include "app/StoryTranscript.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -12,13 +14,20 @@
 
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
+#include "dialogs/DialogTranscript.h"
 #include "engine/UI.h"
+#include "story/AdvEngineComponent.h"
 
 namespace app {
 namespace {
 
+struct Word {
+  std::string text;
+  bool quoted = false;
+};
+
 // Splits a line into words; "quoted text" is one word (\" and \\ inside it).
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
     if (line[i] == ' ' || line[i] == '\t') {
@@ -26,7 +35,8 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
       continue;
     }
     std::string word;
-    if (line[i] == '"') {
+    const bool quoted = line[i] == '"';
+    if (quoted) {
       ++i;
       bool closed = false;
       while (i < line.size()) {
@@ -47,7 +57,7 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
     } else {
       while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
     }
-    words.push_back(std::move(word));
+    words.push_back(Word{std::move(word), quoted});
   }
   return true;
 }
@@ -85,13 +95,24 @@ class Session {
   Session(const HostOptions& options, std::ostream& out) : options_(options), out_(out) {
     sink_ = std::make_shared<TranscriptSink>(out_);
     sinkHandle_ = engine::Log::AddSink(sink_);
+    DialogTranscript::OnShownForTranscript = [this](const engine::Component&, const std::string& d) {
+      out_ << "dialog shown: " << d << "\n";
+    };
+    DialogTranscript::OnClosedForTranscript = [this](const engine::Component&, const std::string& d) {
+      out_ << "dialog closed: " << d << "\n";
+    };
     StartHost();
   }
   ~Session() {
     if (host_) host_->Shutdown();
+    host_.reset();
+    DialogTranscript::OnShownForTranscript = nullptr;
+    DialogTranscript::OnClosedForTranscript = nullptr;
   }
 
-  void Execute(const std::vector<std::string>& w) {
+  void Execute(const std::vector<Word>& words) {
+    std::vector<std::string> w;
+    for (auto& word : words) w.push_back(word.text);
     const std::string& cmd = w[0];
     if (cmd == "clock") {
       Need(w, 3, "clock YYYY-MM-DD HH:MM:SS");
@@ -108,14 +129,47 @@ class Session {
     } else if (cmd == "type") {
       Need(w, 3, "type Component.field TEXT");
       Type(w[1], w[2]);
+    } else if (cmd == "start") {
+      Need(w, 2, "start LABEL");
+      out_ << "start " << w[1] << "\n";
+      Story().StartAtLabel(w[1]);
+      RunFrames(1);
+    } else if (cmd == "advance") {
+      Need(w, 1, "advance");
+      auto* story = &Story();
+      host_->Engine().QueueInput([story] { story->AdvancePage(); });
+      RunFrames(1);
+    } else if (cmd == "choose") {
+      Need(w, 2, "choose N");
+      const auto n = static_cast<size_t>(ParseNumber(w[1]));
+      auto& player = Story().Player();
+      if (!player.IsChoosing()) throw ExpectFailed{"no choices are open"};
+      if (n < 1 || n > player.Choices().size())
+        throw ExpectFailed{"there is no choice " + w[1] + " of " + std::to_string(player.Choices().size())};
+      out_ << "choose " << n << ": " << player.Choices()[n - 1].text << "\n";
+      auto* p = &player;
+      host_->Engine().QueueInput([p, n] { p->Select(n - 1); });
+      RunFrames(1);
+    } else if (cmd == "quicksave" || cmd == "quickload") {
+      Need(w, 1, "quicksave | quickload");
+      auto& saves = Story().Saves();
+      const bool ok = cmd == "quicksave" ? saves.QuickSave() : saves.QuickLoad();
+      out_ << cmd << (ok ? "" : " refused") << "\n";
+      if (!ok) throw ExpectFailed{cmd + " was refused"};
+      RunFrames(1);
+    } else if (cmd == "set") {
+      if (words.size() != 3) throw ScriptError{"usage: set KEY VALUE"};
+      const story::Value value = ParseValue(words[2]);
+      if (!Story().Params().Set(w[1], value)) throw ExpectFailed{"cannot set " + w[1]};
     } else if (cmd == "restart") {
       out_ << "restart\n";
       const auto clock = host_->VirtualClock().Now();
       host_.reset();
+      story_.Reset();
       StartHost();
       host_->VirtualClock().Set(clock);
     } else if (cmd == "expect") {
-      Expect(w);
+      Expect(w, words);
     } else {
       throw ScriptError{"unknown command '" + cmd + "'"};
     }
@@ -124,12 +178,40 @@ class Session {
  private:
   void StartHost() {
     host_ = std::make_unique<Host>(options_);
+    host_->OnNotification([this](int id, const std::string& title, const std::string& text) {
+      out_ << "notification " << id << ": " << title << " / " << text << "\n";
+    });
     host_->Start();
   }
 
   void RunFrames(int count) {
-    for (int i = 0; i < count; ++i) host_->Step();
+    for (int i = 0; i < count; ++i) {
+      host_->Step();
+      ReportStory();
+    }
   }
+
+  story::AdvEngineComponent& Story() {
+    auto* story = story::AdvEngineComponent::Find();
+    if (!story) throw ExpectFailed{"the game has no scenario engine"};
+    return *story;
+  }
+
+  // Integers, true/false, "text" (quoted), or bare words as text.
+  static story::Value ParseValue(const Word& word) {
+    if (word.quoted) return story::Value(word.text);
+    if (word.text == "true") return story::Value(true);
+    if (word.text == "false") return story::Value(false);
+    int i = 0;
+    auto [p, ec] = std::from_chars(word.text.data(), word.text.data() + word.text.size(), i);
+    if (ec == std::errc() && p == word.text.data() + word.text.size()) return story::Value(i);
+    double d = 0;
+    auto [q, ec2] = std::from_chars(word.text.data(), word.text.data() + word.text.size(), d);
+    if (ec2 == std::errc() && q == word.text.data() + word.text.size()) return story::Value(d);
+    throw ScriptError{"bad value '" + word.text + "' (an integer, true/false or \"text\")"};
+  }
+
+  void ReportStory() { story_.Report(); }
 
   static void Need(const std::vector<std::string>& w, size_t count, const char* usage) {
     if (w.size() != count) throw ScriptError{std::string("usage: ") + usage};
@@ -207,12 +289,35 @@ class Session {
     RunFrames(1);
   }
 
-  void Expect(const std::vector<std::string>& w) {
+  void Expect(const std::vector<std::string>& w, const std::vector<Word>& words) {
     if (w.size() < 2) throw ScriptError{"usage: expect WHAT ..."};
     const std::string& what = w[1];
     if (what == "log") {
       Need(w, 3, "expect log \"TEXT\"");
       if (!sink_->TakeMatch(w[2])) throw ExpectFailed{"no log line contains \"" + w[2] + "\""};
+    } else if (what == "param") {
+      if (words.size() != 4) throw ScriptError{"usage: expect param KEY VALUE"};
+      const story::Value expected = ParseValue(words[3]);
+      auto actual = Story().Params().TryGet(w[2]);
+      if (!actual) throw ExpectFailed{"parameter " + w[2] + " is not defined"};
+      const bool same = (actual->IsNumber() && expected.IsNumber()) ? actual->ToNumber() == expected.ToNumber()
+                                                                    : *actual == expected;
+      if (!same) throw ExpectFailed{w[2] + " is " + actual->ToString() + ", not " + expected.ToString()};
+    } else if (what == "page") {
+      Need(w, 3, "expect page \"TEXT\"");
+      const story::TextPage* page = Story().CurrentPage();
+      if (!page) throw ExpectFailed{"no text page is shown"};
+      if (page->text != w[2]) throw ExpectFailed{"the page shows \"" + page->text + "\", not \"" + w[2] + "\""};
+    } else if (what == "dialog") {
+      Need(w, 3, "expect dialog \"TITLE\"");
+      const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine());
+      if (!dialog) throw ExpectFailed{"no dialog is open"};
+      if (dialog->TitleForTranscript() != w[2])
+        throw ExpectFailed{"the newest dialog's title is \"" + dialog->TitleForTranscript() + "\", not \"" + w[2] + "\""};
+    } else if (what == "no-dialog") {
+      Need(w, 2, "expect no-dialog");
+      if (const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine()))
+        throw ExpectFailed{"a dialog is open: " + dialog->DescribeForTranscript()};
     } else if (what == "text") {
       Need(w, 4, "expect text Component.field \"TEXT\"");
       auto* text = ResolveAs<engine::Text>(w[2]);
@@ -233,6 +338,7 @@ class Session {
   std::shared_ptr<TranscriptSink> sink_;
   engine::LogSinkHandle sinkHandle_;
   std::unique_ptr<Host> host_;
+  StoryTranscript story_{out_};
 };
 
 }  // namespace
@@ -242,7 +348,7 @@ int RunSessionText(const std::string& text, const std::string& scriptName, const
   // Parse everything first: a script error never leaves a half-played session.
   struct Line {
     int number;
-    std::vector<std::string> words;
+    std::vector<Word> words;
   };
   std::vector<Line> lines;
   std::istringstream in(text);
@@ -253,7 +359,7 @@ int RunSessionText(const std::string& text, const std::string& scriptName, const
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     const size_t first = raw.find_first_not_of(" \t");
     if (first == std::string::npos || raw[first] == '#') continue;
-    std::vector<std::string> words;
+    std::vector<Word> words;
     std::string error;
     if (!SplitWords(raw, words, error)) {
       err << scriptName << ":" << number << ": script error: " << error << "\n";

@@ -1,9 +1,13 @@
 // starnotes: the game on the desktop. `play` plays it, `run` plays a session script headless.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "app/Host.h"
+#include "app/PlayFrontEnd.h"
+#include "app/PrefsTool.h"
 #include "app/SessionRunner.h"
 #include "engine/Log.h"
 
@@ -34,20 +38,21 @@ bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::Hos
   return true;
 }
 
+// At a terminal the player plays; otherwise the bundled demo session plays and its transcript
+// is printed, so `make play` shows the game anywhere.
 int Play(const CommonOptions& common) {
+  if (::isatty(STDIN_FILENO)) {
+    app::HostOptions options;
+    if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
+    auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
+    return app::PlayInTerminal(options, std::cin, std::cout);
+  }
   app::HostOptions options;
-  if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
-  auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
-  app::Host host(options);
-  host.Start();
-  constexpr int kFrames = 60;
-  for (int i = 0; i < kFrames; ++i) host.Step();
-  const auto& t = host.Engine().Time();
-  std::cout << "starnotes: ran " << t.frameCount << " frames, " << t.time << " s of game time, "
-            << host.Engine().LiveComponentCount() << " components, platform "
-            << engine::RuntimePlatformName(options.platform) << ", data " << options.data.string() << "\n";
-  host.Shutdown();
-  return 0;
+  if (!MakeHostOptions(common, app::TimeSource::Virtual, options)) return 2;
+  if (common.data.empty()) options.data = app::DefaultDataDirectory() / "demo-session";
+  std::error_code ec;
+  std::filesystem::remove_all(options.data, ec);
+  return app::RunSessionScript(options.content / "sessions" / "demo.session", options, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -68,6 +73,13 @@ int main(int argc, char** argv) {
   run->add_flag("--fresh", fresh, "start from an empty data directory");
   AddCommon(*run, runOptions);
 
+  std::string prefsData;
+  std::vector<std::string> prefsArgs;
+  auto* prefs = cli.add_subcommand("prefs", "inspect and repair the save store of a data directory");
+  prefs->add_option("--data", prefsData, "data directory");
+  prefs->add_option("ARGS", prefsArgs, "show | get TYPE KEY | set TYPE KEY VALUE | check")->required();
+  prefs->allow_extras(false);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -75,6 +87,12 @@ int main(int argc, char** argv) {
   }
 
   if (play->parsed()) return Play(playOptions);
+  if (prefs->parsed()) {
+    const std::filesystem::path dir = prefsData.empty() ? app::DefaultDataDirectory() : std::filesystem::path(prefsData);
+    engine::FilePreferences preferences(dir / "preferences.json");
+    auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
+    return app::RunPrefsTool(prefsArgs, dir, preferences, std::cout, std::cerr);
+  }
   if (run->parsed()) {
     app::HostOptions options;
     if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;

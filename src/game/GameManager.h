@@ -10,10 +10,12 @@
 #include <string_view>
 
 #include "engine/DateTime.h"
+#include "engine/Object.h"
 #include "engine/Reactive.h"
 #include "framework/Singleton.h"
 
 namespace story {
+class AdvEngineComponent;
 class ParameterStore;
 class ScenarioPlayer;
 }  // namespace story
@@ -80,6 +82,7 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
   engine::ReactiveProperty<std::string> _weeklyProperty{std::string()};
 
   std::function<ScenarioEngineView()> _findEngine;
+  mutable engine::Handle<story::AdvEngineComponent> _scenarioEngine;
   // The engine of the tick now running, found once for all four polls.
   ScenarioEngineView _polled;
   engine::Subject<int64_t> _tick;

@@ -13,6 +13,7 @@
 #include "engine/Notifications.h"
 #include "game/GameManager.h"
 #include "game/MyExtentions.h"
+#include "story/AdvEngineComponent.h"
 #include "story/ParameterStore.h"
 #include "story/ScenarioPlayer.h"
 
@@ -93,6 +94,10 @@ void GameManager::NotificationRegister(double minutes) {
 
 GameManager::ScenarioEngineView GameManager::FindEngine() const {
   if (_findEngine) return _findEngine();
+  // The scenario engine of the scene, looked up again when the cached one has been destroyed.
+  if (!_scenarioEngine) _scenarioEngine = engine::Handle<story::AdvEngineComponent>(story::AdvEngineComponent::Find());
+  if (story::AdvEngineComponent* found = _scenarioEngine.Get())
+    return ScenarioEngineView{&found->Params(), &found->Player(), found->IsLoadingBootData()};
   return {};
 }
 
