@@ -24,6 +24,7 @@ class IPreferences;
 class IUrlOpener;
 class IJavaBridge;
 class INotifications;
+class IHttpClient;
 class ContentRoot;
 class Resources;
 class Input;
@@ -56,6 +57,7 @@ struct Platform {
   Input* input = nullptr;
   Screen* screen = nullptr;
   INotifications* notifications = nullptr;
+  IHttpClient* http = nullptr;
 };
 
 class Engine {
