@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/GameTemplates.h"
+#include "device/CurlHttpClient.h"
 #include "device/DesktopNotifications.h"
 #include "dialogs/DialogTemplates.h"
 #include "game/GameManager.h"
@@ -53,6 +54,8 @@ Host::Host(HostOptions options)
   services.input = input_.get();
   notifications_ = std::make_unique<device::DesktopNotifications>(*engine_, options_.data);
   services.notifications = notifications_.get();
+  http_ = std::make_unique<device::CurlHttpClient>(*engine_);
+  services.http = http_.get();
   // A scripted session never opens a browser; it only records the addresses.
   if (options_.time == TimeSource::Virtual) urlOpener_ = std::make_unique<engine::RecordingUrlOpener>();
   else urlOpener_ = std::make_unique<device::DesktopUrlOpener>();
@@ -85,6 +88,7 @@ void Host::OnNotification(std::function<void(int, const std::string&, const std:
 Host::~Host() {
   Shutdown();
   engine_.reset();
+  http_.reset();
   com::lumora::stagehand::AnalyticsSdkProvider::Set(nullptr);
   com::lumora::stagehand::XPlayerPrefs::Reset();
   notifications_.reset();

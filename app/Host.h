@@ -20,6 +20,7 @@
 namespace device {
 class DesktopNotifications;
 class DesktopUrlOpener;
+class CurlHttpClient;
 namespace sim {
 class SimulatedJavaBridge;
 class SimulatedAnalyticsSdk;
@@ -83,6 +84,7 @@ class Host {
   std::unique_ptr<engine::Input> input_;
   std::unique_ptr<device::DesktopNotifications> notifications_;
   std::unique_ptr<engine::IUrlOpener> urlOpener_;
+  std::unique_ptr<device::CurlHttpClient> http_;
   std::unique_ptr<device::sim::SimulatedJavaBridge> simulatedBridge_;
   std::unique_ptr<engine::IJavaBridge> unavailableBridge_;
   std::unique_ptr<device::sim::SimulatedAnalyticsSdk> analytics_;
