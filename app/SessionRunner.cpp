@@ -2,6 +2,7 @@
 
 #include "app/StoryTranscript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -180,6 +181,7 @@ class Session {
     host_ = std::make_unique<Host>(options_);
     host_->OnNotification([this](int id, const std::string& title, const std::string& text) {
       out_ << "notification " << id << ": " << title << " / " << text << "\n";
+      firedNotifications_.push_back(id);
     });
     host_->Start();
   }
@@ -314,6 +316,11 @@ class Session {
       if (!dialog) throw ExpectFailed{"no dialog is open"};
       if (dialog->TitleForTranscript() != w[2])
         throw ExpectFailed{"the newest dialog's title is \"" + dialog->TitleForTranscript() + "\", not \"" + w[2] + "\""};
+    } else if (what == "notification") {
+      Need(w, 3, "expect notification ID");
+      const int id = static_cast<int>(ParseNumber(w[2]));
+      if (std::find(firedNotifications_.begin(), firedNotifications_.end(), id) == firedNotifications_.end())
+        throw ExpectFailed{"notification " + w[2] + " has not fired"};
     } else if (what == "no-dialog") {
       Need(w, 2, "expect no-dialog");
       if (const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine()))
@@ -339,6 +346,7 @@ class Session {
   engine::LogSinkHandle sinkHandle_;
   std::unique_ptr<Host> host_;
   StoryTranscript story_{out_};
+  std::vector<int> firedNotifications_;
 };
 
 }  // namespace
