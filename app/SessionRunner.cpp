@@ -15,7 +15,9 @@
 
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
+#include "dialogs/Dialog.h"
 #include "dialogs/DialogTranscript.h"
+#include "story/SystemUi.h"
 #include "engine/UI.h"
 #include "story/AdvEngineComponent.h"
 
@@ -157,6 +159,22 @@ class Session {
       const bool ok = cmd == "quicksave" ? saves.QuickSave() : saves.QuickLoad();
       out_ << cmd << (ok ? "" : " refused") << "\n";
       if (!ok) throw ExpectFailed{cmd + " was refused"};
+      RunFrames(1);
+    } else if (cmd == "show-dialog") {
+      // A built-in message by its number, as the game's screens show them; for trying dialogs.
+      Need(w, 2, "show-dialog TYPE (0-18)");
+      const int type = static_cast<int>(ParseNumber(w[1]));
+      if (type > 18) throw ScriptError{"dialog types go from 0 to 18"};
+      auto* ui = story::SystemUi::Find();
+      if (!ui) throw ExpectFailed{"the game has no system UI layer"};
+      Dialog::ShowAsObservable(ui->DialogParent(), static_cast<Dialog::Setting::Type>(type))
+          .Subscribe([this](Dialog* const& d) {
+            std::move(d->OnClickYesAsObservable().Subscribe([this](const engine::Unit&) { out_ << "answered yes\n"; }))
+                .AddTo(d);
+            std::move(d->OnClickNoAsObservable().Subscribe([this](const engine::Unit&) { out_ << "answered no\n"; }))
+                .AddTo(d);
+          })
+          .Forget();
       RunFrames(1);
     } else if (cmd == "set") {
       if (words.size() != 3) throw ScriptError{"usage: set KEY VALUE"};
