@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FrameStreams.h"
+#include "engine/UI.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -71,7 +72,9 @@ TEST_F(FrameLoopTest, TableOfWhatEachPhaseSees) {
 
   // Frame 2 is the one observed: everything is arranged during frame 1's idle time.
   auto timer = engine.AddTimer(TestWorld::kFrame * 0.5, [&] { probe->Note("timer"); });
-  engine.QueueInput([&] { probe->Note("click"); });
+  auto* button = engine.CreateObject("button").AddComponent<Button>();
+  button->OnClickAsObservable().Subscribe([&](const Unit&) { probe->Note("click"); }).AddTo(button);
+  button->Click();
   engine.Post([&] { probe->Note("completion"); });
   auto late = engine.EveryFrame(FramePhase::LateUpdate, [&] { probe->Note("after-late"); });
   probe->StartRoutine([](Probe* p) -> Routine {
