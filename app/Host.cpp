@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ads/WebviewTemplates.h"
 #include "app/GameTemplates.h"
 #include "device/CurlHttpClient.h"
 #include "device/DesktopNotifications.h"
@@ -97,6 +98,7 @@ Host::~Host() {
 void Host::Start() {
   app::RegisterGameTemplates(*resources_);
   RegisterDialogTemplates(*resources_);
+  RegisterWebviewTemplates(*resources_);
   engine_->RegisterScene("Main", [this](engine::Scene& scene) {
     // The story screen: the scenario engine, the economy clock and the UI layer the commands
     // and dialogs show themselves on.
