@@ -14,9 +14,16 @@
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
 #include "device/DesktopUrlOpener.h"
+#include "device/sim/AdSimulator.h"
 #include "device/sim/SimulatedAnalyticsSdk.h"
 #include "device/sim/SimulatedJavaBridge.h"
+#include "ads/GameAdManager.h"
+#include "ads/IAdmobPlugin.h"
+#include "engine/FakeHttpClient.h"
 #include "engine/JavaBridge.h"
+#include "framework/SHAppState.h"
+#include "services/SHCoreUtils.h"
+#include "services/StagehandTrackerMgr.h"
 #include "engine/UrlOpener.h"
 #include "framework/StagehandSystem.h"
 #include "framework/XPlayerPrefs.h"
@@ -55,7 +62,20 @@ Host::Host(HostOptions options)
   services.input = input_.get();
   notifications_ = std::make_unique<device::DesktopNotifications>(*engine_, options_.data);
   services.notifications = notifications_.get();
-  http_ = std::make_unique<device::CurlHttpClient>(*engine_);
+  // A scripted session stays off the network: its answers would depend on the wall time of a
+  // real server. Every request there fails as unreachable.
+  if (options_.time == TimeSource::Virtual) {
+    auto offline = std::make_unique<engine::FakeHttpClient>(*engine_);
+    offline->RespondWith([](const engine::HttpRequest&) {
+      engine::HttpResponse r;
+      r.outcome = engine::HttpOutcome::Error;
+      r.error = "offline: scripted sessions do not reach the network";
+      return r;
+    });
+    http_ = std::move(offline);
+  } else {
+    http_ = std::make_unique<device::CurlHttpClient>(*engine_);
+  }
   services.http = http_.get();
   // A scripted session never opens a browser; it only records the addresses.
   if (options_.time == TimeSource::Virtual) urlOpener_ = std::make_unique<engine::RecordingUrlOpener>();
@@ -66,6 +86,8 @@ Host::Host(HostOptions options)
     simulatedBridge_ = std::make_unique<device::sim::SimulatedJavaBridge>(
         *engine_, device::sim::LoadSimulatedDeviceSettings(*content_));
     services.javaBridge = simulatedBridge_.get();
+    adSimulator_ = std::make_unique<device::sim::AdSimulator>(*engine_, simulatedBridge_.get());
+    com::lumora::stagehand::plugin::AdmobPluginProvider::Set(&adSimulator_->Admob());
   } else {
     unavailableBridge_ = std::make_unique<engine::UnavailableJavaBridge>();
     services.javaBridge = unavailableBridge_.get();
@@ -74,6 +96,23 @@ Host::Host(HostOptions options)
       options_.data / std::string(device::sim::SimulatedAnalyticsSdk::kCallLogFileName));
   com::lumora::stagehand::AnalyticsSdkProvider::Set(analytics_.get());
   com::lumora::stagehand::XPlayerPrefs::Init(options_.data, *preferences_);
+}
+
+void Host::OnAdvertEvent(std::function<void(const std::string&)> show) {
+  if (!adSimulator_) return;
+  adSimulator_->SetEventListener(
+      [show = std::move(show)](const device::sim::AdEventRecord& r) { show(device::sim::DescribeAdEvent(r)); });
+}
+
+void Host::OnAnalyticsCall(std::function<void(const std::string&)> show) {
+  analytics_->SetCallListener([show = std::move(show)](const device::sim::AnalyticsCallRecord& call) {
+    show(call.method + " " + call.arguments.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  });
+}
+
+void Host::SetNetworkReachable(bool reachable) {
+  app_.reachability = reachable ? engine::NetworkReachability::ViaLocalAreaNetwork
+                                : engine::NetworkReachability::NotReachable;
 }
 
 void Host::OnNativeDialog(std::function<void(const std::string&)> show) {
@@ -88,6 +127,9 @@ void Host::OnNotification(std::function<void(int, const std::string&, const std:
 
 Host::~Host() {
   Shutdown();
+  // The advert simulator needs the engine alive while it goes.
+  com::lumora::stagehand::plugin::AdmobPluginProvider::Set(nullptr);
+  adSimulator_.reset();
   engine_.reset();
   http_.reset();
   com::lumora::stagehand::AnalyticsSdkProvider::Set(nullptr);
@@ -113,6 +155,20 @@ void Host::Start() {
     scene.CreateObject("AdvEngine").AddComponent<story::AdvEngineComponent>();
   });
   engine_->LoadScene("Main");
+
+  // The start-up the first scene's start-up component will own: framework, save store,
+  // application state, adverts.
+  GameAdManager::SetPlatformHooks(
+      {[] {
+         auto* trackers = com::lumora::stagehand::StagehandTrackerMgr::Instance();
+         return trackers ? trackers->GetChannelID() : std::string();
+       },
+       [](std::string_view title, std::string_view message) {
+         com::lumora::stagehand::SHCoreUtils::ShowAlertDialog(title, message);
+       }});
+  com::lumora::stagehand::StagehandSystem::InitAllSystem();
+  com::lumora::stagehand::SHAppState::Instance();
+  if (auto* adverts = GameAdManager::Instance()) adverts->Init();
 }
 
 void Host::Step(double seconds) {

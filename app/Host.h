@@ -24,11 +24,13 @@ class CurlHttpClient;
 namespace sim {
 class SimulatedJavaBridge;
 class SimulatedAnalyticsSdk;
+class AdSimulator;
 }  // namespace sim
 }  // namespace device
 namespace engine {
 class IJavaBridge;
 class IUrlOpener;
+class IHttpClient;
 }
 
 namespace app {
@@ -61,6 +63,13 @@ class Host {
 
   // Where native dialogs of the simulated device (alerts, the share sheet) are shown.
   void OnNativeDialog(std::function<void(const std::string& description)> show);
+  // Where adverts (shown, their outcomes) and analytics calls of the simulated device are shown.
+  void OnAdvertEvent(std::function<void(const std::string& description)> show);
+  void OnAnalyticsCall(std::function<void(const std::string& description)> show);
+  // The simulated advert networks (nullptr off the simulated Android device).
+  device::sim::AdSimulator* Adverts() { return adSimulator_.get(); }
+  // Network reachability as the game sees it.
+  void SetNetworkReachable(bool reachable);
   // Where fired local notifications are shown.
   void OnNotification(std::function<void(int id, const std::string& title, const std::string& text)> show);
 
@@ -84,10 +93,11 @@ class Host {
   std::unique_ptr<engine::Input> input_;
   std::unique_ptr<device::DesktopNotifications> notifications_;
   std::unique_ptr<engine::IUrlOpener> urlOpener_;
-  std::unique_ptr<device::CurlHttpClient> http_;
+  std::unique_ptr<engine::IHttpClient> http_;
   std::unique_ptr<device::sim::SimulatedJavaBridge> simulatedBridge_;
   std::unique_ptr<engine::IJavaBridge> unavailableBridge_;
   std::unique_ptr<device::sim::SimulatedAnalyticsSdk> analytics_;
+  std::unique_ptr<device::sim::AdSimulator> adSimulator_;
   double tickRemainder_ = 0.0;
   bool shutDown_ = false;
 };

@@ -15,6 +15,7 @@
 
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
+#include "device/sim/AdSimulator.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/DialogTranscript.h"
 #include "story/SystemUi.h"
@@ -153,6 +154,21 @@ class Session {
       auto* p = &player;
       host_->Engine().QueueInput([p, n] { p->Select(n - 1); });
       RunFrames(1);
+    } else if (cmd == "ad") {
+      if (w.size() != 3 || (w[1] != "video" && w[1] != "inst"))
+        throw ScriptError{"usage: ad video ok|fail|unavailable, ad inst ok|fail"};
+      device::sim::AdOutcome outcome;
+      if (!device::sim::ParseAdOutcome(w[2], outcome) || (w[1] == "inst" && outcome == device::sim::AdOutcome::Unavailable))
+        throw ScriptError{"bad advert outcome '" + w[2] + "'"};
+      auto* adverts = host_->Adverts();
+      if (!adverts) throw ExpectFailed{"adverts are simulated on the android platform only"};
+      if (w[1] == "video") adverts->SetNextVideoOutcome(outcome);
+      else adverts->SetNextInterstitialOutcome(outcome);
+    } else if (cmd == "network") {
+      if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw ScriptError{"usage: network on|off"};
+      networkReachable_ = w[1] == "on";
+      host_->SetNetworkReachable(networkReachable_);
+      out_ << "network " << w[1] << "\n";
     } else if (cmd == "quicksave" || cmd == "quickload") {
       Need(w, 1, "quicksave | quickload");
       auto& saves = Story().Saves();
@@ -197,6 +213,10 @@ class Session {
  private:
   void StartHost() {
     host_ = std::make_unique<Host>(options_);
+    host_->OnAdvertEvent([this](const std::string& d) { out_ << "advert: " << d << "\n"; });
+    host_->OnAnalyticsCall([this](const std::string& d) { out_ << "analytics: " << d << "\n"; });
+    host_->OnNativeDialog([this](const std::string& d) { out_ << "native dialog: " << d << "\n"; });
+    host_->SetNetworkReachable(networkReachable_);
     host_->OnNotification([this](int id, const std::string& title, const std::string& text) {
       out_ << "notification " << id << ": " << title << " / " << text << "\n";
       firedNotifications_.push_back(id);
@@ -365,6 +385,7 @@ class Session {
   std::unique_ptr<Host> host_;
   StoryTranscript story_{out_};
   std::vector<int> firedNotifications_;
+  bool networkReachable_ = true;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ SimulatedAnalyticsSdk::SimulatedAnalyticsSdk(std::filesystem::path callLogFile) 
 
 void SimulatedAnalyticsSdk::Record(std::string method, Json arguments) {
   calls_.push_back({method, arguments});
+  if (listener_) listener_(calls_.back());
   if (!callLogFile_) return;
   Json line = Json::object();
   line["call"] = method;

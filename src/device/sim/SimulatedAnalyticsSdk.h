@@ -2,6 +2,7 @@
 // The analytics SDK of the simulated device: records every call, and can append each one as a
 // JSON line to a file in the data directory.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ class SimulatedAnalyticsSdk : public com::lumora::stagehand::IAnalyticsSdk {
   std::vector<AnalyticsCallRecord> CallsOf(std::string_view method) const;
   bool IsStarted() const { return started_; }
   void ClearCalls() { calls_.clear(); }
+  // Called with every call as it is made (the session transcript prints them).
+  void SetCallListener(std::function<void(const AnalyticsCallRecord&)> listener) { listener_ = std::move(listener); }
   const std::optional<std::filesystem::path>& CallLogFile() const { return callLogFile_; }
 
  private:
@@ -54,6 +57,7 @@ class SimulatedAnalyticsSdk : public com::lumora::stagehand::IAnalyticsSdk {
   bool started_ = false;
   std::optional<std::filesystem::path> callLogFile_;
   bool reportedWriteFailure_ = false;
+  std::function<void(const AnalyticsCallRecord&)> listener_;
 };
 
 }  // namespace device::sim
