@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
+#include "services/SHCoreUtils.h"
 #include "engine/UrlOpener.h"
 
 namespace com::lumora::stagehand::webview {
@@ -24,23 +25,6 @@ namespace {
 
 constexpr int kCountDownFrom = 5;
 constexpr double kShowDelaySeconds = 0.2;
-
-// The utility library's asset reading, as the native utility bridge does it: that bridge lives in
-// the services layer, which builds on this one. Any failure reads as the empty text.
-std::string ReadTextFileFromAssets(std::string_view fileName) {
-  try {
-    engine::Engine* engine = engine::Engine::Current();
-    if (!engine) return {};
-    engine::IJavaBridge& bridge = engine::RequireJavaBridge(*engine);
-    auto utils = bridge.FindClass("com.lumora.shjniutils.shcoreutils.SHCoreUtils");
-    if (!utils) return {};
-    engine::JavaValue text =
-        utils->CallStatic("readTextFileFromAssets", {engine::CurrentActivity(bridge), std::string(fileName)});
-    if (auto* s = std::get_if<std::string>(&text)) return std::move(*s);
-  } catch (...) {
-  }
-  return {};
-}
 
 const engine::AppInfo* App() {
   engine::Engine* engine = engine::Engine::Current();
@@ -86,7 +70,7 @@ void SimpleWebview::ShowWebviewInformation(std::string_view packageName, std::st
       TidalAdAdc::AdEndpointBase() +
       fmt::format("/ads/?p={0}&b={1}&f=json&v={2}&c={3}", platformText, packageName, CurrentVersionCode, channelName);
 
-  const TidalGameAdConf conf = TidalGameAdConf::Parse(ReadTextFileFromAssets(TidalGameAdConf::kAssetFileName));
+  const TidalGameAdConf conf = TidalGameAdConf::Parse(SHCoreUtils::ReadTextFileFromAssets(TidalGameAdConf::kAssetFileName));
   if (!conf.IsShowable) {
     if (onClose) onClose();
     return;
