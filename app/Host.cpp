@@ -27,6 +27,7 @@
 #include "engine/UrlOpener.h"
 #include "framework/StagehandSystem.h"
 #include "framework/XPlayerPrefs.h"
+#include "framework/XPlayerPrefsAppListener.h"
 #include "services/AnalyticsSdk.h"
 #include "engine/DurableWrite.h"
 
@@ -95,7 +96,10 @@ Host::Host(HostOptions options)
   analytics_ = std::make_unique<device::sim::SimulatedAnalyticsSdk>(
       options_.data / std::string(device::sim::SimulatedAnalyticsSdk::kCallLogFileName));
   com::lumora::stagehand::AnalyticsSdkProvider::Set(analytics_.get());
-  com::lumora::stagehand::XPlayerPrefs::Init(options_.data, *preferences_);
+  // The save store, with its listener saving on pause and quit.
+  com::lumora::stagehand::XPlayerPrefs::Configure(
+      {options_.data, preferences_.get(), [] { com::lumora::stagehand::XPlayerPrefsAppListener::Instance(); }});
+  com::lumora::stagehand::XPlayerPrefs::Init();
 }
 
 void Host::OnAdvertEvent(std::function<void(const std::string&)> show) {
