@@ -68,6 +68,7 @@ class Host {
   void OnAnalyticsCall(std::function<void(const std::string& description)> show);
   // The simulated advert networks (nullptr off the simulated Android device).
   device::sim::AdSimulator* Adverts() { return adSimulator_.get(); }
+  const device::DesktopNotifications& Notifications() const { return *notifications_; }
   // Network reachability as the game sees it.
   void SetNetworkReachable(bool reachable);
   // Where fired local notifications are shown.

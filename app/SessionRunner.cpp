@@ -16,7 +16,9 @@
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
 #include "device/sim/AdSimulator.h"
+#include "device/DesktopNotifications.h"
 #include "dialogs/Dialog.h"
+#include "game/GameManager.h"
 #include "dialogs/DialogTranscript.h"
 #include "story/SystemUi.h"
 #include "engine/UI.h"
@@ -359,6 +361,30 @@ class Session {
       const int id = static_cast<int>(ParseNumber(w[2]));
       if (std::find(firedNotifications_.begin(), firedNotifications_.end(), id) == firedNotifications_.end())
         throw ExpectFailed{"notification " + w[2] + " has not fired"};
+    } else if (what == "scheduled") {
+      // expect scheduled ID SECONDS: that notification is due that many seconds from now (to the
+      // second, as the schedule keeps it).
+      Need(w, 4, "expect scheduled ID SECONDS");
+      const int id = static_cast<int>(ParseNumber(w[2]));
+      const double seconds = ParseNumber(w[3]);
+      const auto& entries = host_->Notifications().Scheduled();
+      auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; });
+      if (it == entries.end()) throw ExpectFailed{"notification " + w[2] + " is not scheduled"};
+      const double left = (it->due - host_->VirtualClock().Now()).TotalSeconds();
+      if (std::abs(left - seconds) > 1.0)
+        throw ExpectFailed{"notification " + w[2] + " is due in " + std::to_string(left) + " s, not " + w[3]};
+    } else if (what == "published") {
+      // expect published money|stamina|timer|weekly VALUE: what the economy clock publishes.
+      if (words.size() != 4) throw ScriptError{"usage: expect published money|stamina|timer|weekly VALUE"};
+      if (!engine::Engine::Current()->FindComponentOfType<Others::GameManager>())
+        throw ExpectFailed{"the game has no economy clock"};
+      std::string actual;
+      if (w[2] == "money") actual = std::to_string(Others::GameManager::MoneyProperty().Value());
+      else if (w[2] == "stamina") actual = std::to_string(Others::GameManager::StaminaProperty().Value());
+      else if (w[2] == "timer") actual = Others::GameManager::StaminaTimerProperty().Value();
+      else if (w[2] == "weekly") actual = Others::GameManager::WeeklyProperty().Value();
+      else throw ScriptError{"expect published takes money, stamina, timer or weekly"};
+      if (actual != w[3]) throw ExpectFailed{w[2] + " is published as " + actual + ", not " + w[3]};
     } else if (what == "no-dialog") {
       Need(w, 2, "expect no-dialog");
       if (const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine()))

@@ -122,7 +122,8 @@ class Engine {
                                  TimeKind kind = TimeKind::Game);
   Subscription AddRepeatingTimer(double firstDelaySeconds, double periodSeconds, std::function<void()> callback,
                                  TimeKind kind = TimeKind::Game);
-  // Runs in phase 1 of the next frame; may be called from any thread.
+  // Runs in phase 1 after the timers: of this frame when posted from its input or timers,
+  // otherwise of the next frame. Never inside the call that posts. May be called from any thread.
   void Post(std::function<void()> callback);
   // Runs first in phase 1 of the next frame (pointer presses, clicks, typed text).
   void QueueInput(std::function<void()> callback);

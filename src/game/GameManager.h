@@ -49,6 +49,12 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
   static const engine::IReadOnlyReactiveProperty<std::string>& StaminaTimerProperty();
   static const engine::IReadOnlyReactiveProperty<std::string>& WeeklyProperty();
 
+  // A rewarded video for stamina, the only way a video adds any: a watched one adds
+  // RecoverStamina (up to MaxStamina) to the stored value, records the time in
+  // "StaminaRecoverVideoTime" and then runs onComplete; a failed one shows the advert error and
+  // runs onError once the player has closed it. Either callback may be empty.
+  static void ShowRecoveryVideo(std::function<void()> onComplete = nullptr, std::function<void()> onError = nullptr);
+
   // Notification 101, nine hours from now (the hub calls it when the bonus is claimed).
   static void LoginBonusNotification();
   // Notification 100, the given number of minutes from now.
@@ -72,6 +78,7 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
 
  private:
   ScenarioEngineView FindEngine() const;
+  void PayRecoveryVideo();
   void StaminaStep(story::ParameterStore& params, int stamina);
   void TimerStep(story::ParameterStore& params);
   void CancelNotification(int id);

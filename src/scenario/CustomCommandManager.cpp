@@ -2,13 +2,17 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "scenario/CustomCommandCheckStamina.h"
 #include "scenario/CustomCommandSelectionReset.h"
 #include "scenario/CustomCommandShowAnimation.h"
 #include "scenario/CustomCommandShowAnimationBg.h"
 #include "scenario/CustomCommandShowAnimationBgOff.h"
+#include "scenario/CustomCommandShowDialog.h"
 #include "scenario/CustomCommandShowHeader.h"
+#include "scenario/CustomCommandShowInterstitial.h"
 #include "scenario/CustomCommandShowLoading.h"
 #include "scenario/CustomCommandShowResultLoading.h"
+#include "scenario/CustomCommandShowRewardVideo.h"
 #include "scenario/CustomCommandShowSelection.h"
 #include "scenario/CustomCommandTimeStamp.h"
 #include "scenario/CustomCommandTodayTimeStamped.h"
@@ -50,6 +54,10 @@ const CustomCommandManager::Entry* CustomCommandManager::FindEntry(std::string_v
       {CommandShowAnimationBgOff, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowAnimationBgOff>(row, m._animationBgParent); }},
       {CommandTimeStamp, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandTimeStamp>(row); }},
       {CommandTodayTimeStamped, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandTodayTimeStamped>(row); }},
+      {CommandShowDialog, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowDialog>(row, engine::Handle<engine::SceneObject>(m.SystemUiTransform())); }},
+      {CommandShowRewardVideo, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowRewardVideo>(row); }},
+      {CommandShowInterstitial, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowInterstitial>(row); }},
+      {CommandCheckStamina, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandCheckStamina>(row); }},
   };
   for (const Entry& entry : kCommands)
     if (entry.name == id) return &entry;

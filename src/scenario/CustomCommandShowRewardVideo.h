@@ -1,0 +1,31 @@
+#pragma once
+// "ShowRewardVideo": plays a rewarded video and continues at the Arg2 label after a watched one,
+// at the Arg3 label after a failed one (once the player has closed the advert error). Arg1 is a
+// tag the story may give; it changes nothing. Whatever a video earns, the story gives at Arg2.
+#include <string>
+#include <vector>
+
+#include "scenario/CommandSupport.h"
+#include "story/Command.h"
+
+namespace ADV {
+
+class CustomCommandShowRewardVideo : public story::CommandBase {
+ public:
+  explicit CustomCommandShowRewardVideo(const story::ScenarioRow& row);
+  void DoCommand(story::AdvEngine& engine) override;
+  std::vector<std::string> GetExtraStepIds(const story::CommandBase* next) const override;
+  const std::string& Tag() const { return _tag; }
+  std::vector<std::string> GetJumpLabels() const override;
+  // Raises the custom trigger, then continues at the label; an empty label goes on after the row.
+  void Jump(story::AdvEngine& engine, const std::string& label);
+
+ private:
+  std::string _tag;
+  std::string _yesJumpLabel;
+  std::string _noJumpLabel;
+  bool running_ = false;  // inside DoCommand, where a raised trigger is undone
+  detail::CommandLife life_;
+};
+
+}  // namespace ADV
