@@ -197,37 +197,31 @@ DateTime operator-(DateTime time, TimeSpan span) {
   return DateTime(CheckedTicks(CheckedSub(time.ticks_, span.Ticks())));
 }
 
-std::string DateTime::ToText() const {
+// "yyyy?MM?dd HH:mm:ss" (19 characters) with the given date separator.
+void DateTime::PutDateAndTime(char* out, char dateSeparator) const {
   const Civil c = CivilFromDays(ticks_ / TimeSpan::TicksPerDay);
+  Put4(out, c.year);
+  out[4] = dateSeparator;
+  Put2(out + 5, c.month);
+  out[7] = dateSeparator;
+  Put2(out + 8, c.day);
+  out[10] = ' ';
+  Put2(out + 11, Hour());
+  out[13] = ':';
+  Put2(out + 14, Minute());
+  out[16] = ':';
+  Put2(out + 17, Second());
+}
+
+std::string DateTime::ToText() const {
   char buffer[19];
-  Put4(buffer, c.year);
-  buffer[4] = '/';
-  Put2(buffer + 5, c.month);
-  buffer[7] = '/';
-  Put2(buffer + 8, c.day);
-  buffer[10] = ' ';
-  Put2(buffer + 11, Hour());
-  buffer[13] = ':';
-  Put2(buffer + 14, Minute());
-  buffer[16] = ':';
-  Put2(buffer + 17, Second());
+  PutDateAndTime(buffer, '/');
   return std::string(buffer, sizeof buffer);
 }
 
 std::string DateTime::Format() const {
-  const Civil c = CivilFromDays(ticks_ / TimeSpan::TicksPerDay);
   char buffer[23];
-  Put4(buffer, c.year);
-  buffer[4] = '-';
-  Put2(buffer + 5, c.month);
-  buffer[7] = '-';
-  Put2(buffer + 8, c.day);
-  buffer[10] = ' ';
-  Put2(buffer + 11, Hour());
-  buffer[13] = ':';
-  Put2(buffer + 14, Minute());
-  buffer[16] = ':';
-  Put2(buffer + 17, Second());
+  PutDateAndTime(buffer, '-');
   buffer[19] = '.';
   const int ms = Millisecond();
   buffer[20] = static_cast<char>('0' + ms / 100);

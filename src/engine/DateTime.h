@@ -121,6 +121,7 @@ class DateTime {
 
  private:
   explicit constexpr DateTime(int64_t ticks) : ticks_(ticks) {}
+  void PutDateAndTime(char* out, char dateSeparator) const;
   int64_t ticks_ = 0;
 };
 
