@@ -6,41 +6,37 @@
 // pkg-config flags and linked with it (the flags define CPPHTTPLIB_OPENSSL_SUPPORT).
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ads/WebAdInfo.h"
 #include "device/CurlHttpClient.h"
 #include "engine/SceneObject.h"
 #include "engine/Texture.h"
+#include "support/Loopback.h"
 #include "support/TestWorld.h"
 
 namespace com::lumora::stagehand::webview {
 namespace {
 
 // The publisher's endpoint on 127.0.0.1: the channel ("c") picks how it answers.
-class FakeEndpoint {
+class FakeEndpoint : public testing_support::LoopbackServer {
  public:
   FakeEndpoint() {
+    auto& server = Server();
     engine::Texture picture(6, 3);
     png_ = *engine::EncodePng(picture);
     jpeg_ = *engine::EncodeJpeg(picture);
-    server_.Get("/ads/", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/ads/", [this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard lock(mutex_);
         lastQuery_ = "p=" + req.get_param_value("p") + "&b=" + req.get_param_value("b") +
@@ -58,71 +54,37 @@ class FakeEndpoint {
         res.status = 404;
         res.set_content(R"({"error":"no such game"})", "application/json");
       } else if (channel == "stall") {
-        std::unique_lock lock(mutex_);
-        released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+        Stall();
         res.set_content("{}", "application/json");
       } else if (channel == "big") {
         res.set_content("{\"pad\":\"" + std::string(1024 * 1024, 'x') + "\"}", "application/json");
       }
     });
-    server_.Get("/img/png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
-    server_.Get("/img/jpeg", [this](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg_, "image/jpeg"); });
-    server_.Get("/img/broken", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/img/png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
+    server.Get("/img/jpeg", [this](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg_, "image/jpeg"); });
+    server.Get("/img/broken", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("\x89PNG\r\n\x1a\n not really", "image/png");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Start();
   }
-  ~FakeEndpoint() {
-    {
-      std::lock_guard lock(mutex_);
-      release_ = true;
-    }
-    released_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
+  // The routes read the members below: stop answering before they go.
+  ~FakeEndpoint() override { Stop(); }
 
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Base() const { return Url(); }
   std::string LastQuery() {
     std::lock_guard lock(mutex_);
     return lastQuery_;
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
   std::string lastQuery_;
   std::string png_;
   std::string jpeg_;
 };
 
-// A loopback port that refuses connections: bound, never listening.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(fd_); }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
+// A loopback port that refuses connections.
+struct RefusingPort : testing_support::RefusingPort {
+  std::string Base() const { return Url(""); }
 };
 
 struct Result {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Loopback.h"
 #include "support/TestWorld.h"
 
 namespace device {
@@ -36,12 +37,13 @@ using engine::HttpResponse;
 
 constexpr size_t kBigBody = 4096;
 
-// An HTTP server on 127.0.0.1, on a port of its own choosing, answering on its own threads.
-class LoopbackServer {
+// The client's peer on 127.0.0.1, with a route for each outcome.
+class LoopbackServer : public testing_support::LoopbackServer {
  public:
   LoopbackServer() {
-    server_.set_keep_alive_timeout(1);
-    server_.Get("/ok", [this](const httplib::Request& req, httplib::Response& res) {
+    auto& server = Server();
+    server.set_keep_alive_timeout(1);
+    server.Get("/ok", [this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard lock(mutex_);
         cacheControl_ = req.get_header_value("Cache-Control");
@@ -49,20 +51,19 @@ class LoopbackServer {
       }
       res.set_content("hello", "text/plain");
     });
-    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nope", "text/plain");
     });
-    server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+    server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      Stall();
       res.set_content("late", "text/plain");
     });
-    server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(kBigBody, 'x'), "text/plain");
     });
     // No Content-Length: only counting while receiving can catch it.
-    server_.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
         if (offset >= kBigBody) {
           sink.done();
@@ -72,27 +73,14 @@ class LoopbackServer {
         return sink.write(piece.data(), piece.size());
       });
     });
-    server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/passwd");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // A stop before the accept loop runs would be lost and the join would hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Start();
   }
-  ~LoopbackServer() {
-    {
-      std::lock_guard lock(mutex_);
-      release_ = true;
-    }
-    released_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
+  // The routes read the members below: stop answering before they go.
+  ~LoopbackServer() override { Stop(); }
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   std::string CacheControl() {
     std::lock_guard lock(mutex_);
     return cacheControl_;
@@ -103,36 +91,11 @@ class LoopbackServer {
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
   std::string cacheControl_;
   std::string pragma_;
 };
 
-// A loopback port that refuses connections: bound, never listening.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using testing_support::RefusingPort;
 
 // A loopback port whose accept queue is full and never drained: the kernel drops further
 // connection attempts, so a connect hangs until its time-out.
