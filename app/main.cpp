@@ -49,7 +49,8 @@ int Play(const CommonOptions& common) {
   }
   app::HostOptions options;
   if (!MakeHostOptions(common, app::TimeSource::Virtual, options)) return 2;
-  if (common.data.empty()) options.data = app::DefaultDataDirectory() / "demo-session";
+  // The demo starts afresh in a folder of its own, never over the player's saves.
+  options.data /= "demo-session";
   std::error_code ec;
   std::filesystem::remove_all(options.data, ec);
   return app::RunSessionScript(options.content / "sessions" / "demo.session", options, std::cout, std::cerr);
