@@ -1,25 +1,19 @@
 #include "ads/ScriptableSHADConfig.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Text.h"
 
 namespace com::lumora::stagehand {
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view StripBom(std::string_view text) {
   if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
@@ -51,9 +45,9 @@ void ReadSelection(const nlohmann::json& asset, const char* member, T& out) {
 }  // namespace
 
 std::optional<E_AndroidAdPlatform> ParseAndroidAdPlatform(std::string_view name) {
-  if (EqualsIgnoringCase(name, "NONE")) return E_AndroidAdPlatform::NONE;
-  if (EqualsIgnoringCase(name, "SHADSDK")) return E_AndroidAdPlatform::SHADSDK;
-  if (EqualsIgnoringCase(name, "GOOGLE_ADMOB")) return E_AndroidAdPlatform::GOOGLE_ADMOB;
+  if (engine::EqualsIgnoringCase(name, "NONE")) return E_AndroidAdPlatform::NONE;
+  if (engine::EqualsIgnoringCase(name, "SHADSDK")) return E_AndroidAdPlatform::SHADSDK;
+  if (engine::EqualsIgnoringCase(name, "GOOGLE_ADMOB")) return E_AndroidAdPlatform::GOOGLE_ADMOB;
   return std::nullopt;
 }
 
@@ -107,7 +101,7 @@ void ScriptableSHADConfig::ParseConfigureJson(std::string_view text) {
 
 std::optional<std::string> ScriptableSHADConfig::GetAdConfigureID(std::string_view key) const {
   for (const auto& [k, v] : AdConfigureIDs)
-    if (EqualsIgnoringCase(k, key)) return v;
+    if (engine::EqualsIgnoringCase(k, key)) return v;
   return std::nullopt;
 }
 

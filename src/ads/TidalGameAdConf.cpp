@@ -1,24 +1,13 @@
 #include "ads/TidalGameAdConf.h"
 
-#include <cctype>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace com::lumora::stagehand::webview {
-
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
 
 TidalGameAdConf TidalGameAdConf::Parse(std::string_view text) {
   TidalGameAdConf conf;
@@ -40,7 +29,7 @@ TidalGameAdConf TidalGameAdConf::Parse(std::string_view text) {
       value = &it.value();
       break;
     }
-    if (!value && EqualsIgnoringCase(it.key(), "IsShowable")) value = &it.value();
+    if (!value && engine::EqualsIgnoringCase(it.key(), "IsShowable")) value = &it.value();
   }
   if (!value || value->is_null()) return conf;
   if (!value->is_boolean()) {

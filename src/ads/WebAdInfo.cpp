@@ -1,8 +1,8 @@
 #include "ads/WebAdInfo.h"
 
-#include <cctype>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/Text.h"
 
 namespace com::lumora::stagehand::webview {
 
@@ -11,13 +11,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 // The member spelled exactly so wins; otherwise the first one equal ignoring case. Null counts as
 // absent, as the answer's writers use it for "not set".
@@ -28,7 +21,7 @@ const Json* Member(const Json& object, std::string_view name) {
       found = &it.value();
       break;
     }
-    if (!found && EqualsIgnoringCase(it.key(), name)) found = &it.value();
+    if (!found && engine::EqualsIgnoringCase(it.key(), name)) found = &it.value();
   }
   return (found && !found->is_null()) ? found : nullptr;
 }

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -16,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Subscription.h"
+#include "engine/Text.h"
 
 namespace device {
 namespace {
@@ -30,15 +30,8 @@ void GlobalInitOnce() {
   });
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
-}
-
 bool IsWebAddress(std::string_view url) {
-  return StartsWithIgnoringCase(url, "http://") || StartsWithIgnoringCase(url, "https://");
+  return engine::StartsWithIgnoringCase(url, "http://") || engine::StartsWithIgnoringCase(url, "https://");
 }
 
 // Rounded up, so that a positive time-out never becomes curl's "no limit" of zero.

@@ -1,16 +1,9 @@
 #include "engine/AppInfo.h"
 
-#include <cctype>
+#include "engine/Text.h"
 
 namespace engine {
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 constexpr RuntimePlatform kPlatforms[] = {RuntimePlatform::Editor, RuntimePlatform::Android,
                                           RuntimePlatform::IPhonePlayer, RuntimePlatform::Desktop};

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "story/Tsv.h"
 
 namespace story {
@@ -19,13 +20,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 bool IsComment(std::string_view command) {
@@ -47,7 +41,7 @@ ScenarioFile::ScenarioFile(std::string name, std::vector<std::string> columns)
 
 int ScenarioFile::ColumnIndex(std::string_view column) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (EqualsIgnoreCase(columns_[i], column)) return static_cast<int>(i);
+    if (engine::EqualsIgnoringCase(columns_[i], column)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -108,8 +102,8 @@ float ScenarioRow::ReadFloat(std::string_view column, float defaultValue) const 
 bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue) const {
   const std::string_view cell = Trim(Cell(column));
   if (cell.empty()) return defaultValue;
-  if (cell == "1" || EqualsIgnoreCase(cell, "true")) return true;
-  if (cell == "0" || EqualsIgnoreCase(cell, "false")) return false;
+  if (cell == "1" || engine::EqualsIgnoringCase(cell, "true")) return true;
+  if (cell == "0" || engine::EqualsIgnoringCase(cell, "false")) return false;
   ReportError(fmt::format("bad boolean '{}' in {}", cell, column));
   return defaultValue;
 }
@@ -167,7 +161,7 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
     for (const std::string& cell : tsvRows[first].cells) columns.emplace_back(Trim(cell));
   }
   const bool hasCommand = std::any_of(columns.begin(), columns.end(),
-                                      [](const std::string& c) { return EqualsIgnoreCase(c, "Command"); });
+                                      [](const std::string& c) { return engine::EqualsIgnoringCase(c, "Command"); });
   auto file = std::make_unique<ScenarioFile>(fileName, hasCommand ? columns : DefaultColumns());
   if (first < tsvRows.size()) {
     if (!hasCommand) {
@@ -180,7 +174,7 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
         if (columns[i].empty()) continue;
         const auto before = columns.begin() + static_cast<long>(i);
         if (std::any_of(columns.begin(), before,
-                        [&](const std::string& c) { return EqualsIgnoreCase(c, columns[i]); })) {
+                        [&](const std::string& c) { return engine::EqualsIgnoringCase(c, columns[i]); })) {
           Report(*file, tsvRows[first].line,
                  fmt::format("column '{}' appears twice; the first one is read", columns[i]));
         }
