@@ -4,12 +4,11 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/Preferences.h"
+#include "engine/MemoryPreferences.h"
 #include "framework/CRC32.h"
 #include "framework/XPlayerPrefs.h"
 
@@ -38,26 +37,6 @@ void BM_Crc32_Zlib_1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc32_Zlib_1MiB);
 
-class BenchPreferences : public engine::IPreferences {
- public:
-  bool HasKey(std::string_view key) const override { return values_.count(std::string(key)) > 0; }
-  int GetInt(std::string_view, int d) const override { return d; }
-  float GetFloat(std::string_view, float d) const override { return d; }
-  std::string GetString(std::string_view key, std::string_view d) const override {
-    auto it = values_.find(std::string(key));
-    return it == values_.end() ? std::string(d) : it->second;
-  }
-  void SetInt(std::string_view, int) override {}
-  void SetFloat(std::string_view, float) override {}
-  void SetString(std::string_view key, std::string_view value) override { values_[std::string(key)] = value; }
-  void DeleteKey(std::string_view key) override { values_.erase(std::string(key)); }
-  void DeleteAll() override { values_.clear(); }
-  void Save() override {}
-
- private:
-  std::map<std::string, std::string> values_;
-};
-
 // 1,000 keys of every type; each iteration changes one value, so every save writes the file
 // (through the durable write: temporary file, flush to disk, rename) and the backup.
 void BM_XPlayerPrefs_Save_1000Keys(benchmark::State& state) {
@@ -67,7 +46,7 @@ void BM_XPlayerPrefs_Save_1000Keys(benchmark::State& state) {
     return;
   }
   const std::filesystem::path dir = pattern;
-  BenchPreferences prefs;
+  engine::MemoryPreferences prefs;
   XPlayerPrefs::Configure({dir, &prefs, {}});
   for (int i = 0; i < 400; ++i) XPlayerPrefs::SetInt("int_key_" + std::to_string(i), i * 7919);
   for (int i = 0; i < 200; ++i) XPlayerPrefs::SetString("text_key_" + std::to_string(i), "体力 value number " + std::to_string(i));

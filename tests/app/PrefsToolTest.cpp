@@ -1,12 +1,12 @@
 #include "app/PrefsTool.h"
 #include "engine/DurableWrite.h"
+#include "engine/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
 
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace {
@@ -14,26 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBackupKey = "xplayerprefs.sav_bkdata";
-
-class TestPreferences : public engine::IPreferences {
- public:
-  bool HasKey(std::string_view key) const override { return values_.count(std::string(key)) > 0; }
-  int GetInt(std::string_view, int d) const override { return d; }
-  float GetFloat(std::string_view, float d) const override { return d; }
-  std::string GetString(std::string_view key, std::string_view d) const override {
-    auto it = values_.find(std::string(key));
-    return it == values_.end() ? std::string(d) : it->second;
-  }
-  void SetInt(std::string_view, int) override {}
-  void SetFloat(std::string_view, float) override {}
-  void SetString(std::string_view key, std::string_view value) override { values_[std::string(key)] = value; }
-  void DeleteKey(std::string_view key) override { values_.erase(std::string(key)); }
-  void DeleteAll() override { values_.clear(); }
-  void Save() override {}
-
- private:
-  std::map<std::string, std::string> values_;
-};
 
 struct ToolRun {
   int code;
@@ -70,7 +50,7 @@ class PrefsToolTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  TestPreferences prefs_;
+  engine::MemoryPreferences prefs_;
 };
 
 TEST_F(PrefsToolTest, SetThenGetEveryType) {

@@ -20,6 +20,7 @@
 #include "engine/Preferences.h"
 #include "framework/ReadWriteLockSlimExtend.h"
 #include "framework/XPlayerPrefs.h"
+#include "engine/MemoryPreferences.h"
 #include "framework/XPlayerPrefsAppListener.h"
 #include "support/TestWorld.h"
 #include "framework/XPlayerPrefsImage.h"
@@ -35,33 +36,22 @@ constexpr std::string_view kFile = "xplayerprefs.sav";
 constexpr std::string_view kBackupKey = "xplayerprefs.sav_bkdata";
 constexpr std::string_view kSaved = "XPlayerPref Data saved.";
 
-// Text values only matter here; SetString can run a hook to provoke re-entry.
-class TestPreferences : public engine::IPreferences {
+// Counts text writes and saves; SetString can run a hook to provoke re-entry.
+class TestPreferences : public engine::MemoryPreferences {
  public:
-  bool HasKey(std::string_view key) const override { return values_.count(std::string(key)) > 0; }
-  int GetInt(std::string_view, int d) const override { return d; }
-  float GetFloat(std::string_view, float d) const override { return d; }
-  std::string GetString(std::string_view key, std::string_view d) const override {
-    auto it = values_.find(std::string(key));
-    return it == values_.end() ? std::string(d) : it->second;
-  }
-  void SetInt(std::string_view, int) override {}
-  void SetFloat(std::string_view, float) override {}
   void SetString(std::string_view key, std::string_view value) override {
-    values_[std::string(key)] = std::string(value);
+    MemoryPreferences::SetString(key, value);
     ++stringWrites;
     if (onSetString) onSetString();
   }
-  void DeleteKey(std::string_view key) override { values_.erase(std::string(key)); }
-  void DeleteAll() override { values_.clear(); }
-  void Save() override { ++saves; }
+  void Save() override {
+    MemoryPreferences::Save();
+    ++saves;
+  }
 
   int stringWrites = 0;
   int saves = 0;
   std::function<void()> onSetString;
-
- private:
-  std::map<std::string, std::string> values_;
 };
 
 uint32_t ZlibCrc(std::string_view bytes) {
