@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
