@@ -94,11 +94,11 @@ void Tap(SceneObject& target) {
 // Images
 
 void Image::SetNativeSize() {
-  if (sprite_) size_ = {sprite_->rect.width, sprite_->rect.height};
+  if (sprite_) SetSize({sprite_->rect.width, sprite_->rect.height});
 }
 
 void RawImage::SetNativeSize() {
-  if (texture_) size_ = {static_cast<float>(texture_->Width()), static_cast<float>(texture_->Height())};
+  if (texture_) SetSize({static_cast<float>(texture_->Width()), static_cast<float>(texture_->Height())});
 }
 
 void CanvasGroup::SetAlpha(float alpha) { alpha_ = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f); }

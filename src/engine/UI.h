@@ -50,42 +50,43 @@ class Text : public Component {
   engine::Color color_ = engine::Color::White();
 };
 
-// Shows a sprite; disabling the component hides it.
-class Image : public Component {
-  SN_COMPONENT(Image)
+// What images share: a tint and a size on screen.
+class Graphic : public Component {
  public:
-  const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
-  void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
   engine::Color GetColor() const { return color_; }
   void SetColor(engine::Color color) { color_ = color; }
   Vector2 Size() const { return size_; }
   void SetSize(Vector2 size) { size_ = size; }
+
+ private:
+  engine::Color color_ = engine::Color::White();
+  Vector2 size_{100.0f, 100.0f};
+};
+
+// Shows a sprite; disabling the component hides it.
+class Image : public Graphic {
+  SN_COMPONENT(Image)
+ public:
+  const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
+  void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
   // The size of the sprite's rectangle; nothing changes without a sprite.
   void SetNativeSize();
 
  private:
   std::shared_ptr<Sprite> sprite_;
-  engine::Color color_ = engine::Color::White();
-  Vector2 size_{100.0f, 100.0f};
 };
 
 // Shows a whole texture.
-class RawImage : public Component {
+class RawImage : public Graphic {
   SN_COMPONENT(RawImage)
  public:
   const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
   void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
-  engine::Color GetColor() const { return color_; }
-  void SetColor(engine::Color color) { color_ = color; }
-  Vector2 Size() const { return size_; }
-  void SetSize(Vector2 size) { size_ = size; }
   // The size of the texture in pixels; nothing changes without a texture.
   void SetNativeSize();
 
  private:
   std::shared_ptr<Texture> texture_;
-  engine::Color color_ = engine::Color::White();
-  Vector2 size_{100.0f, 100.0f};
 };
 
 // Fades and locks everything under its object.
