@@ -5,26 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "story/FakeVariables.h"
+
 namespace story {
 namespace {
 
-// Holds a fixed set of keys, refuses unknown keys and values of another type, as the
-// parameter store does.
-class FakeVariables : public IVariables {
- public:
-  std::map<std::string, Value, std::less<>> values;
-  std::optional<Value> TryGet(std::string_view key) const override {
-    const auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
-  }
-  bool Set(std::string_view key, const Value& value) override {
-    const auto it = values.find(key);
-    if (it == values.end() || it->second.Type() != value.Type()) return false;
-    it->second = value;
-    return true;
-  }
-};
+using story_test::FakeVariables;
 
 FakeVariables Store() {
   FakeVariables v;

@@ -13,27 +13,14 @@
 #include "story/AdvEngine.h"
 #include "story/Command.h"
 #include "story/EngineCommands.h"
+#include "story/FakeVariables.h"
 
 namespace story {
 namespace {
 
 const std::string kData = std::string(SN_TEST_DATA) + "/story/scenario/";
 
-class FakeVariables : public IVariables {
- public:
-  std::map<std::string, Value, std::less<>> values;
-  std::optional<Value> TryGet(std::string_view key) const override {
-    const auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
-  }
-  bool Set(std::string_view key, const Value& value) override {
-    const auto it = values.find(key);
-    if (it == values.end() || it->second.Type() != value.Type()) return false;
-    it->second = value;
-    return true;
-  }
-};
+using story_test::FakeVariables;
 
 // What the probe commands saw: "mark@frame" entries.
 struct Trace {
