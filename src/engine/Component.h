@@ -42,7 +42,7 @@ class Component : public Object {
   void StopAllRoutines();
 
   // Keeps a subscription until this component is destroyed.
-  void Own(Subscription subscription) { owned_.Add(std::move(subscription)); }
+  void Own(Subscription subscription) { Scope().Add(std::move(subscription)); }
 
   // The engine's calls. Each may be left as it is.
   virtual void OnCreate() {}
@@ -68,7 +68,6 @@ class Component : public Object {
   bool started_ = false;   // OnStart ran
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyQueued_ = false;
-  SubscriptionBag owned_;
 };
 
 }  // namespace engine

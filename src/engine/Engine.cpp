@@ -120,13 +120,21 @@ void Engine::RunFrameCallbacks(std::vector<FrameCallback>& list) {
   std::erase_if(list, [](const FrameCallback& f) { return f.removed; });
 }
 
+namespace {
+// A subscription into the engine ends nothing once the engine has gone.
+bool StillThere(const std::weak_ptr<LifeToken>& engineLife) {
+  auto life = engineLife.lock();
+  return life && life->alive;
+}
+}  // namespace
+
 Subscription Engine::AddFrameCallback(std::vector<FrameCallback>& list, std::function<void()> callback) {
   const uint64_t id = nextCallbackId_++;
   list.push_back(FrameCallback{id, std::move(callback)});
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<LifeToken> alive = scope_.Life();
   auto* listPtr = &list;
   return Subscription([alive, listPtr, id] {
-    if (alive.expired()) return;
+    if (!StillThere(alive)) return;
     for (auto& f : *listPtr)
       if (f.id == id) {
         f.removed = true;
@@ -150,6 +158,18 @@ Subscription Engine::AfterLateUpdates(std::function<void()> callback) {
 
 void Engine::AtEndOfFrame(std::function<void()> callback) { endOfFrameOnce_.push_back(std::move(callback)); }
 
+WorkHandle Engine::EveryFrame(OwnerScope& owner, FramePhase phase, std::function<void()> callback) {
+  return owner.Add(EveryFrame(phase, owner.Guard(std::move(callback))));
+}
+
+WorkHandle Engine::AfterLateUpdates(OwnerScope& owner, std::function<void()> callback) {
+  return owner.Add(AfterLateUpdates(owner.Guard(std::move(callback))));
+}
+
+void Engine::AtEndOfFrame(const OwnerScope& owner, std::function<void()> callback) {
+  AtEndOfFrame(owner.Guard(std::move(callback)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Timers and posted work
 
@@ -157,10 +177,34 @@ Subscription Engine::AddTimer(double delaySeconds, std::function<void()> callbac
   TimerQueue& queue = kind == TimeKind::Game ? gameTimers_ : unscaledTimers_;
   const double now = kind == TimeKind::Game ? time_.time : time_.unscaledTime;
   const auto id = queue.Add(now + std::max(0.0, delaySeconds), 0.0, std::move(callback));
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<LifeToken> alive = scope_.Life();
   return Subscription([alive, &queue, id] {
-    if (!alive.expired()) queue.Cancel(id);
+    if (StillThere(alive)) queue.Cancel(id);
   });
+}
+
+WorkHandle Engine::AddTimer(OwnerScope& owner, double delaySeconds, std::function<void()> callback, TimeKind kind) {
+  // A fired timer leaves its owner's scope, so a long-lived owner does not collect spent timers.
+  auto self = std::make_shared<WorkHandle>();
+  Subscription timer = AddTimer(
+      delaySeconds,
+      [self, life = owner.Life(), callback = std::move(callback)] {
+        std::exchange(*self, WorkHandle()).Cancel();
+        if (life->alive) callback();
+      },
+      kind);
+  *self = owner.Add(std::move(timer));
+  return *self;
+}
+
+WorkHandle Engine::AddRepeatingTimer(OwnerScope& owner, double periodSeconds, std::function<void()> callback,
+                                     TimeKind kind) {
+  return AddRepeatingTimer(owner, periodSeconds, periodSeconds, std::move(callback), kind);
+}
+
+WorkHandle Engine::AddRepeatingTimer(OwnerScope& owner, double firstDelaySeconds, double periodSeconds,
+                                     std::function<void()> callback, TimeKind kind) {
+  return owner.Add(AddRepeatingTimer(firstDelaySeconds, periodSeconds, owner.Guard(std::move(callback)), kind));
 }
 
 Subscription Engine::AddRepeatingTimer(double periodSeconds, std::function<void()> callback, TimeKind kind) {
@@ -176,9 +220,9 @@ Subscription Engine::AddRepeatingTimer(double firstDelaySeconds, double periodSe
   TimerQueue& queue = kind == TimeKind::Game ? gameTimers_ : unscaledTimers_;
   const double now = kind == TimeKind::Game ? time_.time : time_.unscaledTime;
   const auto id = queue.Add(now + std::max(0.0, firstDelaySeconds), periodSeconds, std::move(callback));
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<LifeToken> alive = scope_.Life();
   return Subscription([alive, &queue, id] {
-    if (!alive.expired()) queue.Cancel(id);
+    if (StillThere(alive)) queue.Cancel(id);
   });
 }
 
@@ -188,6 +232,14 @@ void Engine::Post(std::function<void()> callback) {
 }
 
 void Engine::QueueInput(std::function<void()> callback) { input_.push_back(std::move(callback)); }
+
+void Engine::Post(const OwnerScope& owner, std::function<void()> callback) {
+  Post(owner.Guard(std::move(callback)));
+}
+
+void Engine::QueueInput(const OwnerScope& owner, std::function<void()> callback) {
+  QueueInput(owner.Guard(std::move(callback)));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Construction, scenes and objects
@@ -213,8 +265,7 @@ Engine::~Engine() {
   FreeDestroyed();
   scenes_.clear();
   persistent_.reset();
-  *alive_ = false;
-  alive_.reset();
+  scope_.End();
   LiveEngines().erase(this);
   if (g_current == this) g_current = previousCurrent_ && LiveEngines().count(previousCurrent_) ? previousCurrent_ : nullptr;
 }
@@ -366,7 +417,7 @@ void Engine::ObjectActivityChanged(SceneObject& object) {
       if (c->IsAlive()) affected.push_back(c.get());
   });
   for (Component* c : affected) {
-    if (!c->owner_->ActiveInHierarchy()) StopRoutinesOf(c);
+    if (!c->owner_->ActiveInHierarchy()) StopRoutinesOf(c->Scope());
     if (creationBatchDepth_ == 0 && !c->created_) CreateComponentIfReady(c);
     else RefreshEnabledState(c);
   }
@@ -383,17 +434,16 @@ void Engine::Destroy(Object& target, double delaySeconds) {
     return;
   }
   Handle<Object> handle(&target);
-  AddTimer(delaySeconds, [this, handle] {
+  AddTimer(scope_, delaySeconds, [this, handle] {
     if (Object* t = handle.Get()) Destroy(*t);
-  }).Forget();
+  });
 }
 
 void Engine::MarkDestroyed(Component& c) {
   if (!c.IsAlive() || c.destroyQueued_) return;
   c.destroyQueued_ = true;
-  StopRoutinesOf(&c);
-  c.owned_.DisposeAll();
   destroyedComponents_.push_back(&c);
+  // Ends its routines, subscriptions, timers and posted work as it starts to read as destroyed.
   c.MarkDead();
   componentsDirty_ = true;
 }
@@ -403,10 +453,7 @@ void Engine::MarkDestroyed(SceneObject& object) {
   ForEachInTree(object, [&](SceneObject& o) {
     for (auto& c : o.components_) MarkDestroyed(*c);
   });
-  ForEachInTree(object, [&](SceneObject& o) {
-    o.owned_.DisposeAll();
-    o.MarkDead();
-  });
+  ForEachInTree(object, [&](SceneObject& o) { o.MarkDead(); });
   // Unlinked from its parent at the end of the frame: a lookup may be walking the children now.
   destroyedRoots_.push_back(&object);
 }
@@ -500,19 +547,32 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method, s
 // Routines
 
 RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
-  auto handle = routine.Release();
-  if (!handle) return {};
   if (!owner || !owner->IsAlive() || !owner->owner_->ActiveInHierarchy()) {
     Log::Error("[Engine]a routine cannot start on a destroyed or inactive object");
+    return {};
+  }
+  return StartRoutine(owner->Scope(), std::move(routine));
+}
+
+RoutineHandle Engine::StartRoutine(OwnerScope& owner, Routine routine) {
+  auto handle = routine.Release();
+  if (!handle) return {};
+  if (!owner.IsOpen()) {
+    Log::Error("[Engine]a routine cannot start for an owner that has ended");
     handle.destroy();
     return {};
   }
   const RoutineId id = nextRoutineId_++;
   handle.promise().engine = this;
+  handle.promise().engineLife = scope_.Life();
   handle.promise().id = id;
-  routines_.emplace(id, RoutineRecord{handle, owner, owner->Life()});
+  auto& rec = routines_.emplace(id, RoutineRecord{handle, &owner, owner.Life()}).first->second;
+  std::weak_ptr<LifeToken> alive = scope_.Life();
+  rec.inScope = owner.Add(Subscription([this, alive, id] {
+    if (StillThere(alive)) StopRoutine(id);
+  }));
   ResumeRoutine(id);
-  return RoutineHandle(this, id);
+  return RoutineHandle(this, scope_.Life(), id);
 }
 
 void Engine::ResumeRoutine(RoutineId id) {
@@ -537,7 +597,9 @@ void Engine::FinishRoutine(RoutineId id) {
   auto it = routines_.find(id);
   if (it == routines_.end()) return;
   auto handle = it->second.handle;
+  WorkHandle inScope = std::move(it->second.inScope);
   routines_.erase(it);
+  inScope.Cancel();
   if (handle) handle.destroy();
 }
 
@@ -548,10 +610,10 @@ void Engine::StopRoutine(RoutineId id) {
   else FinishRoutine(id);
 }
 
-void Engine::StopRoutinesOf(const Component* owner) {
+void Engine::StopRoutinesOf(const OwnerScope& owner) {
   std::vector<RoutineId> ids;
   for (auto& [id, rec] : routines_)
-    if (rec.owner == owner) ids.push_back(id);
+    if (rec.owner == &owner) ids.push_back(id);
   for (RoutineId id : ids) StopRoutine(id);
 }
 
@@ -623,16 +685,14 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-bool RoutineHandle::IsRunning() const {
-  return engine_ && LiveEngines().count(engine_) && engine_->IsRoutineRunning(id_);
-}
+bool RoutineHandle::IsRunning() const { return engine_ && StillThere(engineLife_) && engine_->IsRoutineRunning(id_); }
 
 namespace detail {
 void SuspendRoutine(Routine::Handle handle, RoutineWake wake) {
   if (Engine* e = handle.promise().engine) e->SuspendRoutine(handle, std::move(wake));
 }
-void ResumeExternal(Engine* engine, RoutineId id) {
-  if (LiveEngines().count(engine)) engine->ResumeExternal(id);
+void ResumeExternal(Engine* engine, const std::weak_ptr<LifeToken>& engineLife, RoutineId id) {
+  if (engine && StillThere(engineLife)) engine->ResumeExternal(id);
 }
 }  // namespace detail
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/OwnerScope.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -115,27 +116,47 @@ class Engine {
   // The first active object of that name in the loaded scenes.
   SceneObject* FindObject(std::string_view name) const;
 
-  // Phase 1: timers (game or unscaled time), posted completions, queued input.
-  Subscription AddTimer(double delaySeconds, std::function<void()> callback, TimeKind kind = TimeKind::Game);
+  // The engine's own work (delayed destruction); ends before the engine goes.
+  OwnerScope& Scope() { return scope_; }
+
+  // Phase 1: timers (game or unscaled time), posted completions, queued input. Work belongs to
+  // an owner scope and never runs once that scope has ended.
+  WorkHandle AddTimer(OwnerScope& owner, double delaySeconds, std::function<void()> callback,
+                      TimeKind kind = TimeKind::Game);
   // Repeats every period; the overshoot is carried forward so the beat does not drift.
-  Subscription AddRepeatingTimer(double periodSeconds, std::function<void()> callback,
-                                 TimeKind kind = TimeKind::Game);
-  Subscription AddRepeatingTimer(double firstDelaySeconds, double periodSeconds, std::function<void()> callback,
-                                 TimeKind kind = TimeKind::Game);
+  WorkHandle AddRepeatingTimer(OwnerScope& owner, double periodSeconds, std::function<void()> callback,
+                               TimeKind kind = TimeKind::Game);
+  WorkHandle AddRepeatingTimer(OwnerScope& owner, double firstDelaySeconds, double periodSeconds,
+                               std::function<void()> callback, TimeKind kind = TimeKind::Game);
   // Runs in phase 1 after the timers: of this frame when posted from its input or timers,
-  // otherwise of the next frame. Never inside the call that posts. May be called from any thread.
-  void Post(std::function<void()> callback);
+  // otherwise of the next frame. Never inside the call that posts. May be called from any thread
+  // with a scope whose life token the caller holds.
+  void Post(const OwnerScope& owner, std::function<void()> callback);
   // Runs first in phase 1 of the next frame (pointer presses, clicks, typed text).
-  void QueueInput(std::function<void()> callback);
+  void QueueInput(const OwnerScope& owner, std::function<void()> callback);
 
   // Called every frame in the given phase (Input: after the timers, before posted completions,
   // so pollers such as the HTTP client deliver in phase 1; Update: after the component updates and routines;
   // LateUpdate: after late updates; EndOfFrame: after end-of-frame routines, before destruction).
-  Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
+  WorkHandle EveryFrame(OwnerScope& owner, FramePhase phase, std::function<void()> callback);
   // Called every frame after every other late-update call: the scenario engine lowers its
   // custom trigger here.
-  Subscription AfterLateUpdates(std::function<void()> callback);
+  WorkHandle AfterLateUpdates(OwnerScope& owner, std::function<void()> callback);
   // Called once at the end of this frame (or of the next one when already past it).
+  void AtEndOfFrame(const OwnerScope& owner, std::function<void()> callback);
+
+  // The same sources owned by the returned subscription alone, for stream sources whose
+  // subscriber owns them.
+  Subscription AddTimer(double delaySeconds, std::function<void()> callback, TimeKind kind = TimeKind::Game);
+  Subscription AddRepeatingTimer(double periodSeconds, std::function<void()> callback,
+                                 TimeKind kind = TimeKind::Game);
+  Subscription AddRepeatingTimer(double firstDelaySeconds, double periodSeconds, std::function<void()> callback,
+                                 TimeKind kind = TimeKind::Game);
+  Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
+  Subscription AfterLateUpdates(std::function<void()> callback);
+  // Ownerless forms still in use; being moved onto owner scopes.
+  void Post(std::function<void()> callback);
+  void QueueInput(std::function<void()> callback);
   void AtEndOfFrame(std::function<void()> callback);
 
   // Application events, delivered to every live component at once.
@@ -150,10 +171,12 @@ class Engine {
   Platform& Services() { return platform_; }
   const Platform& Services() const { return platform_; }
 
-  // Routines (components start them through StartRoutine).
+  // Routines (components start them through StartRoutine). A routine ends with its owner
+  // scope; a component's routines also stop when its object is deactivated.
+  RoutineHandle StartRoutine(OwnerScope& owner, Routine routine);
   RoutineHandle StartRoutine(Component* owner, Routine routine);
   void StopRoutine(RoutineId id);
-  void StopRoutinesOf(const Component* owner);
+  void StopRoutinesOf(const OwnerScope& owner);
   bool IsRoutineRunning(RoutineId id) const;
   void SuspendRoutine(Routine::Handle handle, RoutineWake wake);
   void ResumeExternal(RoutineId id);
@@ -172,8 +195,9 @@ class Engine {
 
   struct RoutineRecord {
     Routine::Handle handle;
-    Component* owner = nullptr;
+    const OwnerScope* owner = nullptr;
     std::shared_ptr<LifeToken> ownerLife;
+    WorkHandle inScope;
     RoutineWake wake;
     bool suspended = false;
     bool running = false;
@@ -244,8 +268,8 @@ class Engine {
   int creationBatchDepth_ = 0;
   std::vector<Component*> deferredCreation_;
 
-  // Lets subscriptions that outlive the engine dispose safely.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Read by subscriptions and routine handles that may outlive the engine.
+  OwnerScope scope_;
   Engine* previousCurrent_ = nullptr;
 };
 

@@ -1,15 +1,13 @@
 #pragma once
-// Lifetime tokens and handles: a handle reads as absent once its target has been destroyed,
-// even while the target's memory waits for the end of the frame.
+// Objects and handles: a handle reads as absent once its target has been destroyed, even while
+// the target's memory waits for the end of the frame.
 #include <cassert>
 #include <concepts>
 #include <memory>
 
-namespace engine {
+#include "engine/OwnerScope.h"
 
-struct LifeToken {
-  bool alive = true;
-};
+namespace engine {
 
 class Object {
  public:
@@ -18,14 +16,18 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
 
-  bool IsAlive() const { return life_->alive; }
-  const std::shared_ptr<LifeToken>& Life() const { return life_; }
+  bool IsAlive() const { return scope_.IsOpen(); }
+  const std::shared_ptr<LifeToken>& Life() const { return scope_.Life(); }
+  // The work that belongs to this object; it ends when the object is destroyed.
+  OwnerScope& Scope() { return scope_; }
+  const OwnerScope& Scope() const { return scope_; }
 
  protected:
-  void MarkDead() { life_->alive = false; }
+  // The object reads as destroyed from now on, and its work ends.
+  void MarkDead() { scope_.End(); }
 
  private:
-  std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  OwnerScope scope_;
 };
 
 template <class T>

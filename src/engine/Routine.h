@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/OwnerScope.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ class [[nodiscard]] Routine {
  public:
   struct promise_type {
     Engine* engine = nullptr;
+    std::weak_ptr<LifeToken> engineLife;
     RoutineId id = 0;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -46,12 +48,14 @@ class [[nodiscard]] Routine {
 class RoutineHandle {
  public:
   RoutineHandle() = default;
-  RoutineHandle(Engine* engine, RoutineId id) : engine_(engine), id_(id) {}
+  RoutineHandle(Engine* engine, std::weak_ptr<LifeToken> engineLife, RoutineId id)
+      : engine_(engine), engineLife_(std::move(engineLife)), id_(id) {}
   bool IsRunning() const;
   RoutineId Id() const { return id_; }
 
  private:
   Engine* engine_ = nullptr;
+  std::weak_ptr<LifeToken> engineLife_;
   RoutineId id_ = 0;
 };
 
@@ -66,7 +70,7 @@ struct RoutineWake {
 
 namespace detail {
 void SuspendRoutine(Routine::Handle handle, RoutineWake wake);
-void ResumeExternal(Engine* engine, RoutineId id);
+void ResumeExternal(Engine* engine, const std::weak_ptr<LifeToken>& engineLife, RoutineId id);
 }  // namespace detail
 
 // co_await WaitSeconds{0.5}: game time (stops while the time scale is 0) unless told otherwise.
@@ -131,9 +135,10 @@ class AsyncOperation {
     bool await_ready() const noexcept { return op.IsDone(); }
     void await_suspend(Routine::Handle h) const {
       Engine* engine = h.promise().engine;
+      std::weak_ptr<LifeToken> engineLife = h.promise().engineLife;
       RoutineId id = h.promise().id;
       detail::SuspendRoutine(h, RoutineWake{RoutineWake::Kind::External});
-      op.OnDone([engine, id] { detail::ResumeExternal(engine, id); });
+      op.OnDone([engine, engineLife, id] { detail::ResumeExternal(engine, engineLife, id); });
     }
     const T& await_resume() const { return op.Result(); }
   };

@@ -144,16 +144,10 @@ void Component::StopRoutine(const RoutineHandle& routine) {
   if (routine.Id()) GetEngine().StopRoutine(routine.Id());
 }
 
-void Component::StopAllRoutines() { GetEngine().StopRoutinesOf(this); }
+void Component::StopAllRoutines() { GetEngine().StopRoutinesOf(Scope()); }
 
-void Subscription::AddTo(SceneObject& owner) && {
-  if (owner.IsAlive()) owner.Own(std::move(*this));
-  else Dispose();
-}
-
-void Subscription::AddTo(Component& owner) && {
-  if (owner.IsAlive()) owner.Own(std::move(*this));
-  else Dispose();
-}
+void Subscription::AddTo(OwnerScope& owner) && { owner.Add(std::move(*this)); }
+void Subscription::AddTo(SceneObject& owner) && { owner.Scope().Add(std::move(*this)); }
+void Subscription::AddTo(Component& owner) && { owner.Scope().Add(std::move(*this)); }
 
 }  // namespace engine

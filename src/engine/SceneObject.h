@@ -90,7 +90,7 @@ class SceneObject : public Object {
   const std::vector<std::unique_ptr<Component>>& AllComponents() const { return components_; }
 
   // Keeps a subscription until this object is destroyed.
-  void Own(Subscription subscription) { owned_.Add(std::move(subscription)); }
+  void Own(Subscription subscription) { Scope().Add(std::move(subscription)); }
 
   // Destroys this object at once (gone from lookups; memory freed at the end of the frame).
   void Destroy();
@@ -118,7 +118,6 @@ class SceneObject : public Object {
   Vector3 position_{0, 0, 0};
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  SubscriptionBag owned_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@ namespace engine {
 
 class SceneObject;
 class Component;
+class OwnerScope;
 
 class [[nodiscard]] Subscription {
  public:
@@ -31,7 +32,8 @@ class [[nodiscard]] Subscription {
   }
   bool IsActive() const { return static_cast<bool>(dispose_); }
 
-  // Ends with the object (or the component) instead of with this value.
+  // Ends with the scope, the object or the component instead of with this value.
+  void AddTo(OwnerScope& owner) &&;
   void AddTo(SceneObject& owner) &&;
   void AddTo(Component& owner) &&;
   void AddTo(Component* owner) && { std::move(*this).AddTo(*owner); }

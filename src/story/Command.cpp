@@ -18,6 +18,11 @@ bool Is(std::string_view name, std::string_view word) {
 
 }  // namespace
 
+void CommandBase::BeginRun() {
+  run_->End();
+  run_ = std::make_unique<engine::OwnerScope>();
+}
+
 std::vector<std::string> CommandBase::GetExtraStepIds(const CommandBase*) const { return {}; }
 std::vector<std::string> CommandBase::GetJumpLabels() const { return {}; }
 bool CommandBase::IsWaiting(const AdvEngine&) const { return false; }

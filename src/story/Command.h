@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/OwnerScope.h"
+
 namespace story {
 
 class AdvEngine;
@@ -26,6 +28,14 @@ class CommandBase {
 
   const ScenarioRow& Row() const { return *row_; }
 
+  // The work of the current run of this row (dialogs it waits on, adverts, timers, routines).
+  // It ends when the player leaves the row (moves on, jumps, stops, starts elsewhere or loads
+  // another scenario), so an answer arriving later cannot reach whatever row runs then.
+  engine::OwnerScope& RunScope() { return *run_; }
+  // The player opens a fresh run before DoCommand of the row's command and ends it on leaving.
+  void BeginRun();
+  void EndRun() { run_->End(); }
+
   virtual void DoCommand(AdvEngine& engine) = 0;
   // Steps the engine inserts right after this command; a command that holds the scenario
   // returns {"WaitCustom"}. `next` is the next row's command, or null.
@@ -37,6 +47,7 @@ class CommandBase {
 
  private:
   const ScenarioRow* row_;
+  std::unique_ptr<engine::OwnerScope> run_ = std::make_unique<engine::OwnerScope>();
 };
 
 // The wait step of "WaitCustom": waits while the custom trigger is low.

@@ -72,7 +72,8 @@ ScenarioPlayer::ScenarioPlayer(AdvEngine& engine)
     : engine_(engine), scenario_(std::make_unique<Scenario>()),
       pageHandlers_(std::make_shared<PageHandlers>()) {}
 
-ScenarioPlayer::~ScenarioPlayer() = default;
+// The open run's work may reach into its command: end it while the command is still whole.
+ScenarioPlayer::~ScenarioPlayer() { LeaveRow(); }
 
 void ScenarioPlayer::ReportLoad(const ScenarioRow& row, std::string_view message) {
   row.ReportError(message);
@@ -132,7 +133,12 @@ const CommandBase* ScenarioPlayer::CommandAt(size_t row) const {
   return row < steps_.size() ? steps_[row].command.get() : nullptr;
 }
 
+void ScenarioPlayer::LeaveRow() {
+  if (CommandBase* left = std::exchange(runningRow_, nullptr)) left->EndRun();
+}
+
 void ScenarioPlayer::Reset(PlayState state) {
+  LeaveRow();
   state_ = state;
   ++generation_;
   rowIndex_ = 0;
@@ -276,6 +282,11 @@ void ScenarioPlayer::RunSteps() {
         break;
       }
       stepStarted_ = true;
+      if (stepIndex_ == 0) {
+        LeaveRow();
+        runningRow_ = step;
+        step->BeginRun();
+      }
       const uint64_t generation = generation_;
       try {
         step->DoCommand(engine_);
@@ -296,12 +307,14 @@ void ScenarioPlayer::FinishStep() {
   customTrigger_ = false;
   stepStarted_ = false;
   if (pendingJump_) {
+    LeaveRow();
     rowIndex_ = *pendingJump_;
     stepIndex_ = 0;
     pendingJump_.reset();
     return;
   }
   if (++stepIndex_ > steps_[rowIndex_].extra.size()) {
+    LeaveRow();
     ++rowIndex_;
     stepIndex_ = 0;
   }

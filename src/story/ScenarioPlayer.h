@@ -163,6 +163,8 @@ class ScenarioPlayer {
   struct RowSteps;
 
   void Reset(PlayState state);
+  // Ends the run of the row being left, with the work its command still had going.
+  void LeaveRow();
   void StartAtRow(size_t row);
   CommandBase* CurrentStep() const;
   void RunSteps();
@@ -184,6 +186,7 @@ class ScenarioPlayer {
   std::optional<size_t> pendingJump_;
   bool customTrigger_ = false;
   uint64_t generation_ = 0;  // changes whenever the play position is reset
+  CommandBase* runningRow_ = nullptr;  // the command whose row run is open
   bool inUpdate_ = false;
   double time_ = 0;
 

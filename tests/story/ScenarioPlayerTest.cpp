@@ -59,6 +59,23 @@ class HoldCommand : public CommandBase {
   Trace& trace_;
 };
 
+// "Await": holds with "WaitCustom" like a command waiting for an answer; its row run's work
+// records when the run ends.
+class AwaitCommand : public CommandBase {
+ public:
+  AwaitCommand(const ScenarioRow& row, Trace& trace) : CommandBase(row), trace_(trace) {}
+  void DoCommand(AdvEngine&) override {
+    trace_.Add("await");
+    RunScope().Add(engine::Subscription([this] { trace_.Add("run ended"); }));
+  }
+  std::vector<std::string> GetExtraStepIds(const CommandBase*) const override {
+    return {std::string(kWaitCustomStepId)};
+  }
+
+ private:
+  Trace& trace_;
+};
+
 class PlayerTest : public ::testing::Test {
  protected:
   PlayerTest() {
@@ -67,6 +84,7 @@ class PlayerTest : public ::testing::Test {
         [this](const std::string& id, const ScenarioRow& row, SettingDataManager&,
                std::unique_ptr<CommandBase>& command) {
           if (id == "Mark") command = std::make_unique<MarkCommand>(row, trace_);
+          if (id == "Await") command = std::make_unique<AwaitCommand>(row, trace_);
           if (id == "Hold" || id == "HoldRaise" || id == "HoldJump") {
             command = std::make_unique<HoldCommand>(row, trace_);
           }
@@ -108,8 +126,8 @@ class PlayerTest : public ::testing::Test {
   std::shared_ptr<engine::MemoryLogSink> log_ = std::make_shared<engine::MemoryLogSink>();
   engine::LogSinkHandle logHandle_ = engine::Log::AddSink(log_);
   FakeVariables vars_;
+  Trace trace_;  // outlives the engine: a run still open records as the engine goes
   AdvEngine engine_{vars_};
-  Trace trace_;
   engine::Subscription hookHandle_;
 };
 
@@ -172,6 +190,47 @@ TEST_F(PlayerTest, HoldingCommandFollowsTheFramePhases) {
       EXPECT_TRUE(Player().IsEnded());
     }
   }
+}
+
+// A command's pending work ends when the player leaves its row, however it leaves, so a late
+// answer cannot reach whatever row runs by then.
+TEST_F(PlayerTest, LeavingARowEndsTheWorkOfItsRun) {
+  struct Case {
+    const char* name;
+    std::function<void(AdvEngine&)> atFrame2;  // in frame 2's callbacks
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"released: ends as the row is left", [](AdvEngine& e) { e.RaiseCustomTrigger(); },
+       {"await@1", "run ended@2", "after@2"}},
+      {"jump while waiting", [](AdvEngine& e) {
+         e.RaiseCustomTrigger();
+         e.JumpScenario("Other");
+       },
+       {"await@1", "run ended@2", "other@2"}},
+      {"started elsewhere while waiting", [](AdvEngine& e) { e.Player().StartAt("Other"); },
+       {"await@1", "run ended@2", "other@2"}},
+      {"stopped while waiting", [](AdvEngine& e) { e.Player().Stop(); }, {"await@1", "run ended@2"}},
+      {"still waiting: the run goes on", [](AdvEngine&) {}, {"await@1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("Await\nMark\tafter\nEnd\n*Other\nMark\tother\nEnd\n");
+    trace_ = Trace{};
+    ASSERT_TRUE(Player().StartAt(""));
+    Frame();
+    Frame([&] { c.atFrame2(engine_); });
+    Frame();
+    EXPECT_EQ(trace_.entries, c.expected);
+  }
+
+  // The same row run again: the first run has ended before the second begins, which stays open.
+  Load("*Loop\nAwait\nJump\t*Loop\n");
+  trace_ = Trace{};
+  ASSERT_TRUE(Player().StartAt("Loop"));
+  Frame();
+  Frame([&] { engine_.RaiseCustomTrigger(); });
+  EXPECT_EQ(trace_.entries, (Strings{"await@1", "run ended@2", "await@2"}));
 }
 
 TEST_F(PlayerTest, TriggerIsLoweredEveryFrameEvenWhenNothingWaits) {
