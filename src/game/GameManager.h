@@ -81,6 +81,8 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
   void PayRecoveryVideo();
   void StaminaStep(story::ParameterStore& params, int stamina);
   void TimerStep(story::ParameterStore& params);
+  void RestartInterval();
+  void ReportStaminaTime(const std::string& text, std::string_view problem);
   void CancelNotification(int id);
 
   engine::ReactiveProperty<int> _moneyProperty{-1};
@@ -97,8 +99,9 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
   std::optional<int> _lastStaminaRead;
   std::optional<std::string> _lastWeeklyRead;
   int _previousStamina = -1;
-  // The last unreadable "StaminaTime" text, so it is reported once.
+  // The last unusable "StaminaTime" text, so it is reported once.
   std::optional<std::string> _badStaminaTime;
+  bool _reportedCalendarEnd = false;
   bool _reportedMissingEngine = false;
 };
 

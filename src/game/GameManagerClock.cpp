@@ -122,7 +122,13 @@ void GameManager::OnStart() {
   }));
   Own(tick.Subscribe([this](const int64_t&) {
     story::ParameterStore& params = *_polled.params;
-    const int stamina = params.GetInt("Stamina");
+    int stamina = params.GetInt("Stamina");
+    if (stamina < 0) {
+      // Never shown or saved below nothing, and never fed into the notification delay.
+      engine::Log::Warning(fmt::format("[GameManager]\"Stamina\" {} is below 0; written back as 0", stamina));
+      params.SetInt("Stamina", 0);
+      stamina = 0;
+    }
     if (_lastStaminaRead == stamina) return;
     _lastStaminaRead = stamina;
     StaminaStep(params, stamina);
@@ -161,10 +167,25 @@ void GameManager::StaminaStep(story::ParameterStore& params, int stamina) {
     CancelNotification(NotificationId);
   } else {
     // A drop from full starts regeneration now; a drop from any other value keeps the interval.
-    if (_previousStamina == MaxStamina) params.SetString("StaminaTime", Now(GetEngine()).ToText());
+    // A value above the cap was full too, though the cap written back was never read in between.
+    if (_previousStamina >= MaxStamina) params.SetString("StaminaTime", Now(GetEngine()).ToText());
     NotificationRegister(30.0 * (MaxStamina - stamina));
   }
   _previousStamina = stamina;
+}
+
+void GameManager::RestartInterval() {
+  // The next stamina step runs as after a full bar: below full it writes "StaminaTime" = now and
+  // reschedules notification 100, at full it clears the time.
+  _previousStamina = MaxStamina;
+  _lastStaminaRead.reset();
+}
+
+void GameManager::ReportStaminaTime(const std::string& text, std::string_view problem) {
+  if (_badStaminaTime == text) return;
+  engine::Log::Error(fmt::format("[GameManager]\"StaminaTime\" {}: '{}'; the interval restarts now", problem, text));
+  _badStaminaTime = text;
+  RestartInterval();
 }
 
 void GameManager::TimerStep(story::ParameterStore& params) {
@@ -172,26 +193,44 @@ void GameManager::TimerStep(story::ParameterStore& params) {
   engine::DateTime start;
   try {
     start = MyExtentions::ToDate(text);
-    _badStaminaTime.reset();
   } catch (const DateTimeTextError&) {
-    // Read as "not running". Letting the stamina step run again as after a full bar repairs it:
-    // full stamina writes the minimum, anything less starts a fresh interval now.
-    if (_badStaminaTime != text) {
-      engine::Log::Error(fmt::format("[GameManager]\"StaminaTime\" is not a date-time: '{}'; read as none", text));
-      _badStaminaTime = text;
-      _previousStamina = MaxStamina;
-      _lastStaminaRead.reset();
+    ReportStaminaTime(text, "is not a date-time");
+    return;
+  }
+  const engine::DateTime now = Now(GetEngine());
+  const int stamina = _staminaProperty.Value();
+  if (start == engine::DateTime::MinValue()) {
+    _badStaminaTime.reset();
+    // Below full with no interval running, regeneration would never start again.
+    if (stamina >= 0 && stamina < MaxStamina) {
+      engine::Log::Warning(
+          fmt::format("[GameManager]stamina {} is below full with no \"StaminaTime\"; the interval restarts now", stamina));
+      RestartInterval();
     }
     return;
   }
-  if (start == engine::DateTime::MinValue()) return;
+  // The clock was set forward and back again (or the text was damaged): regeneration would
+  // otherwise stop for as long as the time lies ahead.
+  if (start.Ticks() - now.Ticks() > kRecoveryTicks) {
+    ReportStaminaTime(text, "lies more than one interval ahead of the clock");
+    return;
+  }
+  // A clock stuck at the end of the calendar, or an interval that would end beyond it, cannot be
+  // counted; reported once.
+  if (now.Ticks() >= engine::DateTime::MaxTicks || start.Ticks() > engine::DateTime::MaxTicks - kRecoveryTicks) {
+    if (!_reportedCalendarEnd)
+      engine::Log::Error(fmt::format("[GameManager]\"StaminaTime\" '{}' at {} lies at the end of the calendar; "
+                                     "stamina does not regenerate",
+                                     text, now.ToText()));
+    _reportedCalendarEnd = true;
+    return;
+  }
+  _badStaminaTime.reset();
 
-  // In ticks, so a far-future text cannot overflow the date range.
-  const engine::DateTime now = Now(GetEngine());
+  // In ticks, so no arithmetic leaves the date range.
   const int64_t next = start.Ticks() + kRecoveryTicks;
   std::string timer;
   if (next <= now.Ticks()) {
-    const int64_t stamina = _staminaProperty.Value();
     const int64_t recovered = stamina + (now.Ticks() - start.Ticks()) / kRecoveryTicks;
     if (recovered > MaxStamina) {
       params.SetString("StaminaTime", MinDateText());

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,8 +158,8 @@ TEST_F(GameManagerTest, TimerTextShowsMinutesAndSecondsOfWhatIsLeft) {
       {TimeSpan::Zero(), "还差30:00"},
       {TimeSpan::FromSeconds(29 * 60 + 59), "还差00:01"},
       {TimeSpan::FromMinutes(10), "还差20:00"},
-      {-(TimeSpan::FromHours(2) + TimeSpan::FromMinutes(10) + TimeSpan::FromSeconds(5)), "还差40:05"},  // hours not shown
-      {-TimeSpan::FromDays(365 * 3000), "还差30:00"},
+      {-TimeSpan::FromMinutes(10), "还差40:00"},  // a little ahead of the clock is left alone
+      {-(TimeSpan::FromMinutes(29) + TimeSpan::FromSeconds(59)), "还差59:59"},
   };
   params_.SetInt("Stamina", 4);
   Start();
@@ -305,6 +306,109 @@ TEST_F(GameManagerTest, UnreadableStaminaTimeIsLoggedOnceAndRepaired) {
   Tick();
   EXPECT_EQ(params_.GetString("StaminaTime"), kMin);
   EXPECT_EQ(world_.LogLines().Count("is not a date-time"), 2u);
+}
+
+// A value above the cap, then a drop before the cap written back was read: the bar counts as
+// having been full, so the interval starts at the drop.
+TEST_F(GameManagerTest, ADropRightAfterAValueAboveTheCapStartsTheInterval) {
+  params_.SetInt("Stamina", 6);
+  Start();
+  Tick();
+  params_.SetInt("Stamina", 8);
+  Tick();
+  EXPECT_EQ(params_.GetInt("Stamina"), 6);
+  world_.Clock().Advance(TimeSpan::FromMinutes(1));
+  params_.SetInt("Stamina", 2);
+  Tick();
+  EXPECT_EQ(params_.GetString("StaminaTime"), Now().ToText());
+  world_.Clock().Advance(TimeSpan::FromMinutes(30));
+  Tick();
+  EXPECT_EQ(params_.GetInt("Stamina"), 3);
+  EXPECT_FALSE(world_.LogLines().Contains("interval restarts"));
+}
+
+// Stored states the clock cannot go on from; each is repaired within two ticks and reported once
+// however many ticks follow.
+TEST(GameManagerRepairs, StatesThatWouldStopRegenerationAreRepaired) {
+  struct Case {
+    const char* name;
+    int stamina;
+    std::string staminaTime;  // "now+M" / "now-M": that many minutes from the clock
+    int staminaAfter;
+    const char* timeAfter;  // "now", "min" or "same"
+    std::vector<std::string> notes;
+    const char* logged;  // nullptr: nothing reported
+  };
+  const std::vector<std::string> below3{"cancel 100", Stamina100(90), "cancel 100", Stamina100(90)};
+  const Case cases[] = {
+      {"below full with no time", 3, kMin, 3, "now", below3, "stamina 3 is below full with no \"StaminaTime\""},
+      {"last representable date", 3, "9999/12/31 23:59:59", 3, "now", below3,
+       "\"StaminaTime\" lies more than one interval ahead of the clock: '9999/12/31 23:59:59'"},
+      {"clock set back by five hours", 3, "now+300", 3, "now", below3, "lies more than one interval ahead"},
+      {"far ahead while full: cleared before it is read", 6, "now+300", 6, "min", {"cancel 100"}, nullptr},
+      {"exactly one interval ahead is kept", 3, "now+30", 3, "same", {"cancel 100", Stamina100(90)}, nullptr},
+      {"below 0", -1, kMin, 0, "now", {"cancel 100", Stamina100(180), "cancel 100", Stamina100(180)},
+       "\"Stamina\" -1 is below 0; written back as 0"},
+      {"the smallest integer from a damaged file", INT_MIN, "now-10", 0, "same",
+       {"cancel 100", Stamina100(180)}, "is below 0; written back as 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClockScene scene;
+    const auto at = [&](const std::string& t) {
+      if (t.starts_with("now"))
+        return (scene.Now() + TimeSpan::FromMinutes(std::stod(t.substr(3)))).ToText();
+      return t;
+    };
+    scene.params_.SetInt("Stamina", c.stamina);
+    scene.params_.SetString("StaminaTime", at(c.staminaTime));
+    const std::string before = scene.params_.GetString("StaminaTime");
+    scene.Start();
+    for (int i = 0; i < 5; ++i) scene.Tick();
+    EXPECT_EQ(scene.params_.GetInt("Stamina"), c.staminaAfter);
+    const std::string timeAfter = c.timeAfter == std::string("now")   ? scene.Now().ToText()
+                                  : c.timeAfter == std::string("min") ? kMin
+                                                                      : before;
+    EXPECT_EQ(scene.params_.GetString("StaminaTime"), timeAfter);
+    EXPECT_EQ(scene.notes_.Take(), c.notes);
+    for (size_t i = 1; i < scene.stamina_.size(); ++i) EXPECT_GE(scene.stamina_[i], 0);  // after "before the first poll"
+    if (c.logged) {
+      EXPECT_EQ(scene.world_.LogLines().Count(c.logged), 1u);
+    } else {
+      for (const engine::LogLine& line : scene.world_.LogLines().Lines())
+        EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+    }
+  }
+}
+
+// Clock forward, stamina spent, clock back: the interval started in the future is repaired and
+// regeneration goes on from the real time.
+TEST_F(GameManagerTest, StaminaSpentWhileTheClockWasAheadRegeneratesAfterItIsSetBack) {
+  params_.SetInt("Stamina", 6);
+  Start();
+  Tick();
+  const DateTime real = Now();
+  world_.Clock().Advance(TimeSpan::FromHours(8));
+  params_.SetInt("Stamina", 4);
+  Tick();
+  world_.Clock().Set(real);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(params_.GetString("StaminaTime"), real.ToText());
+  EXPECT_EQ(world_.LogLines().Count("lies more than one interval ahead"), 1u);
+  world_.Clock().Advance(TimeSpan::FromMinutes(30));
+  Tick();
+  EXPECT_EQ(params_.GetInt("Stamina"), 5);
+}
+
+// A clock stuck at the last representable date-time neither throws nor counts intervals.
+TEST_F(GameManagerTest, AClockAtTheEndOfTheCalendarIsReportedOnce) {
+  params_.SetInt("Stamina", 3);
+  params_.SetString("StaminaTime", Ago(TimeSpan::FromMinutes(10)));
+  Start();
+  world_.Clock().Set(DateTime::MaxValue());
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(params_.GetInt("Stamina"), 3);
+  EXPECT_EQ(world_.LogLines().Count("lies at the end of the calendar"), 1u);
 }
 
 }  // namespace
