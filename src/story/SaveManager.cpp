@@ -1,5 +1,7 @@
 #include "story/SaveManager.h"
 
+#include <charconv>
+#include <cstdint>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -25,12 +27,45 @@ std::string SlotText(const SaveSlot& slot) {
   return std::to_string(slot.number);
 }
 
+std::string HashText(uint64_t hash) { return fmt::format("{:016x}", hash); }
+
+std::optional<uint64_t> ReadHash(const nlohmann::json& j, const char* key) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return std::nullopt;
+  const std::string& text = it->get_ref<const std::string&>();
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (error != std::errc() || end != text.data() + text.size() || text.size() != 16) return std::nullopt;
+  return value;
+}
+
+nlohmann::json PositionJson(const Position& position) {
+  nlohmann::json j = {{"label", position.label}, {"offset", position.offset}};
+  if (const auto& f = position.fingerprint)
+    j["fingerprint"] = {{"row", HashText(f->row)}, {"before", HashText(f->before)}, {"after", HashText(f->after)}};
+  return j;
+}
+
+// Saves written before rows carried fingerprints have none; a damaged one counts as none.
+std::optional<RowFingerprint> ReadFingerprint(const nlohmann::json& position) {
+  const auto it = position.find("fingerprint");
+  if (it == position.end()) return std::nullopt;
+  if (it->is_object()) {
+    const auto row = ReadHash(*it, "row");
+    const auto before = ReadHash(*it, "before");
+    const auto after = ReadHash(*it, "after");
+    if (row && before && after) return RowFingerprint{*row, *before, *after};
+  }
+  engine::Log::Warning(fmt::format("{}the row fingerprint of a save is not readable; the save resumes by its offset", kTag));
+  return std::nullopt;
+}
+
 nlohmann::json ToJson(const SaveData& save) {
   nlohmann::json j;
   j["format"] = kFormatName;
   j["version"] = SaveManager::kFormatVersion;
   j["slot"] = SlotText(save.slot);
-  j["position"] = {{"label", save.position.label}, {"offset", save.position.offset}};
+  j["position"] = PositionJson(save.position);
   j["parameters"] = save.parameters;
   j["savedAt"] = save.savedAt;
   j["pageText"] = save.pageText;
@@ -62,7 +97,7 @@ std::optional<std::string> Parse(std::string_view bytes, SaveData& out) {
       !offset->is_number_integer() || offset->get<int64_t>() < 0 || offset->get<int64_t>() > INT32_MAX) {
     return std::string("its position is not readable");
   }
-  out.position = Position{label->get<std::string>(), static_cast<int>(offset->get<int64_t>())};
+  out.position = Position{label->get<std::string>(), static_cast<int>(offset->get<int64_t>()), ReadFingerprint(*position)};
   out.parameters = *parameters;
   auto text = [&j](const char* key) {
     const auto it = j.find(key);

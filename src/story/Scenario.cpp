@@ -270,4 +270,30 @@ size_t Scenario::SectionEnd(const ScenarioLabel& label) const {
   return it == labels_.end() ? rows_.size() : it->row;
 }
 
+uint64_t RowIdentity(const ScenarioRow& row) {
+  // FNV-1a over the cells that say what the row does, each closed by a unit separator so that
+  // moving text from one cell to the next changes the hash.
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto add = [&hash](std::string_view part) {
+    for (const char c : part) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 0x100000001b3ULL;
+    }
+    hash ^= 0x1f;
+    hash *= 0x100000001b3ULL;
+  };
+  add(row.CommandName());
+  for (const char* column : {"Arg1", "Arg2", "Arg3", "Arg4", "Arg5", "Arg6"}) add(Trim(row.Cell(column)));
+  add(row.Text());
+  return hash;
+}
+
+RowFingerprint Scenario::FingerprintOf(size_t row) const {
+  RowFingerprint fingerprint;
+  fingerprint.row = RowIdentity(rows_.at(row));
+  if (row > 0) fingerprint.before = RowIdentity(rows_[row - 1]);
+  if (row + 1 < rows_.size()) fingerprint.after = RowIdentity(rows_[row + 1]);
+  return fingerprint;
+}
+
 }  // namespace story

@@ -4,6 +4,7 @@
 // reads), so columns may come in any order. A row whose Command cell starts with "*" is a
 // label, "//" or "#" a comment; blank rows are skipped. The format is described for writers in
 // content/scenario/README.md.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -70,6 +71,19 @@ class ScenarioRow {
   std::vector<std::string> cells_;
 };
 
+// What a save keeps of its row to find it again after the writer edited the scene: the
+// identity of the row and of the rows just before and after it (0 where there is none).
+struct RowFingerprint {
+  uint64_t row = 0;
+  uint64_t before = 0;
+  uint64_t after = 0;
+  friend bool operator==(const RowFingerprint&, const RowFingerprint&) = default;
+};
+
+// A hash of what the row does: its command, arguments and text. Stable across builds, since
+// saves keep it.
+uint64_t RowIdentity(const ScenarioRow& row);
+
 struct ScenarioLabel {
   std::string name;  // without "*"
   size_t row = 0;    // index of the first row after the label
@@ -107,6 +121,8 @@ class Scenario {
   const ScenarioLabel* LabelBefore(size_t row) const;
   // The row index where the label after `label` starts, or the row count.
   size_t SectionEnd(const ScenarioLabel& label) const;
+  // The fingerprint of a row (index below the row count).
+  RowFingerprint FingerprintOf(size_t row) const;
 
   // Everything reported while loading, as logged.
   const std::vector<std::string>& Errors() const { return errors_; }

@@ -1,6 +1,7 @@
 #include "story/ScenarioPlayer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 #include <fmt/format.h>
@@ -173,6 +174,31 @@ bool ScenarioPlayer::StartAt(std::string_view label) {
   return true;
 }
 
+namespace {
+
+// The row of the block [start, end) that carries the fingerprint's row: the one whose
+// neighbours agree best, then the one nearest to the saved offset.
+std::optional<size_t> FindFingerprint(const Scenario& scenario, size_t start, size_t end, int offset,
+                                      const RowFingerprint& wanted) {
+  std::optional<size_t> best;
+  int bestScore = -1;
+  int64_t bestDistance = 0;
+  for (size_t row = start; row < end; ++row) {
+    const RowFingerprint here = scenario.FingerprintOf(row);
+    if (here.row != wanted.row) continue;
+    const int score = (here.before == wanted.before ? 1 : 0) + (here.after == wanted.after ? 1 : 0);
+    const int64_t distance = std::abs(static_cast<int64_t>(row - start) - offset);
+    if (score > bestScore || (score == bestScore && distance < bestDistance)) {
+      best = row;
+      bestScore = score;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 bool ScenarioPlayer::ResumeAt(const Position& position) {
   const std::string_view name = LabelName(position.label);
   size_t start = 0;
@@ -188,6 +214,18 @@ bool ScenarioPlayer::ResumeAt(const Position& position) {
     end = scenario_->SectionEnd(*scenario_->LabelBefore(start));
   } else if (!scenario_->Labels().empty()) {
     end = scenario_->Labels().front().row;
+  }
+  if (position.fingerprint) {
+    if (const auto found = FindFingerprint(*scenario_, start, end, position.offset, *position.fingerprint)) {
+      if (*found - start != static_cast<size_t>(position.offset))
+        engine::Log::Info(fmt::format("[Scenario]the scene at '*{}' changed since the save; its row is now + {} (was + {})",
+                                      name, *found - start, position.offset));
+      StartAtRow(*found);
+      return true;
+    }
+    engine::Log::Warning(fmt::format(
+        "[Scenario]the scene at '*{}' changed since the save: its row (+ {}) is not found; resuming by the offset",
+        name, position.offset));
   }
   if (position.offset < 0 || start + static_cast<size_t>(position.offset) >= end) {
     engine::Log::Warning(fmt::format(
@@ -211,8 +249,10 @@ Position ScenarioPlayer::CurrentPosition() const {
   // While options are gathered or shown, a resume must replay the whole run of Choice rows.
   const size_t row = !choices_.empty() ? choiceRunStart_ : rowIndex_;
   const ScenarioLabel* label = scenario_->LabelBefore(row);
-  if (!label) return Position{"", static_cast<int>(row)};
-  return Position{label->name, static_cast<int>(row - label->row)};
+  Position position = label ? Position{label->name, static_cast<int>(row - label->row)}
+                            : Position{"", static_cast<int>(row)};
+  if (row < scenario_->Rows().size()) position.fingerprint = scenario_->FingerprintOf(row);
+  return position;
 }
 
 std::string ScenarioPlayer::CurrentWhere() const {

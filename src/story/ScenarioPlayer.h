@@ -28,11 +28,16 @@ class CommandBase;
 
 // A place in the scenario that survives edits that do not touch its label: the label before
 // the row and the number of rows (comments and blank rows not counted) between them. The
-// label is empty for rows before the first label.
+// label is empty for rows before the first label. The fingerprint (absent in old saves) finds
+// the row again when rows were added, removed or changed between the label and it.
 struct Position {
   std::string label;
   int offset = 0;
-  friend bool operator==(const Position&, const Position&) = default;
+  std::optional<RowFingerprint> fingerprint;
+  // The same place: the fingerprint only helps to find it again.
+  friend bool operator==(const Position& a, const Position& b) {
+    return a.label == b.label && a.offset == b.offset;
+  }
 };
 
 struct TextPage {
@@ -84,8 +89,11 @@ class ScenarioPlayer {
   // Starts at a label ("Start" or "*Start"; empty for the first row) at once, dropping the
   // current page, choices and any pending wait. False (logged) for an unknown label.
   bool StartAt(std::string_view label);
-  // Starts at a saved position. When the label still exists but has fewer rows than the
-  // offset, starts at the label with a warning; false (logged) when the label is gone.
+  // Starts at a saved position. With a fingerprint, the row is looked for within the label's
+  // rows (the match nearest to the offset when several match); when it is not found the scene
+  // changed, which is logged, and the offset counts. When the label still exists but has fewer
+  // rows than the offset, starts at the label with a warning; false (logged) when the label is
+  // gone.
   bool ResumeAt(const Position& position);
   void Stop();
 

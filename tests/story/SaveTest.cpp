@@ -107,6 +107,47 @@ TEST(SaveTest, SaveMadeBeforeAnEditStillLoads) {
   }
 }
 
+// The save file keeps the row's fingerprint, so a row inserted between the label and the saved
+// row does not move the save; a file without one (or with a damaged one) loads by its offset.
+TEST(SaveTest, SaveFileKeepsTheRowFingerprintAndOldFilesLoadByOffset) {
+  StoryWorld keeper;
+  {
+    Story story(kSaves / "v1", keeper.DataDir());
+    story.Adv().StartAtLabel("Chapter1");
+    ASSERT_TRUE(story.world.RunToPage("c"));
+    ASSERT_TRUE(story.Saves().WriteSave(1));
+  }
+  const auto file = engine::ReadWholeFile(keeper.DataDir() / "save_1.json");
+  ASSERT_TRUE(file);
+  nlohmann::json json = nlohmann::json::parse(*file);
+  ASSERT_TRUE(json["position"].contains("fingerprint")) << json.dump();
+  json["position"].erase("fingerprint");
+  ASSERT_TRUE(engine::WriteFileDurably(keeper.DataDir() / "save_2.json", json.dump()));
+  json["position"]["fingerprint"] = {{"row", "not a hash"}};
+  ASSERT_TRUE(engine::WriteFileDurably(keeper.DataDir() / "save_3.json", json.dump()));
+
+  struct Case {
+    int slot;
+    const char* page;
+    const char* log;
+  };
+  for (const Case& c : {Case{1, "c", "its row is now + 3 (was + 2)"}, Case{2, "b", nullptr},
+                        Case{3, "b", "the row fingerprint of a save is not readable"}}) {
+    SCOPED_TRACE(c.slot);
+    Story story(kSaves / "inserted", keeper.DataDir());
+    const SaveData save = story.Saves().ReadSave(SaveSlot::Numbered(c.slot));
+    ASSERT_TRUE(save.hasSave);
+    EXPECT_EQ(save.position.fingerprint.has_value(), c.slot == 1);
+    story.Adv().LoadSave(save);
+    story.world.RunFrames(1);
+    EXPECT_EQ(story.world.PageText(), c.page);
+    if (c.log) {
+      EXPECT_TRUE(story.world.Logged(c.log));
+    }
+    EXPECT_FALSE(story.world.Logged("changed since the save:"));
+  }
+}
+
 TEST(SaveTest, SaveWhoseLabelIsGoneEndsTheStoryWithALogLine) {
   Story story(kSaves / "v1");
   SaveData save;

@@ -600,6 +600,60 @@ TEST_F(PlayerTest, ResumesAtAPositionAfterTheScenarioWasEdited) {
   EXPECT_FALSE(Player().IsPlaying());
 }
 
+// A position taken at the page "c" of edited/base.tsv, resumed in edited copies of the scene.
+TEST_F(PlayerTest, ResumeFindsTheSavedRowByItsFingerprintAfterRowsAroundItChanged) {
+  LoadFiles({"edited/base.tsv"});
+  Player().StartAt("Chapter1");
+  Frame();
+  Frame([&] { Player().Advance(); });
+  Frame([&] { Player().Advance(); });
+  ASSERT_EQ(Player().CurrentPage()->text, "c");
+  const Position saved = Player().CurrentPosition();
+  ASSERT_EQ(saved, (Position{"Chapter1", 3}));
+  ASSERT_TRUE(saved.fingerprint);
+  Position old = saved;  // as written before saves kept fingerprints
+  old.fingerprint.reset();
+
+  const std::string notFound = "[Scenario]the scene at '*Chapter1' changed since the save: its row (+ 3) is not found";
+  struct Case {
+    const char* file;
+    bool withFingerprint;
+    const char* page;
+    const char* log;  // a line that must be logged (empty: no line at all)
+  };
+  const Case cases[] = {
+      {"base.tsv", true, "c", ""},
+      {"inserted_before.tsv", true, "c", "its row is now + 5 (was + 3)"},
+      {"inserted_next_to.tsv", true, "c", "its row is now + 4 (was + 3)"},
+      {"removed_before.tsv", true, "c", "its row is now + 2 (was + 3)"},
+      {"edited_before.tsv", true, "c", ""},
+      {"edited_at.tsv", true, "c, reworded", notFound.c_str()},
+      {"removed_at.tsv", true, "d", notFound.c_str()},
+      {"inserted_after.tsv", true, "c", ""},
+      {"removed_after.tsv", true, "c", ""},
+      {"edited_after.tsv", true, "c", ""},
+      {"repeated.tsv", true, "c", "its row is now + 4 (was + 3)"},  // the match nearest to the offset
+      {"moved_away.tsv", true, "b", notFound.c_str()},               // only the label's own rows count
+      {"base.tsv", false, "c", ""},
+      {"inserted_before.tsv", false, "b", ""},  // an old save resumes by its offset, as it always did
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.withFingerprint ? "" : " (old save)"));
+    log_->Clear();
+    LoadFiles({std::string("edited/") + c.file});
+    ASSERT_TRUE(Player().LoadErrors().empty()) << Player().LoadErrors()[0];
+    EXPECT_TRUE(Player().ResumeAt(c.withFingerprint ? saved : old));
+    Frame();
+    ASSERT_NE(Player().CurrentPage(), nullptr);
+    EXPECT_EQ(Player().CurrentPage()->text, c.page);
+    if (*c.log) {
+      EXPECT_TRUE(log_->Contains(c.log));
+    } else {
+      EXPECT_TRUE(log_->Lines().empty()) << log_->Lines().front().text;
+    }
+  }
+}
+
 TEST_F(PlayerTest, EndlessLoopIsStoppedAndLogged) {
   Load("*Loop\nMark\tspin\nJump\t*Loop\n");
   Player().StartAt("Loop");
