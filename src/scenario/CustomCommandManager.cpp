@@ -68,6 +68,8 @@ void CustomCommandManager::OnEngineBoot(story::AdvEngine& engine) {
   // A second boot of the same engine keeps the handler it has.
   if (hook_.IsActive() && hookedTo_ == &engine.CommandHook()) return;
   hookedTo_ = &engine.CommandHook();
+  // The heroine speaks under the name the player gave her ("InputName" writes it).
+  engine.DataManager().SetCharacterName("おとめ", "{player_name}");
   // The hook may outlive this component; the handler then finds nothing to build with.
   engine::Handle<CustomCommandManager> self(this);
   hook_ = engine.CommandHook().Add([self](const std::string& id, Row row, Data dataManager, Made& command) {

@@ -702,6 +702,7 @@ std::string Assignment::Execute(IVariables& variables) const {
   }
   if (current && current->IsFloat() && v.IsInt()) v = Value(static_cast<float>(v.AsInt()));
   if (!variables.Set(target_, v)) {
+    if (!current) return fmt::format("unknown parameter '{}'", target_);
     return fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_);
   }
   return {};

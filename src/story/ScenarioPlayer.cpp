@@ -263,8 +263,9 @@ std::string ScenarioPlayer::CurrentWhere() const {
 void ScenarioPlayer::JumpScenario(std::string label) {
   const auto row = scenario_->FindLabel(label);
   if (!row) {
-    engine::Log::Error(fmt::format("[Scenario]{}: jump to unknown label '*{}'; staying",
-                                   CurrentWhere(), LabelName(label)));
+    engine::Log::Error(fmt::format("[Scenario]{}: jump to unknown label '*{}' ignored; {}", CurrentWhere(),
+                                   LabelName(label),
+                                   state_ == PlayState::Playing ? "the story goes on past this row" : "nothing starts"));
     return;
   }
   if (state_ != PlayState::Playing) {

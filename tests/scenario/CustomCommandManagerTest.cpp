@@ -124,6 +124,25 @@ TEST_F(CustomCommandManagerTest, BootAddsToTheHookNextToEarlierHandlersAndEndsWi
   EXPECT_EQ(adv.CommandHook().Count(), 1u);
 }
 
+TEST_F(CustomCommandManagerTest, TheHeroineSpeaksUnderTheNameThePlayerGaveHer) {
+  story::ParameterStore store;
+  ASSERT_TRUE(store.DefineParameter("player_name", story::ParameterScope::Save, story::Value("プレイヤー")));
+  story::AdvEngine adv(store);
+  manager->OnEngineBoot(adv);
+  story::Scenario scenario;
+  scenario.AddFile("named.tsv", "Command\tArg1\tText\n\tおとめ\t你好\n\t索雷纳\t你好\n");
+  adv.Player().Load(std::move(scenario));
+  adv.Player().SetTypingSpeed(0);
+  store.Set("player_name", story::Value("张 三"));
+  adv.Player().StartAt("");
+  adv.Player().Update(0.1);
+  ASSERT_NE(adv.Player().CurrentPage(), nullptr);
+  EXPECT_EQ(adv.Player().CurrentPage()->speakerName, "张 三");
+  adv.Player().Advance();
+  adv.Player().Update(0.1);
+  EXPECT_EQ(adv.Player().CurrentPage()->speakerName, "索雷纳") << "other speakers keep their key";
+}
+
 TEST_F(CustomCommandManagerTest, SceneFieldsAreWiredByName) {
   engine::SceneObject& header = world.Engine().CreateObject("Header");
   engine::SceneObject& background = world.Engine().CreateObject("Background");

@@ -180,7 +180,7 @@ TEST(ExpressionTest, AssignmentsWriteParameters) {
       {"Money -= 1.5", "Money", 150, "cannot store float 148.5 in 'Money'"},
       {"Money = \"rich\"", "Money", 150, "cannot store string rich in 'Money'"},
       {"Missing += 1", "Money", 150, "unknown parameter 'Missing'"},
-      {"Missing = 1", "Money", 150, "cannot store int 1 in 'Missing'"},
+      {"NewName = 3", "Money", 150, "unknown parameter 'NewName'"},
       {"Money = Money / 0", "Money", 150, "division by zero"},
       {"Flag -= 1", "Flag", false, "type mismatch: bool - int"},
   };

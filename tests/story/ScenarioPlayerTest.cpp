@@ -512,7 +512,7 @@ TEST_F(PlayerTest, BadRowsAreReportedAndTheGoodRowsStillPlay) {
   Frame([&] { Player().Advance(); });
   EXPECT_EQ(Player().CurrentPage()->text, "Second page");
   // The rows between ran and did nothing harmful; only the jump is reported again when it runs.
-  EXPECT_EQ(Errors(), (Strings{"[Scenario]bad_rows.tsv:5: jump to unknown label '*Nowhere'; staying"}));
+  EXPECT_EQ(Errors(), (Strings{"[Scenario]bad_rows.tsv:5: jump to unknown label '*Nowhere' ignored; the story goes on past this row"}));
   Frame([&] { Player().Advance(); });
   ASSERT_TRUE(Player().IsChoosing());
   EXPECT_EQ(Player().Choices().size(), 2u);
@@ -675,8 +675,11 @@ TEST_F(PlayerTest, JumpAndStartWithUnknownLabelsChangeNothing) {
     engine_.JumpScenario("*Nope");
   });
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error,
-                             "[Scenario]test.tsv:2: jump to unknown label '*Nope'; staying"));
+                             "[Scenario]test.tsv:2: jump to unknown label '*Nope' ignored; the story goes on past this row"));
   EXPECT_EQ(trace_.entries, (Strings{"hold@1", "after@2", "known@2"}));
+  EXPECT_TRUE(Player().IsEnded());
+  engine_.JumpScenario("Nope");
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "jump to unknown label '*Nope' ignored; nothing starts"));
   EXPECT_TRUE(Player().IsEnded());
   // With nothing playing, a jump starts there.
   engine_.JumpScenario("Known");
