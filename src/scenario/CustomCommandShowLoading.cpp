@@ -20,7 +20,12 @@ LoadingPanel* FindPanel(engine::SceneObject* loading) {
 
 CustomCommandShowLoading::CustomCommandShowLoading(const story::ScenarioRow& row,
                                                    engine::Handle<engine::SceneObject> loading)
-    : CommandBase(row), _loading(std::move(loading)), _loadingPanel(FindPanel(_loading.Get())) {}
+    : CommandBase(row),
+      _loading(std::move(loading)),
+      // Read when the row is built so that an unreadable cell is reported when the story loads;
+      // a row's cells never change after that, so it is the value a run would read.
+      _waitTime(row.ReadFloat("Arg6", 1.0f)),
+      _loadingPanel(FindPanel(_loading.Get())) {}
 
 std::vector<std::string> CustomCommandShowLoading::GetExtraStepIds(const story::CommandBase*) const {
   return detail::WaitCustomSteps();
@@ -28,7 +33,6 @@ std::vector<std::string> CustomCommandShowLoading::GetExtraStepIds(const story::
 
 void CustomCommandShowLoading::DoCommand(story::AdvEngine& engine) {
   _tipsName = Row().ReadString("Arg1", LoadingPanel::Random);
-  _waitTime = Row().ReadFloat("Arg6", 1.0f);
 
   engine::Engine* game = detail::GameEngine(kTag);
   if (!game) return;

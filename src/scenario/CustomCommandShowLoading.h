@@ -1,6 +1,7 @@
 #pragma once
 // "ShowLoading": shows the loading screen with a tip (Arg1, default "Random"; read at every run)
-// and holds the scenario for Arg6 seconds (default 1), then hides the screen and goes on.
+// and holds the scenario for Arg6 seconds (default 1, read when the row is built), then hides
+// the screen and goes on.
 #include <string>
 #include <vector>
 

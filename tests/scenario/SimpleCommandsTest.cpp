@@ -156,6 +156,25 @@ TEST(SimpleCommands, ShowLoadingWithAnEmptyTipsTableStillReleasesAfterTheWait) {
   EXPECT_EQ(stage.FramesUntilPage("after loading"), 60);
 }
 
+TEST(SimpleCommands, ShowLoadingWithAnUnreadableWaitIsReportedWhenBuiltAndWaitsOneSecond) {
+  CommandStage stage;
+  story::Scenario rows;
+  rows.AddFile("loading.tsv", "Command\tArg6\nShowLoading\tsoon\n");
+  std::unique_ptr<story::CommandBase> loading;
+  stage.manager->CreateCustomCommand("ShowLoading", rows.Rows()[0], stage.scenario->Engine().DataManager(), loading);
+  ASSERT_TRUE(loading);
+  const char* report = "[Scenario]loading.tsv:2: bad decimal 'soon' in Arg6";
+  EXPECT_EQ(stage.world.LogLines().Count(report), 1u);
+  loading->DoCommand(stage.scenario->Engine());
+  engine::SceneObject* screen = stage.Field("_loading");
+  ASSERT_NE(screen, nullptr);
+  stage.world.RunFrames(59);
+  EXPECT_TRUE(screen->ActiveSelf());
+  stage.world.RunFrames(1);
+  EXPECT_FALSE(screen->ActiveSelf()) << "the default second";
+  EXPECT_EQ(stage.world.LogLines().Count(report), 1u) << "not reported again when it runs";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Backgrounds
 
