@@ -8,14 +8,9 @@
 #include <stdexcept>
 
 #include "framework/CRC32.h"
+#include "framework/SR.h"  // NotSupportedError, raised by the operations a stream does not offer
 
 namespace com::lumora::stagehand {
-
-// Raised by the operations a stream does not offer.
-class NotSupportedError : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
 
 class CrcCalculatorStream {
  public:

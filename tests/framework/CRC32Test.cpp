@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/CrcCalculatorStream.h"
+#include "framework/SR.h"  // together with the stream: one NotSupportedError for both
 
 namespace {
 
@@ -133,6 +134,11 @@ TEST(CrcCalculatorStreamTest, UnsupportedOperationsThrow) {
   EXPECT_THROW(stream.SetPosition(1), NotSupportedError);
   EXPECT_THROW(stream.SetLength(1), NotSupportedError);
   EXPECT_THROW(CrcCalculatorStream(inner, -1), std::invalid_argument);
+  try {
+    stream.Seek(0, std::ios::beg);
+  } catch (const NotSupportedError& error) {
+    EXPECT_STREQ(error.what(), "CrcCalculatorStream: seeking is not supported");
+  }
 }
 
 }  // namespace
