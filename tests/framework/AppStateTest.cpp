@@ -150,6 +150,13 @@ TEST_F(AppTest, RepeatedPauseKeepsTheSpeedFromBeforeTheFirst) {
   world.Advance(1.0);
   EXPECT_NEAR(engine.Time().time - before, 1.0, 1e-9) << "the game is not left frozen";
 
+  // A speed the game sets while paused is dropped by the resume: the speed from before the pause
+  // comes back.
+  StagehandSystem::SetGamePauseActive(true);
+  engine.SetTimeScale(3.0);
+  StagehandSystem::SetGamePauseActive(false);
+  EXPECT_DOUBLE_EQ(engine.TimeScale(), 1.0);
+
   // A resume without a pause keeps the speed the game set since.
   engine.SetTimeScale(2.0);
   StagehandSystem::SetGamePauseActive(false);
