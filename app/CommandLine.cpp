@@ -1,0 +1,138 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Host.h"
+#include "app/PlayFrontEnd.h"
+#include "app/PrefsTool.h"
+#include "app/SessionRunner.h"
+#include "engine/Log.h"
+
+namespace {
+
+struct CommonOptions {
+  std::string content = SN_DEFAULT_CONTENT;
+  std::string data;
+  std::string platform = "android";
+};
+
+void AddCommon(CLI::App& command, CommonOptions& options) {
+  command.add_option("--content", options.content, "content folder (read only)");
+  command.add_option("--data", options.data, "data directory for saves and settings");
+  command.add_option("--platform", options.platform, "android, ios, editor or desktop");
+}
+
+bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::HostOptions& out) {
+  auto platform = engine::ParseRuntimePlatform(common.platform);
+  if (!platform) {
+    std::cerr << "starnotes: unknown platform '" << common.platform << "' (android, ios, editor or desktop)\n";
+    return false;
+  }
+  out.content = common.content;
+  out.data = common.data.empty() ? app::DefaultDataDirectory() : std::filesystem::path(common.data);
+  out.platform = *platform;
+  out.time = time;
+  return true;
+}
+
+// At a terminal the player plays; otherwise the bundled demo session plays and its transcript
+// is printed, so `make play` shows the game anywhere.
+int Play(const CommonOptions& common) {
+  if (::isatty(STDIN_FILENO)) {
+    app::HostOptions options;
+    if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
+    auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
+    return app::PlayInTerminal(options, std::cin, std::cout);
+  }
+  app::HostOptions options;
+  if (!MakeHostOptions(common, app::TimeSource::Virtual, options)) return 2;
+  // The demo starts afresh in a folder of its own, never over the player's saves.
+  options.data /= "demo-session";
+  std::error_code ec;
+  std::filesystem::remove_all(options.data, ec);
+  return app::RunSessionScript(options.content / "sessions" / "demo.session", options, std::cout, std::cerr);
+}
+
+// `prefs [--data DIR] WORDS...`, read by hand: the tool's values may begin with "-" ("-x",
+// "-Infinity"), which an option parser takes for options. The first "--" only ends the options.
+int Prefs(std::vector<std::string> words) {
+  std::string data;
+  size_t used = 0;
+  while (used < words.size()) {
+    if (words[used] == "--data" && used + 1 < words.size()) {
+      data = words[used + 1];
+      used += 2;
+    } else if (words[used].starts_with("--data=")) {
+      data = words[used].substr(7);
+      ++used;
+    } else {
+      break;
+    }
+  }
+  words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(used));
+  if (const auto dashes = std::find(words.begin(), words.end(), "--"); dashes != words.end()) words.erase(dashes);
+  const std::filesystem::path dir = data.empty() ? app::DefaultDataDirectory() : std::filesystem::path(data);
+  engine::FilePreferences preferences(dir / "preferences.json");
+  auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
+  return app::RunPrefsTool(words, dir, preferences, std::cout, std::cerr);
+}
+
+}  // namespace
+
+namespace app {
+
+int RunCommandLine(int argc, const char* const* argv) {
+  const auto word = [&](int i) { return i < argc ? std::string_view(argv[i]) : std::string_view(); };
+  if (word(1) == "prefs" && word(2) != "--help" && word(2) != "-h")
+    return Prefs(std::vector<std::string>(argv + 2, argv + argc));
+
+  CLI::App cli{"starnotes: the game core on the desktop"};
+  cli.require_subcommand(1);
+
+  CommonOptions playOptions;
+  auto* play = cli.add_subcommand("play", "play the game");
+  AddCommon(*play, playOptions);
+
+  CommonOptions runOptions;
+  std::string script;
+  bool fresh = false;
+  auto* run = cli.add_subcommand("run", "play a session script headless on virtual time");
+  run->add_option("SCRIPT", script, "session script")->required();
+  run->add_flag("--fresh", fresh, "start from an empty data directory");
+  AddCommon(*run, runOptions);
+
+  // Listed for the help text; its words are read by Prefs.
+  std::string prefsData;
+  std::vector<std::string> prefsArgs;
+  auto* prefs = cli.add_subcommand("prefs", "inspect and repair the save store of a data directory");
+  prefs->add_option("--data", prefsData, "data directory");
+  prefs->add_option("ARGS", prefsArgs, "show | get TYPE KEY | set TYPE KEY VALUE | check");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+
+  if (play->parsed()) return Play(playOptions);
+  if (run->parsed()) {
+    app::HostOptions options;
+    if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;
+    if (fresh) {
+      std::error_code ec;
+      std::filesystem::remove_all(options.data, ec);
+    }
+    return app::RunSessionScript(script, options, std::cout, std::cerr);
+  }
+  return 2;
+}
+
+}  // namespace app
