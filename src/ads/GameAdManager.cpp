@@ -200,6 +200,11 @@ void GameAdManager::ApplyShowRate(std::string_view rateText, std::string_view bu
 }
 
 void GameAdManager::FetchAdConfig() {
+  if (!com::lumora::stagehand::webview::TidalAdAdc::IsConfigured(
+          com::lumora::stagehand::webview::TidalAdAdc::AdEndpointBase())) {
+    engine::Log::Warning("[GameAdManager]adverts are offline: no advert endpoint is configured");
+    return;
+  }
   std::string channelId;
   if (Hooks().channelId) {
     channelId = Hooks().channelId();

@@ -75,6 +75,12 @@ void SimpleWebview::ShowWebviewInformation(std::string_view packageName, std::st
     if (onClose) onClose();
     return;
   }
+  // The advert facade says once that adverts are offline; the panel just does not open.
+  if (!TidalAdAdc::IsConfigured(address)) {
+    engine::Log::Info("[SimpleWebview]no advert endpoint is configured; no recommended games");
+    if (onClose) onClose();
+    return;
+  }
 
   engine::Engine* engine = engine::Engine::Current();
   engine::Resources* resources = engine ? engine::Resources::Of(*engine) : nullptr;

@@ -52,7 +52,8 @@ std::string ReadEndpointSetting(std::string_view member) {
     auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (json.is_object()) {
       auto it = json.find(member);
-      if (it != json.end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
+      // An empty text is a setting too: not configured.
+      if (it != json.end() && it->is_string()) return it->get<std::string>();
     }
   }
   engine::Log::Error(fmt::format("[TidalAdAdc]the setting \"{}\" is missing from {}", member,
@@ -88,6 +89,11 @@ void Get(std::string address, double timeoutSeconds, size_t bodyCap, std::functi
   if (!IsWebAddress(address)) {
     engine::Log::Error("[TidalAdAdc]not an http or https address, skip loading " + address);
     FailLater(onFail, "not an http or https address: " + address);
+    return;
+  }
+  if (!TidalAdAdc::IsConfigured(address)) {
+    engine::Log::Info("[TidalAdAdc]the host is not configured, skip loading " + address);
+    FailLater(onFail, "not configured: " + address);
     return;
   }
   engine::HttpRequest request;
@@ -152,14 +158,28 @@ std::string TidalAdAdc::AdEndpointBase() {
 
 std::string TidalAdAdc::WebSiteBase() { return ReadEndpointSetting("webSite"); }
 
+bool TidalAdAdc::IsConfigured(std::string_view address) {
+  std::string_view host = address;
+  if (const size_t scheme = host.find("://"); scheme != std::string_view::npos) host.remove_prefix(scheme + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (const size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  if (const size_t colon = host.rfind(':'); colon != std::string_view::npos && host.find(']') == std::string_view::npos)
+    host = host.substr(0, colon);
+  while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  if (host.empty()) return false;
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower != "invalid" && !lower.ends_with(".invalid");
+}
+
 void TidalAdAdc::FetchTidalAdcInfo(std::string_view packageName, std::string_view channelName, InfoCallback onSuccess,
                                    FailCallback onFail) {
   engine::Engine* engine = engine::Engine::Current();
   const engine::AppInfo* app = engine ? engine->Services().app : nullptr;
   const char* platform = (app && app->platform == engine::RuntimePlatform::IPhonePlayer) ? "ios" : "android";
   const std::string base = AdEndpointBase();
-  if (base.empty()) {
-    FailLater(onFail, "the advert endpoint is not set");
+  if (!IsConfigured(base)) {
+    FailLater(onFail, "the advert endpoint is not configured");
     return;
   }
   const std::string address = base + fmt::format("/ads/?p={0}&b={1}&f=json&c={2}", platform, packageName, channelName);

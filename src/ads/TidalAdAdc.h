@@ -49,6 +49,10 @@ class TidalAdAdc {
   // The endpoint's base address without a trailing "/", or the empty text (logged) when the
   // setting is missing.
   static std::string AdEndpointBase();
+  // False for the empty text and for an address whose host lies under ".invalid" (the
+  // placeholder settings use it; such a name never resolves): nothing is asked of the network,
+  // not even a name lookup, for an endpoint nobody configured.
+  static bool IsConfigured(std::string_view address);
   // The publisher's web site base address, or the empty text (logged) when missing.
   static std::string WebSiteBase();
 };

@@ -85,6 +85,20 @@ TEST_F(GameAdManagerTest, InitStartsTheProvidersOnceAndRequestsAdverts) {
   EXPECT_EQ(w.world.Engine().FindObject("StagehandAdMgr"), &com::lumora::stagehand::StagehandAdMgr::Instance()->Owner());
 }
 
+// The endpoint the game ships with is a placeholder under ".invalid": the start asks no one and
+// says so in one line.
+TEST_F(GameAdManagerTest, InitWithAnEndpointNobodyConfiguredSaysOnceThatAdvertsAreOffline) {
+  w.Write("settings/endpoints.json", R"({"adEndpoint":"https://ads.lumora-games.invalid"})");
+  w.Configure("\"SHADSDK\"");
+  Ads().Init();
+  w.world.RunFrames(2);
+  ASSERT_TRUE(Ads().IsInit());
+  EXPECT_TRUE(w.Http().Requests().empty());
+  EXPECT_EQ(w.world.LogLines().Count("adverts are offline"), 1u);
+  for (const engine::LogLine& line : w.world.LogLines().Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
 TEST_F(GameAdManagerTest, BeforeInitRequestsAndInterstitialsAreRefused) {
   w.Configure("\"SHADSDK\"");
   Ads().RequestAds();

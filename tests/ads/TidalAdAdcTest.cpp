@@ -171,7 +171,7 @@ TEST_F(TidalAdAdcTest, AnObjectThatDoesNotReadIsReportedAsAFailure) {
 }
 
 TEST_F(TidalAdAdcTest, AMissingEndpointSettingFailsWithoutARequest) {
-  for (const char* settings : {"{}", R"({"adEndpoint": ""})", "not json"}) {
+  for (const char* settings : {"{}", R"({"adEndpoint": 3})", "not json"}) {
     SCOPED_TRACE(settings);
     WriteSettings(settings);
     world.LogLines().Clear();
@@ -181,6 +181,41 @@ TEST_F(TidalAdAdcTest, AMissingEndpointSettingFailsWithoutARequest) {
     EXPECT_TRUE(world.Logged("\"adEndpoint\" is missing from settings/endpoints.json"));
     world.RunFrames(1);
     EXPECT_TRUE(failure.has_value());
+  }
+  EXPECT_TRUE(http.Requests().empty());
+}
+
+TEST(TidalAdAdcAddresses, HostsUnderInvalidAndEmptyEndpointsAreNotConfigured) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://ads.lumora-games.invalid", false},
+      {"https://ads.lumora-games.invalid/ads/?p=android", false},
+      {"https://ADS.Example.INVALID.:8443/x", false},
+      {"https://user@x.invalid/", false},
+      {"https://invalid", false},
+      {"", false},
+      {"/ads/?p=android", false},  // an empty base with the path appended
+      {"https://ads.test", true},
+      {"https://invalid.example.com/", true},
+      {"https://ads.invalidated.test:443", true},
+  };
+  for (const auto& [address, configured] : cases) EXPECT_EQ(TidalAdAdc::IsConfigured(address), configured) << address;
+}
+
+// The placeholder settings the game ships with: nothing reaches the HTTP client, so no name is
+// looked up, and no error line is printed.
+TEST_F(TidalAdAdcTest, AnEndpointNobodyConfiguredIsNeverAsked) {
+  for (const char* settings : {R"({"adEndpoint": "https://ads.lumora-games.invalid"})", R"({"adEndpoint": ""})"}) {
+    SCOPED_TRACE(settings);
+    WriteSettings(settings);
+    world.LogLines().Clear();
+    std::optional<std::string> failure;
+    TidalAdAdc::FetchTidalAdcInfo("p", "c", [](const WebAdInfo&) { ADD_FAILURE(); },
+                                  [&](const std::string& text) { failure = text; });
+    world.RunFrames(1);
+    EXPECT_EQ(failure, "the advert endpoint is not configured");
+    EXPECT_EQ(ReqJson("https://cdn.lumora-games.invalid/list.json").failure,
+              "not configured: https://cdn.lumora-games.invalid/list.json");
+    for (const engine::LogLine& line : world.LogLines().Lines()) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
   }
   EXPECT_TRUE(http.Requests().empty());
 }
