@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "engine/DurableWrite.h"
@@ -125,10 +127,13 @@ class Session {
       host_->VirtualClock().Set(ParseClock(w[1] + " " + w[2]));
     } else if (cmd == "wait") {
       Need(w, 2, "wait SECONDS");
-      RunFrames(static_cast<int>(std::llround(ParseNumber(w[1]) / Host::kFrame)));
+      const double seconds = ParseNumber(w[1]);
+      if (seconds / Host::kFrame > kMaxFrames)
+        throw ScriptError{"wait " + w[1] + " is longer than " + std::to_string(kMaxFrames) + " frames"};
+      RunFrames(static_cast<int>(std::llround(seconds / Host::kFrame)));
     } else if (cmd == "frames") {
       Need(w, 2, "frames N");
-      RunFrames(static_cast<int>(ParseNumber(w[1])));
+      RunFrames(ParseInteger(w[1], 0, kMaxFrames));
     } else if (cmd == "tap") {
       Need(w, 2, "tap Component.field");
       Tap(w[1]);
@@ -147,7 +152,7 @@ class Session {
       RunFrames(1);
     } else if (cmd == "choose") {
       Need(w, 2, "choose N");
-      const auto n = static_cast<size_t>(ParseNumber(w[1]));
+      const auto n = static_cast<size_t>(ParseInteger(w[1], 1, kMaxIndex));
       auto& player = Story().Player();
       if (!player.IsChoosing()) throw ExpectFailed{"no choices are open"};
       if (n < 1 || n > player.Choices().size())
@@ -181,8 +186,7 @@ class Session {
     } else if (cmd == "show-dialog") {
       // A built-in message by its number, as the game's screens show them; for trying dialogs.
       Need(w, 2, "show-dialog TYPE (0-18)");
-      const int type = static_cast<int>(ParseNumber(w[1]));
-      if (type > 18) throw ScriptError{"dialog types go from 0 to 18"};
+      const int type = ParseInteger(w[1], 0, 18);
       auto* ui = story::SystemUi::Find();
       if (!ui) throw ExpectFailed{"the game has no system UI layer"};
       Dialog::ShowAsObservable(ui->DialogParent(), static_cast<Dialog::Setting::Type>(type))
@@ -259,11 +263,28 @@ class Session {
     if (w.size() != count) throw ScriptError{std::string("usage: ") + usage};
   }
 
+  // Large enough for any session, small enough that every count fits an int.
+  static constexpr int kMaxFrames = 100'000'000;
+  static constexpr int kMaxIndex = 1'000'000;
+
+  // A finite number of at least 0 (nan, inf and negatives are script errors).
   static double ParseNumber(const std::string& text) {
     double v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || v < 0) throw ScriptError{"bad number '" + text + "'"};
+    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v) || v < 0)
+      throw ScriptError{"bad number '" + text + "'"};
     return v;
+  }
+
+  // A whole number written in digits, within [min, max].
+  static int ParseInteger(const std::string& text, int min, int max) {
+    long long v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size())
+      throw ScriptError{"bad whole number '" + text + "'"};
+    if (v < min || v > max)
+      throw ScriptError{"'" + text + "' is outside " + std::to_string(min) + " to " + std::to_string(max)};
+    return static_cast<int>(v);
   }
 
   static engine::DateTime ParseClock(const std::string& text) {
@@ -283,7 +304,7 @@ class Session {
     const std::string field = address.substr(dot + 1);
     std::optional<size_t> index;
     if (auto hash = type.find('#'); hash != std::string::npos) {
-      index = static_cast<size_t>(ParseNumber(type.substr(hash + 1)));
+      index = static_cast<size_t>(ParseInteger(type.substr(hash + 1), 0, kMaxIndex));
       type.erase(hash);
     }
     auto components = host_->Engine().FindComponentsByTypeName(type, engine::Inactive::Include);
@@ -358,14 +379,14 @@ class Session {
         throw ExpectFailed{"the newest dialog's title is \"" + dialog->TitleForTranscript() + "\", not \"" + w[2] + "\""};
     } else if (what == "notification") {
       Need(w, 3, "expect notification ID");
-      const int id = static_cast<int>(ParseNumber(w[2]));
+      const int id = ParseInteger(w[2], INT_MIN, INT_MAX);
       if (std::find(firedNotifications_.begin(), firedNotifications_.end(), id) == firedNotifications_.end())
         throw ExpectFailed{"notification " + w[2] + " has not fired"};
     } else if (what == "scheduled") {
       // expect scheduled ID SECONDS: that notification is due that many seconds from now (to the
       // second, as the schedule keeps it).
       Need(w, 4, "expect scheduled ID SECONDS");
-      const int id = static_cast<int>(ParseNumber(w[2]));
+      const int id = ParseInteger(w[2], INT_MIN, INT_MAX);
       const double seconds = ParseNumber(w[3]);
       const auto& entries = host_->Notifications().Scheduled();
       auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; });
@@ -459,6 +480,11 @@ int RunSessionText(const std::string& text, const std::string& scriptName, const
 
 int RunSessionScript(const std::filesystem::path& script, const HostOptions& options, std::ostream& out,
                      std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(script, ec)) {
+    err << "starnotes: session script " << script.string() << " is a folder\n";
+    return 2;
+  }
   auto text = engine::ReadWholeFile(script);
   if (!text) {
     err << "starnotes: cannot read session script " << script.string() << "\n";

@@ -13,6 +13,7 @@
 #include "engine/Clock.h"
 #include "engine/DurableWrite.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace device {
@@ -67,11 +68,9 @@ void DesktopNotifications::Schedule(int id, std::string_view title, std::string_
         fmt::format("{}notification {} has no finite delay ({}); not scheduled", kTag, id, delaySeconds));
     return;
   }
-  engine::DateTime due;
-  try {
-    due = CeilToSecond(clock->Now().AddSeconds(std::max(delaySeconds, 0.0)));
-  } catch (const std::exception&) {
-    // Beyond the last representable date: it could never fire.
+  // Date arithmetic stops at the last representable date: a notification due there never fires.
+  const engine::DateTime due = CeilToSecond(clock->Now().AddSeconds(std::max(delaySeconds, 0.0)));
+  if (due == engine::DateTime::MaxValue()) {
     engine::Log::Error(
         fmt::format("{}notification {} is due too far ahead ({} s); not scheduled", kTag, id, delaySeconds));
     return;
@@ -120,17 +119,26 @@ void DesktopNotifications::Load() {
     engine::Log::Error(fmt::format("{}cannot read {}; starting with no notifications", kTag, path_.string()));
     return;
   }
-  const nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object() || !doc.contains("notifications") || !doc["notifications"].is_array()) {
+  // The next schedule writes over the file: whatever of it cannot be read is kept aside first.
+  auto keepCopy = [&] {
+    if (const auto copy = engine::KeepDamagedCopy(path_, *bytes))
+      engine::Log::Warning(fmt::format("{}kept the damaged {} as {}", kTag, path_.string(), copy->string()));
+  };
+  const auto doc = engine::json::Parse(*bytes);
+  const nlohmann::json* list = doc ? engine::json::Array(*doc, "notifications") : nullptr;
+  if (!list) {
     engine::Log::Error(fmt::format("{}{} is damaged; starting with no notifications", kTag, path_.string()));
+    keepCopy();
     return;
   }
   size_t index = 0;
-  for (const auto& item : doc["notifications"]) {
+  bool skipped = false;
+  for (const auto& item : *list) {
     const size_t at = index++;
     auto entry = ReadEntry(item);
     if (!entry) {
       engine::Log::Warning(fmt::format("{}{}: entry {} is damaged and skipped", kTag, path_.string(), at));
+      skipped = true;
       continue;
     }
     const int id = entry->id;
@@ -141,6 +149,7 @@ void DesktopNotifications::Load() {
     }
     entries_.push_back(std::move(*entry));
   }
+  if (skipped) keepCopy();
 }
 
 void DesktopNotifications::Save() {
@@ -149,7 +158,7 @@ void DesktopNotifications::Save() {
     list.push_back({{"id", e.id}, {"title", e.title}, {"text", e.text}, {"due", e.due.ToText()}});
   const nlohmann::json doc = {{"notifications", std::move(list)}};
   // Texts come from the game's data; a stray invalid byte must not stop the write.
-  engine::WriteFileDurably(path_, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  engine::WriteFileDurably(path_, engine::json::Dump(doc, 2, path_.filename().string()));
 }
 
 }  // namespace device

@@ -18,7 +18,7 @@ class ManualClock : public IClock {
   explicit ManualClock(DateTime start) : now_(start) {}
   DateTime Now() const override { return now_; }
   void Set(DateTime now) { now_ = now; }
-  // Throws std::out_of_range when the result leaves the date-time range.
+  // Stops at either end of the date-time range.
   void Advance(TimeSpan span) { now_ += span; }
 
  private:

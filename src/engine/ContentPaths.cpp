@@ -1,5 +1,6 @@
 #include "engine/ContentPaths.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/DurableWrite.h"
@@ -91,6 +92,24 @@ std::optional<std::string> ContentRoot::ReadText(std::string_view relative) cons
   }
   if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
   return text;
+}
+
+std::vector<std::string> ContentRoot::ListFiles(std::string_view relativeFolder, std::string_view extension) const {
+  std::vector<std::string> out;
+  std::optional<fs::path> folder = relativeFolder.empty() ? std::optional<fs::path>(root_) : Resolve(relativeFolder);
+  if (!folder) return out;
+  const std::string prefix = relativeFolder.empty() ? std::string() : std::string(relativeFolder) + "/";
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(*folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(extension) || name.size() == extension.size()) continue;
+    std::string relative = prefix + name;
+    const auto real = Resolve(relative);
+    std::error_code fileEc;
+    if (real && fs::is_regular_file(*real, fileEc)) out.push_back(std::move(relative));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 bool ContentRoot::Exists(std::string_view relative) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -20,6 +21,10 @@ class ContentRoot {
   // The file's UTF-8 text without a leading byte-order mark; nothing when refused or unreadable.
   std::optional<std::string> ReadText(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
+  // The regular files directly in a folder inside the root ("" is the root itself) whose names end
+  // in the extension, as relative paths in name order, for ReadText. An entry whose link leads out
+  // of the root is left out with the warning line of Resolve.
+  std::vector<std::string> ListFiles(std::string_view relativeFolder, std::string_view extension) const;
 
  private:
   std::filesystem::path root_;  // canonical where it exists

@@ -1,6 +1,8 @@
 #include "engine/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace engine {
@@ -67,23 +69,27 @@ int64_t CheckedTicks(int64_t ticks) {
   return ticks;
 }
 
+// A clock moved past either end of the calendar stays at that end rather than stopping the game.
+int64_t ClampTicks(int64_t ticks) { return std::clamp<int64_t>(ticks, 0, DateTime::MaxTicks); }
+
 int64_t TicksFromDouble(double value, double ticksPerUnit) {
   const double ticks = std::round(value * ticksPerUnit);
-  // 2^63 is exactly representable; anything at or beyond it (and NaN) does not fit.
-  if (!(ticks > -9223372036854775808.0 && ticks < 9223372036854775808.0))
-    throw std::out_of_range("time span outside the tick range");
+  if (std::isnan(ticks)) return 0;
+  // 2^63 is exactly representable; anything at or beyond it does not fit and saturates.
+  if (ticks >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (ticks <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(ticks);
 }
 
-int64_t CheckedAdd(int64_t a, int64_t b) {
+int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) throw std::out_of_range("time arithmetic overflow");
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   return r;
 }
 
-int64_t CheckedSub(int64_t a, int64_t b) {
+int64_t SaturatingSub(int64_t a, int64_t b) {
   int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) throw std::out_of_range("time arithmetic overflow");
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   return r;
 }
 
@@ -130,9 +136,9 @@ int TimeSpan::Minutes() const { return static_cast<int>(ticks_ / TicksPerMinute 
 int TimeSpan::Seconds() const { return static_cast<int>(ticks_ / TicksPerSecond % 60); }
 int TimeSpan::Milliseconds() const { return static_cast<int>(ticks_ / TicksPerMillisecond % 1000); }
 
-TimeSpan TimeSpan::operator-() const { return TimeSpan(CheckedSub(0, ticks_)); }
-TimeSpan operator+(TimeSpan a, TimeSpan b) { return TimeSpan(CheckedAdd(a.ticks_, b.ticks_)); }
-TimeSpan operator-(TimeSpan a, TimeSpan b) { return TimeSpan(CheckedSub(a.ticks_, b.ticks_)); }
+TimeSpan TimeSpan::operator-() const { return TimeSpan(SaturatingSub(0, ticks_)); }
+TimeSpan operator+(TimeSpan a, TimeSpan b) { return TimeSpan(SaturatingAdd(a.ticks_, b.ticks_)); }
+TimeSpan operator-(TimeSpan a, TimeSpan b) { return TimeSpan(SaturatingSub(a.ticks_, b.ticks_)); }
 
 // ---- DateTime ----
 
@@ -180,7 +186,7 @@ engine::DayOfWeek DateTime::DayOfWeek() const {
 DateTime DateTime::Date() const { return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay); }
 TimeSpan DateTime::TimeOfDay() const { return TimeSpan::FromTicks(ticks_ % TimeSpan::TicksPerDay); }
 
-DateTime DateTime::AddTicks(int64_t ticks) const { return DateTime(CheckedTicks(CheckedAdd(ticks_, ticks))); }
+DateTime DateTime::AddTicks(int64_t ticks) const { return DateTime(ClampTicks(SaturatingAdd(ticks_, ticks))); }
 DateTime DateTime::AddMilliseconds(double milliseconds) const {
   return AddTicks(TicksFromDouble(milliseconds, TimeSpan::TicksPerMillisecond));
 }
@@ -194,7 +200,7 @@ DateTime DateTime::AddHours(double hours) const { return AddTicks(TicksFromDoubl
 DateTime DateTime::AddDays(double days) const { return AddTicks(TicksFromDouble(days, TimeSpan::TicksPerDay)); }
 
 DateTime operator-(DateTime time, TimeSpan span) {
-  return DateTime(CheckedTicks(CheckedSub(time.ticks_, span.Ticks())));
+  return DateTime(ClampTicks(SaturatingSub(time.ticks_, span.Ticks())));
 }
 
 // "yyyy?MM?dd HH:mm:ss" (19 characters) with the given date separator.

@@ -23,7 +23,7 @@ class TimeSpan {
 
   static constexpr TimeSpan Zero() { return TimeSpan(); }
   static constexpr TimeSpan FromTicks(int64_t ticks) { return TimeSpan(ticks); }
-  // Rounded to the nearest tick; a value beyond the tick range (or NaN) throws std::out_of_range.
+  // Rounded to the nearest tick; a value beyond the tick range saturates at its end, NaN is zero.
   static TimeSpan FromMilliseconds(double milliseconds);
   static TimeSpan FromSeconds(double seconds);
   static TimeSpan FromMinutes(double minutes);
@@ -44,7 +44,7 @@ class TimeSpan {
   int Seconds() const;
   int Milliseconds() const;
 
-  // Overflowing the tick range throws std::out_of_range.
+  // Arithmetic saturates at the ends of the tick range.
   TimeSpan operator-() const;
   friend TimeSpan operator+(TimeSpan a, TimeSpan b);
   friend TimeSpan operator-(TimeSpan a, TimeSpan b);
@@ -95,7 +95,7 @@ class DateTime {
   DateTime Date() const;   // the same day at midnight
   TimeSpan TimeOfDay() const;
 
-  // Leaving 0001/01/01..9999/12/31 throws std::out_of_range (so does NaN).
+  // Arithmetic saturates at 0001/01/01 and 9999/12/31 23:59:59.9999999; NaN adds nothing.
   DateTime AddTicks(int64_t ticks) const;
   DateTime AddMilliseconds(double milliseconds) const;
   DateTime AddSeconds(double seconds) const;

@@ -1,12 +1,14 @@
 #include "engine/DurableWrite.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <map>
 
 #include "engine/Log.h"
 
@@ -15,6 +17,18 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".sn-tmp";
 std::optional<size_t> g_faultAfter;
+
+// Targets whose last write failed: failures in a row and paced attempts still to skip.
+struct Failing {
+  int failures = 0;
+  int skip = 0;
+};
+std::map<std::filesystem::path, Failing>& FailingTargets() {
+  static std::map<std::filesystem::path, Failing> targets;
+  return targets;
+}
+
+constexpr int kMaxSkippedAttempts = 512;
 
 std::string ErrnoText(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -87,21 +101,88 @@ WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_vi
     if (ok) {
       SyncDirectory(dir);
       result.ok = true;
+      if (const auto it = FailingTargets().find(target); it != FailingTargets().end()) {
+        Log::Info("[DurableWrite]wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
+                  " failed attempts");
+        FailingTargets().erase(it);
+      }
       return result;
     }
     std::filesystem::remove(tmp, ec);
   }
-  Log::Error("[DurableWrite]could not write " + target.string() + ": " + result.error);
+  Failing& failing = FailingTargets()[target];
+  if (failing.failures == 0) {
+    Log::Error("[DurableWrite]could not write " + target.string() + ": " + result.error +
+               " (tried again later; reported again once it succeeds)");
+  }
+  ++failing.failures;
+  failing.skip = std::min(kMaxSkippedAttempts, 1 << std::min(failing.failures, 9));
   return result;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
+bool DurableWriteIsDue(const std::filesystem::path& target, WritePacing pacing) {
+  if (pacing == WritePacing::Now) return true;
+  const auto it = FailingTargets().find(target);
+  if (it == FailingTargets().end() || it->second.skip == 0) return true;
+  --it->second.skip;
+  return false;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO for reading must not wait for a writer; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &info) != 0) {
+    Log::Warning("[Files]cannot read " + path.string() + ": " + std::strerror(errno));
+  } else if (!S_ISREG(info.st_mode)) {
+    Log::Warning("[Files]refused " + path.string() + ": not a regular file");
+  } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    Log::Warning("[Files]refused " + path.string() + ": " + std::to_string(info.st_size) + " bytes, more than the " +
+                 std::to_string(maxBytes) + " allowed");
+  } else {
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    bool ok = true;
+    // The size may change under us: read to the end, never past the cap.
+    while (ok) {
+      if (done == bytes.size()) {
+        if (bytes.size() > maxBytes) break;
+        bytes.resize(std::min(maxBytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+      }
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+      } else if (n == 0) {
+        break;
+      } else {
+        done += static_cast<size_t>(n);
+      }
+    }
+    if (!ok) {
+      Log::Warning("[Files]cannot read " + path.string() + ": " + std::strerror(errno));
+    } else if (done > maxBytes) {
+      Log::Warning("[Files]refused " + path.string() + ": grew past the " + std::to_string(maxBytes) +
+                   " bytes allowed");
+    } else {
+      bytes.resize(done);
+      out = std::move(bytes);
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::filesystem::path> KeepDamagedCopy(const std::filesystem::path& file, std::string_view bytes) {
+  auto copy = std::filesystem::path(file.string() + ".damaged");
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(copy, ec) && n < 1000; ++n) {
+    copy = std::filesystem::path(file.string() + ".damaged." + std::to_string(n));
+  }
+  if (!WriteFileDurably(copy, bytes)) return std::nullopt;
+  return copy;
 }
 
 size_t RemoveStaleTemporaries(const std::filesystem::path& directory) {

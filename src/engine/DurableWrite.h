@@ -16,11 +16,30 @@ struct WriteResult {
   explicit operator bool() const { return ok; }
 };
 
-// Logs an error line naming the file when the write fails.
+// Logs an error line naming the file when the write fails; while writes to that target keep
+// failing the later failures are quiet, and the first success after them is logged.
 WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_view bytes);
 
-// Whole file contents, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// A write tried again every frame (the automatic save, the system parameters) is paced while it
+// fails: Paced asks whether this frame's attempt should run. After the n-th failure in a row the
+// next 2^n asks (at most 512, about eight seconds) answer false; Now always answers true, for the
+// writes on pause and quit.
+enum class WritePacing { Now, Paced };
+bool DurableWriteIsDue(const std::filesystem::path& target, WritePacing pacing);
+
+// Caps on what one read takes in: the game's own files and content texts, and pictures.
+inline constexpr size_t kMaxTextFileBytes = 16u << 20;
+inline constexpr size_t kMaxImageFileBytes = 64u << 20;
+
+// Whole file contents, or nothing when it cannot be read. A file that is not a regular file (a
+// FIFO, a device, a folder; links are followed) or is larger than maxBytes is refused with a
+// warning line; a missing file is not logged.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes = kMaxTextFileBytes);
+
+// Keeps the bytes of a damaged file beside it as "<file>.damaged" (".damaged.2", ... when an
+// earlier copy is there: one damage never replaces the copy of another), so that writing over the
+// file loses nothing. The copy's path, or nothing (logged) when it could not be written.
+std::optional<std::filesystem::path> KeepDamagedCopy(const std::filesystem::path& file, std::string_view bytes);
 
 // The temporary name used beside a target; a left-over one is never read.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);

@@ -7,12 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/DurableWrite.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 // Each value sits in the section of its type, so an integer never comes back as a float.
 constexpr const char* kIntSection = "int";
@@ -20,13 +21,13 @@ constexpr const char* kFloatSection = "float";
 constexpr const char* kStringSection = "string";
 
 // JSON has no NaN or infinities; they are kept as these texts.
-json FloatToJson(float value) {
+Json FloatToJson(float value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   return static_cast<double>(value);
 }
 
-bool FloatFromJson(const json& j, float& out) {
+bool FloatFromJson(const Json& j, float& out) {
   if (j.is_number()) {
     out = static_cast<float>(j.get<double>());
     return true;
@@ -40,7 +41,7 @@ bool FloatFromJson(const json& j, float& out) {
   return true;
 }
 
-bool IntFromJson(const json& j, int& out) {
+bool IntFromJson(const Json& j, int& out) {
   if (j.is_number_unsigned()) {
     const auto v = j.get<uint64_t>();
     if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
@@ -67,12 +68,18 @@ void FilePreferences::Load() {
     Log::Error("[Preferences]cannot read " + path_.string() + ", starting with empty preferences");
     return;
   }
-  json root = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded() || !root.is_object()) {
+  // The next save writes over the file: what of it cannot be read is kept aside first.
+  auto kept = [&] {
+    const auto copy = KeepDamagedCopy(path_, *text);
+    return copy ? "; the file is kept as " + copy->filename().string() : std::string("; no copy could be kept");
+  };
+  const auto parsed = json::Parse(*text);
+  if (!parsed || !parsed->is_object()) {
     Log::Error("[Preferences]damaged file " + path_.string() +
-               " is not a preferences object, starting with empty preferences");
+               " is not a preferences object, starting with empty preferences" + kept());
     return;
   }
+  const nlohmann::json& root = *parsed;
 
   size_t skipped = 0;
   for (const auto& [section, entries] : root.items()) {
@@ -101,25 +108,18 @@ void FilePreferences::Load() {
     }
   }
   if (skipped > 0)
-    Log::Warning("[Preferences]" + path_.string() + ": skipped " + std::to_string(skipped) + " unreadable entries");
+    Log::Warning("[Preferences]" + path_.string() + ": skipped " + std::to_string(skipped) + " unreadable entries" +
+                 kept());
 }
 
 void FilePreferences::Save() {
-  json root = {{kIntSection, json::object()}, {kFloatSection, json::object()}, {kStringSection, json::object()}};
+  Json root = {{kIntSection, Json::object()}, {kFloatSection, Json::object()}, {kStringSection, Json::object()}};
   for (const auto& [key, value] : values_.All()) {
     if (const int* i = std::get_if<int>(&value)) root[kIntSection][key] = *i;
     else if (const float* f = std::get_if<float>(&value)) root[kFloatSection][key] = FloatToJson(*f);
     else root[kStringSection][key] = std::get<std::string>(value);
   }
-  std::string bytes;
-  try {
-    bytes = root.dump(2);
-  } catch (const json::type_error&) {
-    // Texts that are not UTF-8 cannot be JSON; their bad bytes become U+FFFD rather than failing the save.
-    Log::Warning("[Preferences]a key or text is not valid UTF-8; its invalid bytes were replaced in " +
-                 path_.string());
-    bytes = root.dump(2, ' ', false, json::error_handler_t::replace);
-  }
+  std::string bytes = engine::json::Dump(root, 2, path_.string());
   bytes += '\n';
   WriteFileDurably(path_, bytes);
 }

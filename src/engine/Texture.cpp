@@ -110,7 +110,7 @@ std::shared_ptr<Texture> DecodeImage(std::span<const unsigned char> bytes, std::
 }
 
 std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& path, std::string* error) {
-  auto bytes = ReadWholeFile(path);
+  auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
   if (!bytes) return Fail(error, "cannot read " + path.string());
   return DecodeImage(std::span(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()),
                      path.stem().string(), error);

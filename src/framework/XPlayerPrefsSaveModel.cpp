@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/DurableWrite.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "framework/CRC32.h"
 #include "framework/XPlayerPrefsJson.h"
@@ -166,11 +167,12 @@ void ReadPool(const Json& root, const char* name, XPlayerPrefsPool<Record>& pool
 }
 
 std::optional<Pools> ParsePayload(std::string_view payload, std::string& problem) {
-  const Json root = Json::parse(StripBom(payload), nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
+  const auto parsed = engine::json::ParseOrdered(StripBom(payload));
+  if (!parsed) {
     problem = "payload is not JSON";
     return std::nullopt;
   }
+  const Json& root = *parsed;
   if (!root.is_object()) {
     problem = "payload is not a JSON object";
     return std::nullopt;
@@ -392,6 +394,12 @@ void XPlayerPrefsSaveModel::LoadFromData(const std::filesystem::path& path, std:
     }
   }
   engine::Log::Warning(std::string(kTag) + file.string() + " is damaged (" + problem + "); loading its backup copy");
+  // The next save writes over the file; its bytes are kept aside first.
+  if (bytes) {
+    if (const auto copy = engine::KeepDamagedCopy(file, *bytes))
+      engine::Log::Warning(std::string(kTag) + "kept the damaged " + file.filename().string() + " as " +
+                           copy->filename().string());
+  }
   isLoaded = true;
   LoadFromBackup(path, fileName);
   lastLoad.fileProblem = problem;

@@ -7,7 +7,6 @@
 
 #include "engine/AppInfo.h"
 #include "engine/ContentPaths.h"
-#include "engine/DurableWrite.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -19,19 +18,14 @@ namespace {
 
 constexpr std::string_view kTag = "[AdvEngine]";
 
-// Scenario files of a folder (or the one file), in file-name order.
-std::vector<std::filesystem::path> ScenarioFilesAt(const std::filesystem::path& path) {
+// Scenario files of a folder inside the content root (or the one file), in file-name order, as
+// paths relative to the root.
+std::vector<std::string> ScenarioFilesAt(const engine::ContentRoot& content, const std::string& relative) {
+  const auto path = content.Resolve(relative);
   std::error_code ec;
-  std::vector<std::filesystem::path> out;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    out.push_back(path);
-    return out;
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".tsv") out.push_back(entry.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  if (!path) return {};
+  if (std::filesystem::is_regular_file(*path, ec)) return {relative};
+  return content.ListFiles(relative, ".tsv");
 }
 
 }  // namespace
@@ -83,7 +77,7 @@ void AdvEngineComponent::OnCreate() {
   Own(host.AfterLateUpdates([this] {
     if (IsActiveAndEnabled()) Player().LateUpdate();
   }));
-  Own(host.EveryFrame(engine::FramePhase::EndOfFrame, [this] { Flush(); }));
+  Own(host.EveryFrame(engine::FramePhase::EndOfFrame, [this] { Flush(engine::WritePacing::Paced); }));
   Own(Player().AddPageFinishedHandler([this](const TextPage& page) {
     if (!page.savePoint || sceneGallery_) return;
     Saves().OnSavePoint();
@@ -112,18 +106,19 @@ void AdvEngineComponent::BootStep() {
   // One step per frame: the hook, then one scenario file per frame, then the rows.
   if (bootStage_ == 0) {
     CallBootHandlers();
-    if (!contentFolder_.empty()) bootPending_ = ScenarioFilesAt(contentFolder_ / kScenarioFolder);
+    if (!contentFolder_.empty())
+      bootPending_ = ScenarioFilesAt(engine::ContentRoot(contentFolder_), std::string(kScenarioFolder));
     if (bootPending_.empty()) engine::Log::Warning(fmt::format("{}no scenario files in {}", kTag, (contentFolder_ / kScenarioFolder).string()));
     bootStage_ = 1;
     return;
   }
   if (!bootPending_.empty()) {
-    const std::filesystem::path path = bootPending_.front();
+    const std::string relative = bootPending_.front();
     bootPending_.erase(bootPending_.begin());
-    if (auto text = engine::ReadWholeFile(path)) {
-      baseFiles_.emplace_back(path.filename().string(), std::move(*text));
+    if (auto text = engine::ContentRoot(contentFolder_).ReadText(relative)) {
+      baseFiles_.emplace_back(std::filesystem::path(relative).filename().string(), std::move(*text));
     } else {
-      engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", path.string()));
+      engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", (contentFolder_ / relative).string()));
     }
     return;
   }
@@ -232,24 +227,25 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
       done.Complete(true);
       return;
     }
+    const engine::ContentRoot content(contentFolder_);
     std::optional<std::filesystem::path> path;
     if (address.find("://") != std::string::npos) {
       engine::Log::Error(fmt::format("{}cannot load chapter '{}': only addresses inside the content folder load here",
                                      kTag, address));
     } else {
-      path = engine::ContentRoot(contentFolder_).Resolve(address);
+      path = content.Resolve(address);
     }
-    const auto files = path ? ScenarioFilesAt(*path) : std::vector<std::filesystem::path>{};
+    const auto files = path ? ScenarioFilesAt(content, address) : std::vector<std::string>{};
     if (path && files.empty()) engine::Log::Error(fmt::format("{}chapter '{}' holds no scenario files", kTag, address));
     if (files.empty()) {
       done.Complete(false);
       return;
     }
     for (const auto& file : files) {
-      if (auto text = engine::ReadWholeFile(file)) {
-        chapterFiles_.emplace_back(address + "/" + file.filename().string(), std::move(*text));
+      if (auto text = content.ReadText(file)) {
+        chapterFiles_.emplace_back(address + "/" + std::filesystem::path(file).filename().string(), std::move(*text));
       } else {
-        engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", file.string()));
+        engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", (contentFolder_ / file).string()));
       }
     }
     chapters_.push_back(address);
@@ -259,21 +255,22 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
   return done;
 }
 
-void AdvEngineComponent::Flush() {
-  if (systemFile_ && !dataDirectory_.empty()) systemFile_->SaveIfChanged(dataDirectory_ / SystemParameterFile::FileName);
-  Saves().Flush();
+void AdvEngineComponent::Flush(engine::WritePacing pacing) {
+  if (systemFile_ && !dataDirectory_.empty())
+    systemFile_->SaveIfChanged(dataDirectory_ / SystemParameterFile::FileName, pacing);
+  Saves().Flush(pacing);
 }
 
-void AdvEngineComponent::SaveSystemIfChanged() { Flush(); }
+void AdvEngineComponent::SaveSystemIfChanged() { Flush(engine::WritePacing::Now); }
 
 void AdvEngineComponent::OnPause(bool paused) {
-  if (paused) Flush();
+  if (paused) Flush(engine::WritePacing::Now);
 }
 
-void AdvEngineComponent::OnQuit() { Flush(); }
+void AdvEngineComponent::OnQuit() { Flush(engine::WritePacing::Now); }
 
 void AdvEngineComponent::OnDestroyed() {
-  Flush();
+  Flush(engine::WritePacing::Now);
   *alive_ = false;
 }
 

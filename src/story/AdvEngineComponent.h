@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DurableWrite.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "engine/Subscription.h"
@@ -129,7 +130,7 @@ class AdvEngineComponent : public engine::Component {
   void ReloadScenario();
   void RunBoot(BootMode mode, std::string label, std::optional<SaveData> save);
   void OnPageShown();
-  void Flush();
+  void Flush(engine::WritePacing pacing);
 
   std::filesystem::path contentFolder_;
   std::filesystem::path dataDirectory_;
@@ -144,7 +145,7 @@ class AdvEngineComponent : public engine::Component {
 
   bool bootLoading_ = true;
   int bootStage_ = 0;
-  std::vector<std::filesystem::path> bootPending_;
+  std::vector<std::string> bootPending_;  // relative to the content folder
   std::vector<std::function<void()>> bootWaiters_;
   std::vector<std::pair<std::string, std::string>> baseFiles_;     // name, text
   std::vector<std::string> chapters_;                              // addresses, in load order

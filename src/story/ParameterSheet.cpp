@@ -9,7 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/DurableWrite.h"
+#include "engine/ContentPaths.h"
 #include "engine/Log.h"
 #include "story/Tsv.h"
 
@@ -285,6 +285,11 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       reporter.Error(row.line, "empty Key");
       continue;
     }
+    // An address ends its row key at the first "]."; such a key could never be reached.
+    if (key.find("].") != std::string_view::npos) {
+      reporter.Error(row.line, fmt::format("row key '{}' holds \"].\", so no address can reach it", key));
+      continue;
+    }
     const auto& columns = table->Columns();
     std::vector<Value> values;
     values.reserve(columns.size());
@@ -331,26 +336,20 @@ SheetLoadReport ParameterSheet::Load(const std::filesystem::path& contentRoot, P
   namespace fs = std::filesystem;
   store.Clear();
   SheetLoadReport report;
+  // Every read goes through the content root, so a link under params/ cannot lead elsewhere.
+  const engine::ContentRoot content(contentRoot);
   const std::string paramsLabel = "params/Params.tsv";
-  if (auto text = engine::ReadWholeFile(contentRoot / "params" / "Params.tsv")) {
+  if (auto text = content.ReadText(paramsLabel)) {
     report.Merge(LoadParameters(*text, paramsLabel, store));
   } else {
     Reporter(paramsLabel, report).Error(0, fmt::format("cannot read {}", (contentRoot / paramsLabel).string()));
   }
 
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(contentRoot / "params" / "tables", ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    if (it->path().extension() == ".tsv" && it->is_regular_file()) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    const std::string label = "params/tables/" + file.filename().string();
-    if (auto text = engine::ReadWholeFile(file)) {
-      report.Merge(LoadTable(*text, label, file.stem().string(), store));
+  for (const std::string& label : content.ListFiles("params/tables", ".tsv")) {
+    if (auto text = content.ReadText(label)) {
+      report.Merge(LoadTable(*text, label, fs::path(label).stem().string(), store));
     } else {
-      Reporter(label, report).Error(0, fmt::format("cannot read {}", file.string()));
+      Reporter(label, report).Error(0, fmt::format("cannot read {}", (contentRoot / label).string()));
     }
   }
   engine::Log::Info(fmt::format("{}loaded {} parameters and {} tables from {} ({} errors)", kTag, report.parameters,

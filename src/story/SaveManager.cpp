@@ -8,6 +8,7 @@
 
 #include "engine/Clock.h"
 #include "engine/DurableWrite.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "story/AdvEngine.h"
 #include "story/ParameterStore.h"
@@ -30,9 +31,9 @@ std::string SlotText(const SaveSlot& slot) {
 std::string HashText(uint64_t hash) { return fmt::format("{:016x}", hash); }
 
 std::optional<uint64_t> ReadHash(const nlohmann::json& j, const char* key) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return std::nullopt;
-  const std::string& text = it->get_ref<const std::string&>();
+  const auto found = engine::json::Text(j, key);
+  if (!found) return std::nullopt;
+  const std::string& text = *found;
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   if (error != std::errc() || end != text.data() + text.size() || text.size() != 16) return std::nullopt;
@@ -73,39 +74,34 @@ nlohmann::json ToJson(const SaveData& save) {
   return j;
 }
 
-// The reason the text is not a save this game can load, or nothing when it is one.
+// The reason the text is not a save this game can load, or nothing when it is one. Every member
+// is read by type: a file of this name may hold anything.
 std::optional<std::string> Parse(std::string_view bytes, SaveData& out) {
-  nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
-  if (j.is_discarded()) return std::string("it is not readable JSON");
-  if (!j.is_object()) return std::string("it does not hold a save");
-  const auto version = j.find("version");
-  if (j.value("format", std::string()) != kFormatName || version == j.end() || !version->is_number_integer()) {
-    return std::string("it does not hold a save");
-  }
-  if (version->get<int64_t>() != SaveManager::kFormatVersion) {
-    return fmt::format("its format version {} is not known (this game writes version {})", version->dump(),
+  namespace json = engine::json;
+  const auto j = json::Parse(bytes);
+  if (!j) return std::string("it is not readable JSON");
+  if (!j->is_object() || json::Text(*j, "format") != kFormatName) return std::string("it does not hold a save");
+  const auto version = json::Integer(*j, "version");
+  if (!version) return std::string("it does not hold a save");
+  if (*version != SaveManager::kFormatVersion) {
+    return fmt::format("its format version {} is not known (this game writes version {})", *version,
                        SaveManager::kFormatVersion);
   }
-  const auto position = j.find("position");
-  const auto parameters = j.find("parameters");
-  if (position == j.end() || !position->is_object() || parameters == j.end() || !parameters->is_object()) {
-    return std::string("its position or parameters are missing");
+  const auto* position = json::Object(*j, "position");
+  const auto* parameters = json::Object(*j, "parameters");
+  if (!position || !parameters) return std::string("its position or parameters are missing");
+  const auto label = json::Text(*position, "label");
+  const auto offset = json::Integer(*position, "offset", 0, INT32_MAX);
+  if (!label || !offset) return std::string("its position is not readable");
+  for (const char* key : {"savedAt", "pageText", "thumbnail"}) {
+    const auto* member = json::Member(*j, key);
+    if (member && !member->is_string()) return fmt::format("its {} is not a text", key);
   }
-  const auto label = position->find("label");
-  const auto offset = position->find("offset");
-  if (label == position->end() || !label->is_string() || offset == position->end() ||
-      !offset->is_number_integer() || offset->get<int64_t>() < 0 || offset->get<int64_t>() > INT32_MAX) {
-    return std::string("its position is not readable");
-  }
-  out.position = Position{label->get<std::string>(), static_cast<int>(offset->get<int64_t>()), ReadFingerprint(*position)};
+  out.position = Position{*label, static_cast<int>(*offset), ReadFingerprint(*position)};
   out.parameters = *parameters;
-  auto text = [&j](const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  out.savedAt = text("savedAt");
-  out.pageText = text("pageText");
-  out.thumbnailFile = text("thumbnail");
+  out.savedAt = json::Text(*j, "savedAt").value_or("");
+  out.pageText = json::Text(*j, "pageText").value_or("");
+  out.thumbnailFile = json::Text(*j, "thumbnail").value_or("");
   out.hasSave = true;
   return std::nullopt;
 }
@@ -200,11 +196,17 @@ void SaveManager::KeepRefusedCopy(const std::filesystem::path& path) const {
 }
 
 bool SaveManager::Write(const SaveData& save) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory_, ec);
-  const std::filesystem::path path = PathOf(save.slot);
-  KeepRefusedCopy(path);
-  if (!engine::WriteFileDurably(path, ToJson(save).dump(1))) return false;
+  // A save point is reached from a frame; nothing a save holds may stop the game there.
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);
+    const std::filesystem::path path = PathOf(save.slot);
+    KeepRefusedCopy(path);
+    if (!engine::WriteFileDurably(path, engine::json::Dump(ToJson(save), 1, save.slot.FileName()))) return false;
+  } catch (const std::exception& e) {
+    engine::Log::Error(fmt::format("{}{} not written: {}", kTag, save.slot.FileName(), e.what()));
+    return false;
+  }
   engine::Log::Info(fmt::format("{}wrote {} at '*{}' + {}", kTag, save.slot.FileName(), save.position.label,
                                 save.position.offset));
   return true;
@@ -297,8 +299,9 @@ void SaveManager::UpdateAutoSave() {
   autoSaveDirty_ = true;
 }
 
-bool SaveManager::Flush() {
+bool SaveManager::Flush(engine::WritePacing pacing) {
   if (!autoSaveDirty_ || !HasStorage()) return false;
+  if (!engine::DurableWriteIsDue(PathOf(autoSave_.slot), pacing)) return false;
   if (!Write(autoSave_)) return false;  // tried again at the next flush
   autoSaveDirty_ = false;
   return true;

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DurableWrite.h"
 #include "engine/Texture.h"
 #include "story/ScenarioPlayer.h"
 
@@ -116,7 +117,8 @@ class SaveManager {
   void UpdateAutoSave();
   bool HasUnsavedAutoSave() const { return autoSaveDirty_; }
   // Writes the refreshed automatic save when it has not been written yet; true when written.
-  bool Flush();
+  // Paced: called every frame, so a write that keeps failing is tried less and less often.
+  bool Flush(engine::WritePacing pacing = engine::WritePacing::Now);
 
   void DeleteSave(SaveSlot slot);
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include <fmt/format.h>
 
+#include "engine/ContentPaths.h"
+#include "engine/DurableWrite.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "story/Tsv.h"
@@ -224,30 +225,32 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
 }
 
 bool Scenario::LoadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = engine::ReadWholeFile(path);
+  if (!text) {
     engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", path.string()));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  AddFile(path.filename().string(), text.str());
+  AddFile(path.filename().string(), *text);
   return true;
 }
 
 size_t Scenario::LoadFolder(const std::filesystem::path& folder) {
+  // Confined to the folder: a link in it that leads elsewhere is not read.
+  const engine::ContentRoot root(folder);
   std::error_code ec;
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".tsv") paths.push_back(entry.path());
+  if (!std::filesystem::is_directory(folder, ec)) {
+    engine::Log::Error(fmt::format("[Scenario]cannot list scenario folder '{}'", folder.string()));
+    return 0;
   }
-  if (ec) {
-    engine::Log::Error(fmt::format("[Scenario]cannot list scenario folder '{}': {}", folder.string(),
-                                   ec.message()));
-  }
-  std::sort(paths.begin(), paths.end());
   size_t loaded = 0;
-  for (const auto& path : paths) loaded += LoadFile(path) ? 1 : 0;
+  for (const std::string& name : root.ListFiles("", ".tsv")) {
+    if (auto text = root.ReadText(name)) {
+      AddFile(name, *text);
+      ++loaded;
+    } else {
+      engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", (folder / name).string()));
+    }
+  }
   return loaded;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/DurableWrite.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace story {
@@ -38,16 +39,16 @@ SystemParameterFile::LoadResult SystemParameterFile::Load(const std::filesystem:
     return finish(LoadResult::Damaged);
   }
 
-  nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) {
+  const auto json = engine::json::Parse(*bytes);
+  if (!json || !json->is_object()) {
     store_.ResetToDefaults(ParameterScope::System);
     engine::Log::Error(fmt::format("{}{} is damaged ({}); system values start from the sheet, the file is kept",
-                                   kTag, path.string(), json.is_discarded() ? "not JSON" : "not a JSON object"));
+                                   kTag, path.string(), !json ? "not JSON" : "not a JSON object"));
     damagedPath_ = path;
     damagedBytes_ = std::move(bytes);
     return finish(LoadResult::Damaged);
   }
-  store_.RestoreSystemScope(json);
+  store_.RestoreSystemScope(*json);
   return finish(LoadResult::Loaded);
 }
 
@@ -57,20 +58,16 @@ bool SystemParameterFile::KeepDamagedCopy(const std::filesystem::path& path) {
     engine::Log::Warning(fmt::format("{}cannot keep a copy of the unreadable {}", kTag, path.string()));
     return true;
   }
-  // Never replace the copy of an earlier damage.
-  auto copy = std::filesystem::path(path.string() + ".damaged");
-  std::error_code ec;
-  for (int n = 2; std::filesystem::exists(copy, ec) && n < 1000; ++n) {
-    copy = std::filesystem::path(fmt::format("{}.damaged.{}", path.string(), n));
-  }
-  if (!engine::WriteFileDurably(copy, *damagedBytes_)) return false;
-  engine::Log::Warning(fmt::format("{}kept the damaged {} as {}", kTag, path.string(), copy.string()));
+  const auto copy = engine::KeepDamagedCopy(path, *damagedBytes_);
+  if (!copy) return false;
+  engine::Log::Warning(fmt::format("{}kept the damaged {} as {}", kTag, path.string(), copy->string()));
   return true;
 }
 
-bool SystemParameterFile::SaveIfChanged(const std::filesystem::path& path) {
+bool SystemParameterFile::SaveIfChanged(const std::filesystem::path& path, engine::WritePacing pacing) {
   const uint64_t count = store_.SystemChangeCount();
   if (count == savedCount_) return false;
+  if (!engine::DurableWriteIsDue(path, pacing)) return false;
   if (damagedPath_ && *damagedPath_ == path) {
     // Without the copy the damaged file would be gone for good; try again next time.
     if (!KeepDamagedCopy(path)) return false;
@@ -79,8 +76,7 @@ bool SystemParameterFile::SaveIfChanged(const std::filesystem::path& path) {
   }
   nlohmann::json json = store_.SnapshotSystemScope();
   json["version"] = kFormatVersion;
-  // Replace, not throw, should a text hold bytes that are not UTF-8.
-  const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string text = engine::json::Dump(json, 2, path.filename().string());
   if (!engine::WriteFileDurably(path, text)) return false;
   savedCount_ = count;
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/DurableWrite.h"
 #include "story/ParameterStore.h"
 
 namespace story {
@@ -28,7 +29,7 @@ class SystemParameterFile {
 
   // Writes the system values when one changed since the last load or write; true when written.
   // A failed write is logged and tried again at the next call.
-  bool SaveIfChanged(const std::filesystem::path& path);
+  bool SaveIfChanged(const std::filesystem::path& path, engine::WritePacing pacing = engine::WritePacing::Now);
 
   bool HasUnsavedChanges() const { return store_.SystemChangeCount() != savedCount_; }
 

@@ -39,12 +39,37 @@ TEST(SessionRunner, ExitCodesTellPassFailedExpectationAndScriptError) {
       {"wait 1\nexpect log \"unterminated\n", 2, "test.session:2: script error: unterminated quoted text"},
       {"clock 2026-13-01 00:00:00\n", 2, "bad date-time"},
       {"tap Nobody._btnYes\n", 1, "no live Nobody"},
+      // Numbers that do not fit what they count are script errors, never conversions.
+      {"wait 0.1\nframes 1e10\n", 2, "test.session:2: script error: bad whole number '1e10'"},
+      {"frames 100000001\n", 2, "test.session:1: script error: '100000001' is outside 0 to 100000000"},
+      {"choose 1e30\n", 2, "test.session:1: script error: bad whole number '1e30'"},
+      {"choose 0\n", 2, "test.session:1: script error: '0' is outside 1"},
+      {"show-dialog nan\n", 2, "test.session:1: script error: bad whole number 'nan'"},
+      {"show-dialog 19\n", 2, "test.session:1: script error: '19' is outside 0 to 18"},
+      {"wait nan\n", 2, "test.session:1: script error: bad number 'nan'"},
+      {"wait inf\n", 2, "test.session:1: script error: bad number 'inf'"},
+      {"wait 1e300\n", 2, "test.session:1: script error: wait 1e300 is longer than"},
+      {"tap Dialog#1e30._btnYes\n", 2, "test.session:1: script error: bad whole number '1e30'"},
+      {"expect notification 99999999999\n", 2, "script error: '99999999999' is outside"},
+      // The clock stops at the last date-time it can show instead of stopping the game.
+      {"clock 9999-12-31 23:59:59\nwait 2\n", 0, "session passed"},
   };
   for (const auto& c : cases) {
     Outcome r = Play(c.script);
     EXPECT_EQ(r.code, c.code) << c.script;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.script << "\n" << r.out << r.err;
   }
+}
+
+TEST(SessionRunner, AScriptPathThatIsAFolderIsAnError) {
+  testing_support::TestWorld scratch;
+  app::HostOptions options;
+  options.content = SN_DEFAULT_CONTENT;
+  options.data = scratch.DataDir() / "session";
+  std::ostringstream out, err;
+  EXPECT_EQ(app::RunSessionScript(scratch.DataDir(), options, out, err), 2);
+  EXPECT_NE(err.str().find("is a folder"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str().find("session passed"), std::string::npos);
 }
 
 TEST(SessionRunner, ScriptErrorStopsBeforeAnythingRuns) {

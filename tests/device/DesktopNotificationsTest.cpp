@@ -167,6 +167,7 @@ TEST_F(DesktopNotificationsTest, DamagedFileIsLoggedAndKeptUntilTheNextWrite) {
 
   n->Schedule(100, "体力恢复", "体力全恢复了！", 60);
   ASSERT_EQ(SavedFile()["notifications"].size(), 1u);
+  EXPECT_EQ(engine::ReadWholeFile(n->SchedulePath().string() + ".damaged"), garbage);
 }
 
 TEST_F(DesktopNotificationsTest, DamagedEntriesAreSkippedAndTheRestLoads) {

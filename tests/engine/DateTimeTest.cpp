@@ -141,22 +141,31 @@ TEST(DateTimeTest, ArithmeticCrossesMonthYearAndLeapDay) {
   EXPECT_EQ(t, D(2026, 1, 1, 0, 30));
 }
 
-TEST(DateTimeTest, LeavingTheRangeThrows) {
+TEST(DateTimeTest, ArithmeticSaturatesAtTheEndsOfTheCalendar) {
   const DateTime min = DateTime::MinValue();
   const DateTime max = DateTime::MaxValue();
-  EXPECT_THROW(min.AddTicks(-1), std::out_of_range);
-  EXPECT_THROW(min.AddSeconds(-0.5), std::out_of_range);
-  EXPECT_THROW(max.AddTicks(1), std::out_of_range);
-  EXPECT_THROW(max.AddDays(1), std::out_of_range);
-  EXPECT_THROW(min - TimeSpan::FromHours(1), std::out_of_range);
-  EXPECT_THROW(max + TimeSpan::FromHours(1), std::out_of_range);
-  EXPECT_THROW(min.AddTicks(std::numeric_limits<int64_t>::min()), std::out_of_range);
-  EXPECT_THROW(max.AddTicks(std::numeric_limits<int64_t>::max()), std::out_of_range);
-  EXPECT_THROW(min.AddDays(std::nan("")), std::out_of_range);
-  EXPECT_THROW(min.AddDays(1e300), std::out_of_range);
+  const std::pair<DateTime, DateTime> cases[] = {
+      {min.AddTicks(-1), min},
+      {min.AddSeconds(-0.5), min},
+      {max.AddTicks(1), max},
+      {max.AddDays(1), max},
+      {min - TimeSpan::FromHours(1), min},
+      {max + TimeSpan::FromHours(1), max},
+      {max - TimeSpan::FromTicks(std::numeric_limits<int64_t>::min()), max},
+      {min.AddTicks(std::numeric_limits<int64_t>::min()), min},
+      {max.AddTicks(std::numeric_limits<int64_t>::max()), max},
+      {min.AddDays(1e300), max},
+      {max.AddDays(-1e300), min},
+      {max.AddDays(std::nan("")), max},
+      {max.AddTicks(-DateTime::MaxTicks), min},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cases[i].first, cases[i].second);
+  }
+  // Building a date-time from bad ticks is still an error of the caller.
   EXPECT_THROW(DateTime::FromTicks(-1), std::out_of_range);
   EXPECT_THROW(DateTime::FromTicks(DateTime::MaxTicks + 1), std::out_of_range);
-  EXPECT_EQ(max.AddTicks(-DateTime::MaxTicks), min);
 }
 
 TEST(DateTimeTest, Comparisons) {
@@ -213,12 +222,15 @@ TEST(TimeSpanTest, TotalsConversionsAndOverflow) {
 
   const TimeSpan most = TimeSpan::FromTicks(std::numeric_limits<int64_t>::max());
   const TimeSpan least = TimeSpan::FromTicks(std::numeric_limits<int64_t>::min());
-  EXPECT_THROW(most + TimeSpan::FromTicks(1), std::out_of_range);
-  EXPECT_THROW(least - TimeSpan::FromTicks(1), std::out_of_range);
-  EXPECT_THROW(-least, std::out_of_range);
-  EXPECT_THROW(TimeSpan::FromDays(1e300), std::out_of_range);
-  EXPECT_THROW(TimeSpan::FromSeconds(std::nan("")), std::out_of_range);
-  EXPECT_THROW(TimeSpan::FromSeconds(std::numeric_limits<double>::infinity()), std::out_of_range);
+  EXPECT_EQ(most + TimeSpan::FromTicks(1), most);
+  EXPECT_EQ(least - TimeSpan::FromTicks(1), least);
+  EXPECT_EQ(least + least, least);
+  EXPECT_EQ(most - least, most);
+  EXPECT_EQ(-least, most);
+  EXPECT_EQ(TimeSpan::FromDays(1e300), most);
+  EXPECT_EQ(TimeSpan::FromDays(-1e300), least);
+  EXPECT_EQ(TimeSpan::FromSeconds(std::nan("")), TimeSpan::Zero());
+  EXPECT_EQ(TimeSpan::FromSeconds(std::numeric_limits<double>::infinity()), most);
 }
 
 TEST(DateTimeTextTest, RoundTrip) {
@@ -300,8 +312,11 @@ TEST(ClockTest, ManualClockStartsAtNewYear2026AndMovesOnlyWhenTold) {
   EXPECT_EQ(clock.Now(), DateTime::FromParts(2025, 12, 31, 1, 30));
   clock.Set(DateTime::MinValue());
   EXPECT_EQ(clock.Now(), DateTime::MinValue());
-  EXPECT_THROW(clock.Advance(TimeSpan::FromTicks(-1)), std::out_of_range);
+  clock.Advance(TimeSpan::FromTicks(-1));
   EXPECT_EQ(clock.Now(), DateTime::MinValue());
+  clock.Set(DateTime::MaxValue().AddDays(-1));
+  clock.Advance(TimeSpan::FromDays(2));
+  EXPECT_EQ(clock.Now(), DateTime::MaxValue());
 
   const ManualClock given(DateTime::FromParts(2030, 6, 1, 8));
   EXPECT_EQ(given.Now().Hour(), 8);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <string>
 
 #include "support/TestWorld.h"
 
@@ -54,6 +58,61 @@ TEST_F(DurableWriteTest, UnwritableDirectoryFailsWithALogLine) {
   ASSERT_TRUE(WriteFileDurably(blocker, "a file where a directory should be"));
   EXPECT_FALSE(WriteFileDurably(blocker / "inner.dat", "x"));
   EXPECT_TRUE(world.Logged("inner.dat"));
+}
+
+TEST_F(DurableWriteTest, AWriteThatKeepsFailingIsPacedAndReportedOnceUntilItSucceeds) {
+  SetDurableWriteFaultAfterBytes(0);
+  int attempts = 0;
+  for (int frame = 0; frame < 600; ++frame) {  // ten seconds of a write tried every frame
+    if (!DurableWriteIsDue(file, WritePacing::Paced)) continue;
+    ++attempts;
+    EXPECT_FALSE(WriteFileDurably(file, "bytes"));
+  }
+  EXPECT_LE(attempts, 10);
+  EXPECT_GE(attempts, 5);
+  EXPECT_EQ(world.LogLines().Count("could not write"), 1u);
+  EXPECT_TRUE(DurableWriteIsDue(file, WritePacing::Now)) << "pause and quit always try";
+  EXPECT_TRUE(DurableWriteIsDue(world.DataDir() / "other.dat", WritePacing::Paced)) << "other files are not held back";
+
+  SetDurableWriteFaultAfterBytes(std::nullopt);
+  int waited = 0;
+  while (!DurableWriteIsDue(file, WritePacing::Paced)) ++waited;
+  EXPECT_LE(waited, 512);
+  ASSERT_TRUE(WriteFileDurably(file, "bytes"));
+  EXPECT_TRUE(world.Logged("again after"));
+  EXPECT_TRUE(DurableWriteIsDue(file, WritePacing::Paced));
+
+  SetDurableWriteFaultAfterBytes(0);
+  EXPECT_FALSE(WriteFileDurably(file, "bytes"));
+  EXPECT_EQ(world.LogLines().Count("could not write"), 2u) << "a new run of failures is reported again";
+}
+
+TEST_F(DurableWriteTest, ReadingRefusesWhatIsNotARegularFileOrIsTooLarge) {
+  const auto dir = world.DataDir();
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "endless");
+  std::filesystem::create_directories(dir / "folder");
+  ASSERT_TRUE(WriteFileDurably(dir / "big", std::string(1000, 'x')));
+  ASSERT_TRUE(WriteFileDurably(dir / "fits", std::string(999, 'x')));
+  std::filesystem::create_symlink(dir / "fits", dir / "link");
+
+  EXPECT_EQ(ReadWholeFile(fifo), std::nullopt) << "no writer: must not wait for one";
+  EXPECT_EQ(ReadWholeFile(dir / "endless"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(dir / "folder"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(dir / "big", 999), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(dir / "fits", 999), std::string(999, 'x'));
+  EXPECT_EQ(ReadWholeFile(dir / "link", 999), std::string(999, 'x')) << "links to regular files are followed";
+  EXPECT_EQ(ReadWholeFile(dir / "missing"), std::nullopt);
+  EXPECT_EQ(world.LogLines().Count("not a regular file"), 3u);
+  EXPECT_TRUE(world.Logged("1000 bytes, more than the 999 allowed"));
+}
+
+TEST_F(DurableWriteTest, DamagedCopiesNeverReplaceAnEarlierOne) {
+  EXPECT_EQ(KeepDamagedCopy(file, "one"), std::filesystem::path(file.string() + ".damaged"));
+  EXPECT_EQ(KeepDamagedCopy(file, "two"), std::filesystem::path(file.string() + ".damaged.2"));
+  EXPECT_EQ(ReadWholeFile(file.string() + ".damaged"), "one");
+  EXPECT_EQ(ReadWholeFile(file.string() + ".damaged.2"), "two");
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ TEST_F(FilePreferencesTest, DamagedFileLogsOnceStartsEmptyAndIsKeptUntilSave) {
     prefs.SetInt("a", 5);
     prefs.Save();
     EXPECT_EQ(FilePreferences(File()).GetInt("a"), 5);
+    const fs::path copy = File().string() + ".damaged";
+    EXPECT_EQ(ReadWholeFile(copy), damaged) << "the save did not lose the damaged file";
+    EXPECT_NE(log_->Lines()[0].text.find("kept as preferences.json.damaged"), std::string::npos) << log_->Lines()[0].text;
+    fs::remove(copy);
   }
 }
 
@@ -177,10 +181,9 @@ TEST_F(FilePreferencesTest, UnreadableFileLogsAndStartsEmpty) {
   fs::create_directories(File());  // a directory where the file should be
   FilePreferences prefs(File());
   EXPECT_FALSE(prefs.HasKey("a"));
-  ASSERT_EQ(log_->Lines().size(), 1u);
-  EXPECT_EQ(log_->Lines()[0].level, LogLevel::Error);
-  EXPECT_TRUE(log_->Lines()[0].text.starts_with("[Preferences]"));
-  EXPECT_NE(log_->Lines()[0].text.find(File().string()), std::string::npos);
+  ASSERT_EQ(log_->Count("[Preferences]"), 1u);
+  EXPECT_TRUE(log_->Contains(LogLevel::Error, "[Preferences]cannot read " + File().string()));
+  EXPECT_TRUE(log_->Contains(LogLevel::Warning, "not a regular file"));
 }
 
 TEST_F(FilePreferencesTest, UnreadableEntriesAreSkippedAndTheRestKept) {
@@ -195,6 +198,7 @@ TEST_F(FilePreferencesTest, UnreadableEntriesAreSkippedAndTheRestKept) {
   for (const char* key : {"b", "c", "d", "g", "h", "n", "x"}) EXPECT_FALSE(prefs.HasKey(key)) << key;
   EXPECT_EQ(log_->Count("[Preferences]"), 1u);
   EXPECT_TRUE(log_->Contains(LogLevel::Warning, "skipped 7 unreadable entries"));
+  EXPECT_TRUE(fs::exists(File().string() + ".damaged")) << "the skipped entries are not lost";
 }
 
 TEST_F(FilePreferencesTest, TextThatIsNotUtf8IsSavedWithReplacementsInsteadOfFailing) {
@@ -202,7 +206,7 @@ TEST_F(FilePreferencesTest, TextThatIsNotUtf8IsSavedWithReplacementsInsteadOfFai
   prefs.SetString("name", "ok\xff\xfe");
   prefs.SetInt("kept", 9);
   prefs.Save();
-  EXPECT_TRUE(log_->Contains(LogLevel::Warning, "[Preferences]"));
+  EXPECT_TRUE(log_->Contains(LogLevel::Warning, "a text in " + File().string() + " is not valid UTF-8"));
   FilePreferences back(File());
   EXPECT_EQ(back.GetString("name"), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(back.GetInt("kept"), 9);

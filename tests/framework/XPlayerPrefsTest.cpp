@@ -564,10 +564,12 @@ TEST_F(XPlayerPrefsRecoveryTest, MissingFileStartsEmptyWithoutConsultingTheBacku
 
 TEST_F(XPlayerPrefsRecoveryTest, AfterARecoveryTheNextSaveMarksItAndRewritesBothCopies) {
   prefs_.SetString(kBackupKey, XPlayerPrefsSaveModel::EncodeBase64(ImageOf(PayloadWithStartTimes(7))));
-  WriteFile(FlipByte(ImageOf(PayloadWithStartTimes(3)), 30));
+  const std::string damaged = FlipByte(ImageOf(PayloadWithStartTimes(3)), 30);
+  WriteFile(damaged);
   EXPECT_EQ(XPlayerPrefs::GetInt("APPSTART_TIMES"), 7);
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Warning, "is damaged (CRC mismatch)"));
   EXPECT_EQ(XPlayerPrefs::Save(), XPlayerPrefsSaveResult::Written);
+  EXPECT_EQ(engine::ReadWholeFile(dir_ / (std::string(kFile) + ".damaged")), damaged) << "kept before the overwrite";
   const std::string file = ReadFile();
   EXPECT_NE(file.find(R"("IsLoaded":true})"), std::string::npos);
   EXPECT_EQ(BackupImage(), file);

@@ -74,6 +74,7 @@ TEST(ParameterSheetTest, BadRowsAreReportedWithFileLineAndCellWhileTheGoodRowsLo
       "[ParameterSheet]params/tables/ItemTbl.tsv:8: duplicate row key 'b' (the row on line 4 is kept)",
       "[ParameterSheet]params/tables/ItemTbl.tsv:9: empty Key",
       "[ParameterSheet]params/tables/ItemTbl.tsv:10: bad boolean 'maybe' (true or false) in OnSale",
+      "[ParameterSheet]params/tables/ItemTbl.tsv:12: row key 'x].y' holds \"].\", so no address can reach it",
       "[ParameterSheet]params/tables/NoteTbl.tsv:1: bad type 'number' in header 'Count:number'",
       "[ParameterSheet]params/tables/NoteTbl.tsv:1: duplicate field 'Text' in header; the later column is ignored",
       "[ParameterSheet]params/tables/Broken.tsv:1: bad scope line '#scope sometimes'",
@@ -165,6 +166,23 @@ TEST(ParameterSheetTest, MissingSheetIsAnErrorAndLoadingAgainReplacesTheDefiniti
   EXPECT_EQ(report.errors.size(), 1u);
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "[ParameterSheet]params/Params.tsv: cannot read"));
   EXPECT_FALSE(store.IsDefined("Old"));
+}
+
+TEST(ParameterSheetTest, LinksUnderTheTablesFolderThatLeadOutsideTheContentAreNotRead) {
+  LogCapture log;
+  const TempDir outside;
+  const TempDir dir;
+  ASSERT_TRUE(engine::WriteFileDurably(outside.Path() / "Secret.tsv", "Key\tText\nk\tsecret\n"));
+  ASSERT_TRUE(engine::WriteFileDurably(dir.Path() / "params" / "Params.tsv", "Name\tType\tDefault\tScope\n"));
+  ASSERT_TRUE(engine::WriteFileDurably(dir.Path() / "params" / "tables" / "Inside.tsv", "Key\tText\nk\tinside\n"));
+  fs::create_symlink(outside.Path() / "Secret.tsv", dir.Path() / "params" / "tables" / "Secret.tsv");
+  fs::create_symlink(dir.Path() / "params" / "tables" / "Inside.tsv", dir.Path() / "params" / "tables" / "Alias.tsv");
+  ParameterStore store;
+  ParameterSheet::Load(dir.Path(), store);
+  EXPECT_FALSE(store.IsDefined("Secret{}"));
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "refused path outside the content folder: params/tables/Secret.tsv"));
+  EXPECT_EQ(store.TryGet("Inside[k].Text"), Value("inside"));
+  EXPECT_EQ(store.TryGet("Alias[k].Text"), Value("inside")) << "a link that stays inside is read";
 }
 
 // --- system parameter file --------------------------------------------------------------------

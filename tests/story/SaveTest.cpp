@@ -172,6 +172,17 @@ TEST(SaveTest, DamagedOrUnknownSavesAreRefusedAndLeftUntouched) {
   for (const Case& c : {Case{"torn", "{\"format\":\"starnotes-save\",\"vers", "it is not readable JSON"},
                         Case{"future", future.dump(), "its format version 99 is not known"},
                         Case{"other file", "[1,2,3]", "it does not hold a save"},
+                        // Members of the wrong JSON type are refusals, never exceptions.
+                        Case{"number as format", R"({"format":7,"version":1})", "it does not hold a save"},
+                        Case{"text as version", R"({"format":"starnotes-save","version":"1"})", "it does not hold a save"},
+                        Case{"array as position", R"({"format":"starnotes-save","version":1,"position":[],"parameters":{}})",
+                             "its position or parameters are missing"},
+                        Case{"float offset", R"({"format":"starnotes-save","version":1,"position":{"label":"Start","offset":1.5},"parameters":{}})",
+                             "its position is not readable"},
+                        Case{"number as page", R"({"format":"starnotes-save","version":1,"position":{"label":"Start","offset":0},"parameters":{},"pageText":5})",
+                             "its pageText is not a text"},
+                        Case{"too deep", std::string(1000, '[') + std::string(1000, ']'), "it is not readable JSON"},
+                        // The last one is the file the deliberate save below finds.
                         Case{"bad position", R"({"format":"starnotes-save","version":1,"position":{"label":3},"parameters":{}})",
                              "its position is not readable"}}) {
     SCOPED_TRACE(c.name);
@@ -179,7 +190,7 @@ TEST(SaveTest, DamagedOrUnknownSavesAreRefusedAndLeftUntouched) {
     EXPECT_FALSE(story.Saves().ReadSave(SaveSlot::Numbered(2)).hasSave);
     EXPECT_FALSE(story.Saves().HasSave(SaveSlot::Numbered(2)));
     EXPECT_TRUE(story.world.Logged(std::string("refused save_2.json: ") + c.reason));
-    EXPECT_EQ(engine::ReadWholeFile(path), c.bytes) << "the refusal writes nothing";
+    EXPECT_TRUE(engine::ReadWholeFile(path) == c.bytes) << "the refusal writes nothing";
   }
   // A deliberate save over the refused file keeps a copy of it first.
   story.Saves().SetSaveType(SaveType::Anywhere);
@@ -189,6 +200,32 @@ TEST(SaveTest, DamagedOrUnknownSavesAreRefusedAndLeftUntouched) {
   EXPECT_EQ(engine::ReadWholeFile(story.world.DataDir() / "save_2.json.refused"), std::optional<std::string>(
       R"({"format":"starnotes-save","version":1,"position":{"label":3},"parameters":{}})"));
   EXPECT_TRUE(story.Saves().ReadSave(SaveSlot::Numbered(2)).hasSave);
+}
+
+TEST(SaveTest, OverAFileOfWrongTypesTheAutomaticSaveIsWrittenAndTheOldFileKept) {
+  Story story(kStoryData / "engine");
+  const auto path = story.world.DataDir() / "save_auto.json";
+  const std::string wrong = R"({"format":1,"version":"x","position":"Start"})";
+  ASSERT_TRUE(engine::WriteFileDurably(path, wrong));
+  story.Adv().StartGame();
+  story.world.RunFrames(2);  // the first page is a save point: written at the end of the frame
+  EXPECT_TRUE(story.Saves().ReadSave(SaveSlot::Auto()).hasSave);
+  EXPECT_EQ(engine::ReadWholeFile(story.world.DataDir() / "save_auto.json.refused"), wrong);
+}
+
+TEST(SaveTest, TextThatIsNotUtf8IsSavedWithReplacementCharactersAndOneWarning) {
+  Story story(kStoryData / "engine");
+  story.Saves().SetSaveType(SaveType::Anywhere);
+  story.Adv().StartGame();
+  story.world.RunFrames(1);
+  // A name typed in a legacy encoding (GBK for 你好).
+  story.Adv().Params().SetString("player_name", "\xC4\xE3\xBA\xC3");
+  ASSERT_TRUE(story.Saves().WriteSave(1));
+  EXPECT_TRUE(story.world.Logged("is not valid UTF-8; its bad bytes are written as U+FFFD"));
+  const SaveData save = story.Saves().ReadSave(SaveSlot::Numbered(1));
+  ASSERT_TRUE(save.hasSave);
+  const std::string stored = save.parameters["params"]["player_name"].get<std::string>();
+  EXPECT_NE(stored.find("\uFFFD"), std::string::npos) << stored;
 }
 
 TEST(SaveTest, AutomaticSaveFollowsSavePointPagesAndIsWrittenAtTheEndOfTheFrame) {

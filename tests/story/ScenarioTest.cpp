@@ -1,5 +1,9 @@
 #include "story/Scenario.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/DurableWrite.h"
 #include "engine/Log.h"
 
 namespace story {
@@ -81,6 +86,23 @@ TEST_F(ScenarioTest, FilesKeepTheirOrderAndTheirOwnColumnOrder) {
   EXPECT_GE(folder.LoadFolder(kData), 2u);
   EXPECT_FALSE(s.LoadFile(kData + "no_such_file.tsv"));
   EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "cannot read scenario file"));
+}
+
+TEST_F(ScenarioTest, AFolderIsReadWithinItselfOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / fmt::format("sn_scenario_{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  ASSERT_TRUE(engine::WriteFileDurably(dir / "outside.tsv", "Command\tArg1\tText\n*Outside\n\t\tsecret\n"));
+  ASSERT_TRUE(engine::WriteFileDurably(dir / "folder" / "a.tsv", "Command\tArg1\tText\n*Inside\n\t\thello\n"));
+  fs::create_symlink(dir / "outside.tsv", dir / "folder" / "b.tsv");
+  ASSERT_EQ(::mkfifo((dir / "folder" / "c.tsv").c_str(), 0600), 0);  // never waited on
+  Scenario s;
+  EXPECT_EQ(s.LoadFolder(dir / "folder"), 1u);
+  EXPECT_TRUE(s.FindLabel("Inside"));
+  EXPECT_FALSE(s.FindLabel("Outside"));
+  EXPECT_TRUE(log_->Contains(engine::LogLevel::Warning, "refused path outside the content folder: b.tsv"));
+  fs::remove_all(dir);
 }
 
 enum class Read { Int, Float, Bool, Label, String };
