@@ -128,6 +128,19 @@ class AsyncOperation {
     if (IsDone()) callback();
     else state_->waiters.push_back(std::move(callback));
   }
+  // Runs with the result, at once when already done. Prefer it to a callback that keeps a copy of
+  // the operation: that copy, held in the operation's own waiters, keeps it alive for ever should
+  // it never complete (a load still under way at teardown).
+  void OnResult(std::function<void(const T&)> callback) const {
+    if (IsDone()) {
+      callback(Result());
+      return;
+    }
+    std::weak_ptr<State> weak = state_;
+    state_->waiters.push_back([weak, callback = std::move(callback)] {
+      if (auto state = weak.lock()) callback(*state->value);
+    });
+  }
 
   // co_await operation
   struct Awaiter {

@@ -80,10 +80,10 @@ void AssetManager::Load(const std::shared_ptr<AssetFile>& file, std::function<vo
   }
   auto op = resources->LoadTextureAsync(file->path_);
   std::weak_ptr<bool> alive = alive_;
-  op.OnDone([op, finish, alive, path = file->path_] {
+  op.OnResult([finish, alive, path = file->path_](const std::shared_ptr<engine::Texture>& texture) {
     if (alive.expired()) return;
-    if (!op.Result()) engine::Log::Warning(fmt::format("{}{} did not load as an image", kTag, path));
-    finish(op.Result());
+    if (!texture) engine::Log::Warning(fmt::format("{}{} did not load as an image", kTag, path));
+    finish(texture);
   });
 }
 

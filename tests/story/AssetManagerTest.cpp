@@ -48,6 +48,22 @@ TEST_F(AssetManagerTest, TexturesArriveInALaterFrame) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(AssetManagerTeardownTest, APictureStillLoadingAtTeardownIsFreed) {
+  std::weak_ptr<AssetFile> file;
+  {
+    testing_support::TestWorld world;
+    AssetManager assets;
+    assets.SetEngine(&world.Engine());
+    bool called = false;
+    auto op = assets.LoadTextureAsync("Otome_2/Texture/Tips/a");
+    op.OnDone([&called] { called = true; });
+    file = assets.GetFile("Otome_2/Texture/Tips/a");
+    ASSERT_FALSE(file.expired());
+    EXPECT_FALSE(called);
+  }  // torn down before the load's frame
+  EXPECT_TRUE(file.expired()) << "a cycle through the load's waiters keeps the file (and the leak checker sees it)";
+}
+
 TEST_F(AssetManagerTest, MissingRefusedAndUnsupportedFilesYieldNothing) {
   struct Case {
     const char* path;
