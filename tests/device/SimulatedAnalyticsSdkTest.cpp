@@ -69,5 +69,28 @@ TEST(SimulatedAnalyticsSdkTest, AFileThatCannotBeWrittenIsReportedOnce) {
   EXPECT_EQ(world.LogLines().Count("[SimulatedAnalyticsSdk]cannot append to"), 1u);
 }
 
+TEST(SimulatedAnalyticsSdkTest, TheCallLogIsRotatedAtItsLimitKeepingTheNewestCalls) {
+  testing_support::TestWorld world;
+  const auto file = world.DataDir() / "calls.jsonl";
+  const auto older = world.DataDir() / "calls.jsonl.1";
+  {
+    std::ofstream earlier(file);
+    earlier << std::string(900, 'x') << '\n';  // left by an earlier run: counted too
+  }
+  SimulatedAnalyticsSdk sdk(file);
+  sdk.SetCallLogLimit(1000);
+  for (int i = 0; i < 200; ++i) sdk.SetServer("server-" + std::to_string(i));
+  ASSERT_TRUE(std::filesystem::exists(older));
+  EXPECT_LE(std::filesystem::file_size(file), 1000u);
+  EXPECT_LE(std::filesystem::file_size(older), 1000u);
+  const auto lines = ReadLines(file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back()["server"], "server-199");
+  const auto before = ReadLines(older);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.back()["server"], "server-" + std::to_string(199 - static_cast<int>(lines.size())))
+      << "the two files hold the newest calls without a gap";
+}
+
 }  // namespace
 }  // namespace device::sim

@@ -1,6 +1,8 @@
 #include "device/sim/SimulatedAnalyticsSdk.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/Log.h"
 
@@ -28,9 +30,23 @@ void SimulatedAnalyticsSdk::Record(std::string method, Json arguments) {
   Json line = Json::object();
   line["call"] = method;
   for (auto& [key, value] : arguments.items()) line[key] = value;
+  const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+  std::error_code ec;
+  if (!callLogBytes_) {
+    const auto size = std::filesystem::file_size(*callLogFile_, ec);
+    callLogBytes_ = ec ? 0 : size;
+  }
+  if (*callLogBytes_ > 0 && *callLogBytes_ + text.size() > callLogLimit_) {
+    std::filesystem::path older = *callLogFile_;
+    older += ".1";
+    std::filesystem::rename(*callLogFile_, older, ec);
+    if (ec) std::filesystem::remove(*callLogFile_, ec);
+    callLogBytes_ = 0;
+  }
   std::ofstream out(*callLogFile_, std::ios::app | std::ios::binary);
-  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << text;
   out.flush();
+  if (out) *callLogBytes_ += text.size();
   if (!out && !reportedWriteFailure_) {
     reportedWriteFailure_ = true;
     engine::Log::Warning("[SimulatedAnalyticsSdk]cannot append to " + callLogFile_->string());

@@ -1,6 +1,8 @@
 #pragma once
 // The analytics SDK of the simulated device: records every call, and can append each one as a
 // JSON line to a file in the data directory.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,6 +24,9 @@ struct AnalyticsCallRecord {
 class SimulatedAnalyticsSdk : public com::lumora::stagehand::IAnalyticsSdk {
  public:
   static constexpr std::string_view kCallLogFileName = "analytics_calls.jsonl";
+  // At this size the log is moved to "<file>.1" (replacing the one before) and starts again, so
+  // it keeps the newest calls and never holds more than twice this.
+  static constexpr size_t kDefaultCallLogLimit = 1u << 20;
 
   SimulatedAnalyticsSdk() = default;
   // Every call is also appended to this file as one line {"call": ..., arguments...}.
@@ -49,6 +54,7 @@ class SimulatedAnalyticsSdk : public com::lumora::stagehand::IAnalyticsSdk {
   // Called with every call as it is made (the session transcript prints them).
   void SetCallListener(std::function<void(const AnalyticsCallRecord&)> listener) { listener_ = std::move(listener); }
   const std::optional<std::filesystem::path>& CallLogFile() const { return callLogFile_; }
+  void SetCallLogLimit(size_t bytes) { callLogLimit_ = bytes; }
 
  private:
   void Record(std::string method, nlohmann::json arguments);
@@ -57,6 +63,8 @@ class SimulatedAnalyticsSdk : public com::lumora::stagehand::IAnalyticsSdk {
   bool started_ = false;
   std::optional<std::filesystem::path> callLogFile_;
   bool reportedWriteFailure_ = false;
+  size_t callLogLimit_ = kDefaultCallLogLimit;
+  std::optional<uint64_t> callLogBytes_;  // read from the file at the first append
   std::function<void(const AnalyticsCallRecord&)> listener_;
 };
 
