@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
@@ -89,7 +90,9 @@ void ScriptableSHADConfig::LoadConfigureJson(engine::Resources& resources) {
 void ScriptableSHADConfig::ParseConfigureJson(std::string_view text) {
   try {
     // Document order matters: the first key matching ignoring case wins.
-    auto json = nlohmann::ordered_json::parse(StripBom(text));
+    const auto parsed = engine::json::ParseOrdered(StripBom(text));
+    if (!parsed) throw std::runtime_error("the id list is not readable JSON");
+    const nlohmann::ordered_json& json = *parsed;
     if (!json.is_object()) throw std::runtime_error("the id list is not a JSON object");
     std::vector<std::pair<std::string, std::string>> ids;
     for (auto it = json.begin(); it != json.end(); ++it) ids.emplace_back(it.key(), it.value().get<std::string>());

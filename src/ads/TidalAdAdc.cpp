@@ -13,6 +13,7 @@
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Texture.h"
@@ -49,11 +50,9 @@ std::string ReadEndpointSetting(std::string_view member) {
   const engine::ContentRoot* content = engine ? engine->Services().content : nullptr;
   std::optional<std::string> text = content ? content->ReadText(TidalAdAdc::kEndpointSettingsPath) : std::nullopt;
   if (text) {
-    auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_object()) {
-      auto it = json.find(member);
+    if (const auto json = engine::json::Parse(*text)) {
       // An empty text is a setting too: not configured.
-      if (it != json.end() && it->is_string()) return it->get<std::string>();
+      if (auto value = engine::json::Text(*json, member)) return *value;
     }
   }
   engine::Log::Error(fmt::format("[TidalAdAdc]the setting \"{}\" is missing from {}", member,

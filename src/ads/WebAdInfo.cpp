@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Text.h"
 
 namespace com::lumora::stagehand::webview {
@@ -50,12 +51,9 @@ std::optional<WebAdInfo> WebAdInfo::FromJson(std::string_view text, std::string*
     return std::nullopt;
   };
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  Json json;
-  try {
-    json = Json::parse(text);
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  const auto parsed = engine::json::Parse(text);
+  if (!parsed) return fail("not readable JSON");
+  const Json& json = *parsed;
   if (!json.is_object()) return fail("not a JSON object");
 
   WebAdInfo info;

@@ -31,20 +31,15 @@ engine::DateTime CeilToSecond(engine::DateTime time) {
 }
 
 std::optional<DesktopNotifications::Entry> ReadEntry(const nlohmann::json& item) {
-  if (!item.is_object()) return std::nullopt;
-  const auto id = item.find("id");
-  const auto title = item.find("title");
-  const auto text = item.find("text");
-  const auto due = item.find("due");
-  if (id == item.end() || title == item.end() || text == item.end() || due == item.end()) return std::nullopt;
-  if (!id->is_number_integer() || !title->is_string() || !text->is_string() || !due->is_string()) return std::nullopt;
-  if (id->is_number_unsigned() ? id->get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
-                               : (id->get<int64_t>() < INT_MIN || id->get<int64_t>() > INT_MAX))
-    return std::nullopt;
-  const auto when = engine::DateTime::ParseText(due->get<std::string>());
+  namespace json = engine::json;
+  const auto id = json::Integer(item, "id", INT_MIN, INT_MAX);
+  auto title = json::Text(item, "title");
+  auto text = json::Text(item, "text");
+  const auto due = json::Text(item, "due");
+  if (!id || !title || !text || !due) return std::nullopt;
+  const auto when = engine::DateTime::ParseText(*due);
   if (!when) return std::nullopt;
-  return DesktopNotifications::Entry{static_cast<int>(id->get<int64_t>()), title->get<std::string>(),
-                                     text->get<std::string>(), *when};
+  return DesktopNotifications::Entry{static_cast<int>(*id), std::move(*title), std::move(*text), *when};
 }
 
 }  // namespace

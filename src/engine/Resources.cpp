@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/Json.h"
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
@@ -215,12 +216,9 @@ std::optional<nlohmann::json> Resources::LoadConfig(std::string_view path) {
     Log::Error("[Resources]no configuration " + relative);
     return std::nullopt;
   }
-  try {
-    return nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& e) {
-    Log::Error("[Resources]broken configuration " + relative + ": " + e.what());
-    return std::nullopt;
-  }
+  auto config = json::Parse(*text);
+  if (!config) Log::Error("[Resources]broken configuration " + relative + ": not readable JSON");
+  return config;
 }
 
 std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {

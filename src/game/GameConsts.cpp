@@ -8,14 +8,14 @@
 #include "engine/AppInfo.h"
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace {
 constexpr const char* kStoreSettingsPath = "settings/store.json";
 
 std::string ReadField(const nlohmann::json& json, const char* name) {
-  auto it = json.find(name);
-  if (it != json.end() && it->is_string()) return it->get<std::string>();
+  if (auto text = engine::json::Text(json, name)) return *text;
   engine::Log::Warning(std::string("[GameConsts]") + kStoreSettingsPath + " has no text field '" + name + "'");
   return {};
 }
@@ -32,7 +32,8 @@ StoreSettings StoreSettings::Load(const engine::ContentRoot* content) {
     engine::Log::Error(std::string("[GameConsts]cannot read ") + kStoreSettingsPath + "; store addresses are empty");
     return settings;
   }
-  const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  const auto parsed = engine::json::Parse(*text);
+  const nlohmann::json json = parsed ? *parsed : nlohmann::json();
   if (!json.is_object()) {
     engine::Log::Error(std::string("[GameConsts]") + kStoreSettingsPath + " is not a JSON object; store addresses are empty");
     return settings;

@@ -3,11 +3,13 @@
 // to_json/from_json) and the random analytics user id.
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/TypeName.h"
 
 namespace com::lumora::stagehand {
@@ -28,9 +30,10 @@ class FrameworkUtils {
   template <class T>
   static std::optional<T> JsonDeserialize(std::string_view text) {
     try {
-      const nlohmann::json json = nlohmann::json::parse(TrimByteOrderMarks(text));
-      if (json.is_null()) return std::nullopt;
-      return json.get<T>();
+      const auto json = engine::json::Parse(TrimByteOrderMarks(text));
+      if (!json) throw std::invalid_argument("the text is not readable JSON");
+      if (json->is_null()) return std::nullopt;
+      return json->template get<T>();
     } catch (const std::exception& e) {
       ReportDeserializeFailure(engine::PlainTypeName<T>(), e.what());
       return std::nullopt;

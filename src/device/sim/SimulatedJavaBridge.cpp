@@ -4,6 +4,7 @@
 
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace device::sim {
@@ -46,16 +47,15 @@ SimulatedDeviceSettings LoadSimulatedDeviceSettings(const engine::ContentRoot& c
   SimulatedDeviceSettings settings;
   auto text = content.ReadText("settings/device.json");
   if (!text) return settings;
-  auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
+  const auto parsed = engine::json::Parse(*text);
+  if (!parsed || !parsed->is_object()) {
     engine::Log::Warning("[SimulatedDevice]settings/device.json is not a JSON object; the defaults apply");
     return settings;
   }
   auto read = [&](const char* key, std::string& out) {
-    auto it = json.find(key);
-    if (it == json.end()) return;
-    if (it->is_string())
-      out = it->get<std::string>();
+    if (!engine::json::Member(*parsed, key)) return;
+    if (auto text = engine::json::Text(*parsed, key))
+      out = *text;
     else
       engine::Log::Warning(std::string("[SimulatedDevice]settings/device.json: ") + key + " is not a text");
   };
