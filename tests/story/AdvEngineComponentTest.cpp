@@ -98,6 +98,22 @@ TEST_F(EngineComponentTest, TriggerIsLoweredAfterEveryLateUpdate) {
   EXPECT_TRUE(world.manager->Marks().empty()) << "raises in the late phase release nothing";
 }
 
+TEST_F(EngineComponentTest, AFailingEndOfFrameWriteIsPacedReportedOnceAndStillTriedOnPause) {
+  const auto file = world.DataDir() / "system_params.json";
+  StoryWorld story;
+  AdvEngineComponent& adv = story.AddEngine(kStoryData / "engine", world.DataDir());
+  story.Boot();
+  adv.Params().SetInt("Money", 1);
+  engine::SetDurableWriteFaultAfterBytes(0);
+  story.RunFrames(600);  // ten seconds of a disk that refuses every write
+  EXPECT_EQ(story.LogLines().Count("could not write " + file.string()), 1u);
+  engine::SetDurableWriteFaultAfterBytes(std::nullopt);
+  story.Engine().SendPause(true);  // pausing does not wait for the pace
+  EXPECT_NE(engine::ReadWholeFile(file).value_or("").find("\"Money\": 1"), std::string::npos);
+  // Tried at frames 0, 3, 8, 17, ... 518: nine attempts in 600 frames, not 600.
+  EXPECT_TRUE(story.Logged("wrote " + file.string() + " again after 9 failed attempts"));
+}
+
 TEST_F(EngineComponentTest, SystemValuesAreWrittenByTheEndOfTheFrameAndSurviveARestart) {
   const auto file = world.DataDir() / "system_params.json";
   {
