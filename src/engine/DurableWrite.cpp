@@ -178,7 +178,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
 std::optional<std::filesystem::path> KeepDamagedCopy(const std::filesystem::path& file, std::string_view bytes) {
   auto copy = std::filesystem::path(file.string() + ".damaged");
   std::error_code ec;
+  // The same damage found again at the next start is already kept.
   for (int n = 2; std::filesystem::exists(copy, ec) && n < 1000; ++n) {
+    if (ReadWholeFile(copy) == bytes) return copy;
     copy = std::filesystem::path(file.string() + ".damaged." + std::to_string(n));
   }
   if (!WriteFileDurably(copy, bytes)) return std::nullopt;

@@ -37,8 +37,9 @@ inline constexpr size_t kMaxImageFileBytes = 64u << 20;
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes = kMaxTextFileBytes);
 
 // Keeps the bytes of a damaged file beside it as "<file>.damaged" (".damaged.2", ... when an
-// earlier copy is there: one damage never replaces the copy of another), so that writing over the
-// file loses nothing. The copy's path, or nothing (logged) when it could not be written.
+// earlier copy is there: one damage never replaces the copy of another; a copy of the same bytes
+// is not made twice), so that writing over the file loses nothing. The copy's path, or nothing
+// (logged) when it could not be written.
 std::optional<std::filesystem::path> KeepDamagedCopy(const std::filesystem::path& file, std::string_view bytes);
 
 // The temporary name used beside a target; a left-over one is never read.

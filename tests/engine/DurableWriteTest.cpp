@@ -111,6 +111,8 @@ TEST_F(DurableWriteTest, ReadingRefusesWhatIsNotARegularFileOrIsTooLarge) {
 TEST_F(DurableWriteTest, DamagedCopiesNeverReplaceAnEarlierOne) {
   EXPECT_EQ(KeepDamagedCopy(file, "one"), std::filesystem::path(file.string() + ".damaged"));
   EXPECT_EQ(KeepDamagedCopy(file, "two"), std::filesystem::path(file.string() + ".damaged.2"));
+  EXPECT_EQ(KeepDamagedCopy(file, "one"), std::filesystem::path(file.string() + ".damaged")) << "already kept";
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".damaged.3"));
   EXPECT_EQ(ReadWholeFile(file.string() + ".damaged"), "one");
   EXPECT_EQ(ReadWholeFile(file.string() + ".damaged.2"), "two");
 }
