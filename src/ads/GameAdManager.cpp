@@ -166,6 +166,12 @@ void GameAdManager::ShowVideo(AdAction tempSuccessAction, AdAction failAction) {
   if (failAction) failAction();
 }
 
+engine::AsyncOperation<VideoOutcome> GameAdManager::ShowVideo() {
+  engine::AsyncOperation<VideoOutcome> outcome;
+  ShowVideo([outcome] { outcome.Complete(VideoOutcome::Watched); }, [outcome] { outcome.Complete(VideoOutcome::Failed); });
+  return outcome;
+}
+
 bool GameAdManager::getRewardOK() {
   StagehandAdTemplate* reward = RewardProvider();
   return reward && reward->IsVideoAdAvaliable();

@@ -21,6 +21,9 @@ struct GameAdPlatformHooks {
   std::function<void(std::string_view title, std::string_view message)> showAlert;
 };
 
+// How a rewarded video ended.
+enum class VideoOutcome { Watched, Failed };
+
 class GameAdManager : public com::lumora::stagehand::SingletonComponent<GameAdManager> {
   SN_COMPONENT(GameAdManager)
  public:
@@ -48,6 +51,9 @@ class GameAdManager : public com::lumora::stagehand::SingletonComponent<GameAdMa
   // Ends in exactly one of the two actions once the provider reports; with adverts removed the
   // success action runs inside this call.
   void ShowVideo(AdAction tempSuccessAction, AdAction failAction);
+  // The same for a routine: `co_await ads->ShowVideo()` gives the outcome (at once with adverts
+  // removed).
+  engine::AsyncOperation<VideoOutcome> ShowVideo();
   bool getRewardOK();
 
   // How often interstitials show, as the remote configuration last set it (5 until then).

@@ -66,6 +66,17 @@ class Dialog : public engine::Component, public DialogTranscript {
   // (empty when the template cannot be loaded).
   static engine::Observable<Dialog*> ShowAsObservable(engine::SceneObject& parent, const Setting& setting);
 
+  // The same in a routine: `co_await Dialog::Show(parent, type)` gives the shown dialog, or an
+  // empty handle when it could not be shown.
+  static dialogs::Shown<Dialog> Show(engine::SceneObject& parent, Setting::Type type) {
+    return dialogs::Shown<Dialog>(ShowAsObservable(parent, type));
+  }
+  static dialogs::Shown<Dialog> Show(engine::SceneObject& parent, const Setting& setting) {
+    return dialogs::Shown<Dialog>(ShowAsObservable(parent, setting));
+  }
+  // `co_await dialog->Answer()`: the button pressed first, or Closed when it goes without one.
+  dialogs::AnswerOf<Dialog> Answer() { return dialogs::AnswerOf<Dialog>(*this); }
+
   // One value per click. Both buttons are made non-interactable before a click is delivered, so
   // no second click on either button can follow.
   engine::Observable<engine::Unit> OnClickYesAsObservable() const;

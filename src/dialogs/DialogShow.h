@@ -11,6 +11,58 @@
 #include "engine/Reactive.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
+#include "engine/StreamAwait.h"
+
+namespace dialogs {
+
+enum class DialogAnswer { Yes, No, Closed };
+
+// co_await dialogs::Shown(D::ShowAsObservable(...)) in a routine: the dialog once shown, or an
+// empty handle when it could not be shown.
+template <class D>
+class Shown {
+ public:
+  explicit Shown(engine::Observable<D*> shown) : first_({std::move(shown)}) {}
+  bool await_ready() { return first_.await_ready(); }
+  void await_suspend(engine::Routine::Handle h) { first_.await_suspend(h); }
+  engine::Handle<D> await_resume() {
+    auto dialog = first_.await_resume();
+    return engine::Handle<D>(dialog ? *dialog : nullptr);
+  }
+
+ private:
+  engine::FirstValue<D*> first_;
+};
+
+// co_await dialogs::AnswerOf(dialog): Yes or No, whichever button is pressed first, or Closed
+// when the dialog goes without either.
+template <class D>
+class AnswerOf {
+ public:
+  explicit AnswerOf(D& dialog)
+      : first_({dialog.OnClickYesAsObservable().Select([](const auto&) { return DialogAnswer::Yes; }),
+                dialog.OnClickNoAsObservable().Select([](const auto&) { return DialogAnswer::No; })},
+               &dialog.Scope()) {}
+  bool await_ready() { return first_.await_ready(); }
+  void await_suspend(engine::Routine::Handle h) { first_.await_suspend(h); }
+  DialogAnswer await_resume() { return first_.await_resume().value_or(DialogAnswer::Closed); }
+
+ private:
+  engine::FirstValue<DialogAnswer> first_;
+};
+
+// co_await dialogs::YesOf(dialog): what the Yes button delivers, or nothing when the dialog goes
+// without it (the No button, for one).
+template <class T>
+engine::FirstValue<T> FirstUntilGone(engine::Observable<T> stream, engine::OwnerScope& dialogScope) {
+  return engine::FirstValue<T>({std::move(stream)}, &dialogScope);
+}
+template <class D>
+auto YesOf(D& dialog) {
+  return FirstUntilGone(dialog.OnClickYesAsObservable(), dialog.Scope());
+}
+
+}  // namespace dialogs
 
 namespace dialogs::detail {
 

@@ -12,7 +12,10 @@
 #include "engine/DateTime.h"
 #include "engine/Object.h"
 #include "engine/Reactive.h"
+#include "engine/Routine.h"
 #include "framework/Singleton.h"
+
+enum class VideoOutcome;  // ads/GameAdManager.h
 
 namespace story {
 class AdvEngineComponent;
@@ -54,6 +57,10 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
   // "StaminaRecoverVideoTime" and then runs onComplete; a failed one shows the advert error and
   // runs onError once the player has closed it. Either callback may be empty.
   static void ShowRecoveryVideo(std::function<void()> onComplete = nullptr, std::function<void()> onError = nullptr);
+  // The same for a routine: `co_await GameManager::ShowRecoveryVideo(scope)` gives Watched once
+  // the refill is paid, Failed once the advert error has been closed. The flow belongs to the
+  // scope and ends with it.
+  static engine::AsyncOperation<VideoOutcome> ShowRecoveryVideo(engine::OwnerScope& owner);
 
   // Notification 101, nine hours from now (the hub calls it when the bonus is claimed).
   static void LoginBonusNotification();
@@ -79,6 +86,9 @@ class GameManager : public com::lumora::stagehand::SceneSingleton<GameManager> {
  private:
   ScenarioEngineView FindEngine() const;
   void PayRecoveryVideo();
+  static bool CanShowRecoveryVideo();
+  static engine::Routine RecoveryVideo(engine::Handle<GameManager> clock,
+                                       std::function<void(VideoOutcome)> report);
   void StaminaStep(story::ParameterStore& params, int stamina);
   void TimerStep(story::ParameterStore& params);
   void RestartInterval();

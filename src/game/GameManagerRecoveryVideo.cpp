@@ -1,4 +1,5 @@
-#include <memory>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "ads/GameAdManager.h"
@@ -12,56 +13,70 @@
 
 namespace Others {
 namespace {
-
 constexpr const char* kTag = "[GameManager]";
-
-// The advert error; onError runs when the player closes it. Without a UI layer to show it on,
-// the caller still hears of the failure at once.
-void ShowVideoError(std::function<void()> onError) {
-  story::SystemUi* ui = story::SystemUi::Find();
-  if (!ui) {
-    engine::Log::Error(std::string(kTag) + "no system UI layer for the advert error");
-    if (onError) onError();
-    return;
-  }
-  auto delivered = std::make_shared<bool>(false);
-  Dialog::ShowAsObservable(ui->DialogParent(), Dialog::Setting::Type::ErrorFaildLoadingAd)
-      .Subscribe(
-          [onError, delivered](Dialog* const& dialog) {
-            *delivered = true;
-            std::move(dialog->OnClickNoAsObservable().Subscribe([onError](const engine::Unit&) {
-              if (onError) onError();
-            })).AddTo(*dialog);
-          },
-          [onError, delivered] {
-            if (*delivered) return;
-            engine::Log::Error(std::string(kTag) + "the advert error could not be shown");
-            if (onError) onError();
-          })
-      .Forget();
-}
-
 }  // namespace
 
-void GameManager::ShowRecoveryVideo(std::function<void()> onComplete, std::function<void()> onError) {
+bool GameManager::CanShowRecoveryVideo() {
+  if (Instance() && GameAdManager::Instance()) return true;
+  // Nothing can be paid; a caller waiting for an answer hears of a failure.
+  engine::Log::Error(std::string(kTag) + "no economy clock or advert manager; no recovery video");
+  return false;
+}
+
+engine::Routine GameManager::RecoveryVideo(engine::Handle<GameManager> clock,
+                                           std::function<void(VideoOutcome)> report) {
+  const VideoOutcome outcome = co_await GameAdManager::Instance()->ShowVideo();
+  if (outcome == VideoOutcome::Watched) {
+    if (GameManager* gm = clock.Get())
+      gm->PayRecoveryVideo();
+    else
+      engine::Log::Error(std::string(kTag) + "the economy clock has gone; the watched video pays nothing");
+    report(VideoOutcome::Watched);
+    co_return;
+  }
+  story::SystemUi* ui = story::SystemUi::Find();
+  if (!ui) {
+    // The caller still hears of the failure at once.
+    engine::Log::Error(std::string(kTag) + "no system UI layer for the advert error");
+    report(VideoOutcome::Failed);
+    co_return;
+  }
+  auto error = co_await Dialog::Show(ui->DialogParent(), Dialog::Setting::Type::ErrorFaildLoadingAd);
+  if (!error) {
+    engine::Log::Error(std::string(kTag) + "the advert error could not be shown");
+    report(VideoOutcome::Failed);
+    co_return;
+  }
+  // Only its Close reports; a dialog taken away otherwise reports nothing.
+  if (co_await error->Answer() == dialogs::DialogAnswer::No) report(VideoOutcome::Failed);
+}
+
+engine::AsyncOperation<VideoOutcome> GameManager::ShowRecoveryVideo(engine::OwnerScope& owner) {
+  engine::AsyncOperation<VideoOutcome> outcome;
+  if (!CanShowRecoveryVideo()) {
+    outcome.Complete(VideoOutcome::Failed);
+    return outcome;
+  }
   GameManager* self = Instance();
-  GameAdManager* ads = self ? GameAdManager::Instance() : nullptr;
-  if (!ads) {
-    // Nothing can be paid; a caller waiting for an answer hears of a failure.
-    engine::Log::Error(std::string(kTag) + "no economy clock or advert manager; no recovery video");
+  self->GetEngine().StartRoutine(
+      owner, RecoveryVideo(engine::Handle<GameManager>(self), [outcome](VideoOutcome o) { outcome.Complete(o); }));
+  return outcome;
+}
+
+void GameManager::ShowRecoveryVideo(std::function<void()> onComplete, std::function<void()> onError) {
+  if (!CanShowRecoveryVideo()) {
     if (onError) onError();
     return;
   }
-  engine::Handle<GameManager> clock(self);
-  ads->ShowVideo(
-      [clock, onComplete = std::move(onComplete)] {
-        if (GameManager* gm = clock.Get())
-          gm->PayRecoveryVideo();
-        else
-          engine::Log::Error(std::string(kTag) + "the economy clock has gone; the watched video pays nothing");
-        if (onComplete) onComplete();
-      },
-      [onError = std::move(onError)] { ShowVideoError(onError); });
+  // Without a caller to own it, the flow belongs to the economy clock.
+  GameManager* self = Instance();
+  self->GetEngine().StartRoutine(self->Scope(),
+                                 RecoveryVideo(engine::Handle<GameManager>(self),
+                                               [onComplete = std::move(onComplete), onError = std::move(onError)](
+                                                   VideoOutcome outcome) {
+                                                 const auto& then = outcome == VideoOutcome::Watched ? onComplete : onError;
+                                                 if (then) then();
+                                               }));
 }
 
 void GameManager::PayRecoveryVideo() {

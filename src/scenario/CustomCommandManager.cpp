@@ -54,7 +54,7 @@ const CustomCommandManager::Entry* CustomCommandManager::FindEntry(std::string_v
       {CommandShowAnimationBgOff, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowAnimationBgOff>(row, m._animationBgParent); }},
       {CommandTimeStamp, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandTimeStamp>(row); }},
       {CommandTodayTimeStamped, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandTodayTimeStamped>(row); }},
-      {CommandShowDialog, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowDialog>(row, engine::Handle<engine::SceneObject>(m.SystemUiTransform())); }},
+      {CommandShowDialog, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowDialog>(row, engine::Handle<engine::SceneObject>(m.SystemUiTransform()), m._loadingWith); }},
       {CommandShowRewardVideo, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowRewardVideo>(row); }},
       {CommandShowInterstitial, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowInterstitial>(row); }},
       {CommandCheckStamina, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandCheckStamina>(row); }},
@@ -72,15 +72,20 @@ void CustomCommandManager::OnEngineBoot(story::AdvEngine& engine) {
   engine.DataManager().SetCharacterName("おとめ", "{player_name}");
   // The hook may outlive this component; the handler then finds nothing to build with.
   engine::Handle<CustomCommandManager> self(this);
-  hook_ = engine.CommandHook().Add([self](const std::string& id, Row row, Data dataManager, Made& command) {
-    if (CustomCommandManager* manager = self.Get()) manager->CreateCustomCommand(id, row, dataManager, command);
+  // The hook runs only inside this engine's scenario load, so its variables are there.
+  const story::IVariables* variables = &engine.Param();
+  hook_ = engine.CommandHook().Add([self, variables](const std::string& id, Row row, Data dataManager, Made& command) {
+    if (CustomCommandManager* manager = self.Get()) manager->CreateCustomCommand(id, row, dataManager, command, variables);
   });
 }
 
-void CustomCommandManager::CreateCustomCommand(const std::string& id, Row row, Data dataManager, Made& command) {
+void CustomCommandManager::CreateCustomCommand(const std::string& id, Row row, Data dataManager, Made& command,
+                                               const story::IVariables* variables) {
   const Entry* entry = FindEntry(id);
   if (!entry) return;
+  _loadingWith = variables;
   command = entry->make(*this, row, dataManager);
+  _loadingWith = nullptr;
 }
 
 engine::SceneObject* CustomCommandManager::SystemUiTransform() {

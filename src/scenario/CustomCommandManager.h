@@ -16,6 +16,7 @@ namespace story {
 class AdvEngine;
 class CommandBase;
 class CustomCommandHook;
+class IVariables;
 class ScenarioRow;
 class SettingDataManager;
 class SystemUi;
@@ -53,8 +54,10 @@ class CustomCommandManager : public story::CustomCommandManagerBase {
 
   // Builds the command for a game command name (exact letter case) into `command`; any other
   // name leaves the slot as it was.
+  // `variables` are those of the engine that reads the scenario; commands that check their
+  // arguments against its tables at load do so only when given them.
   void CreateCustomCommand(const std::string& id, const story::ScenarioRow& row, story::SettingDataManager& dataManager,
-                           std::unique_ptr<story::CommandBase>& command);
+                           std::unique_ptr<story::CommandBase>& command, const story::IVariables* variables = nullptr);
 
   // The system-UI layer's object, looked up once when first needed.
   engine::SceneObject* SystemUiTransform();
@@ -71,6 +74,7 @@ class CustomCommandManager : public story::CustomCommandManagerBase {
   engine::Handle<engine::SceneObject> _animationBgParent;
   engine::Handle<story::SystemUi> _systemUi;
   engine::Subscription hook_;
+  const story::IVariables* _loadingWith = nullptr;  // during CreateCustomCommand only
   const story::CustomCommandHook* hookedTo_ = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "scenario/CustomCommandShowDialog.h"
 
-#include <memory>
 #include <utility>
 
 #include "ads/GameAdManager.h"
@@ -12,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/Header.h"
+#include "scenario/CommandSupport.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
 #include "story/SystemUi.h"
@@ -33,20 +33,37 @@ constexpr std::string_view kStaminaMax = "StaminaMax";
 constexpr std::string_view kCoinEmpty = "CoinEmpty";
 
 using Type = Dialog::Setting::Type;
+using dialogs::DialogAnswer;
 
-std::string TableText(story::AdvEngine& engine, const std::string& key) {
-  auto value = engine.Param().TryGet(key);
+std::string TableText(const story::IVariables& variables, const std::string& key) {
+  auto value = variables.TryGet(key);
   return value && value->IsString() ? value->AsString() : std::string();
 }
+
+bool IsNamedKind(std::string_view kind) {
+  for (std::string_view named : {kInputName, kReview, kResetToday, kEndPart, kCharaEvent, kRewardSelection,
+                                 kRewardByteSelection, kStaminaMax, kCoinEmpty})
+    if (kind == named) return true;
+  return false;
+}
+
+std::string Entry(const std::string& kind) { return "DialogTbl[" + kind + "]"; }
+
+std::string Prefix(const story::ScenarioRow& row) { return std::string("[") + kTag + "]" + row.Where() + ": "; }
 
 }  // namespace
 
 CustomCommandShowDialog::CustomCommandShowDialog(const story::ScenarioRow& row,
-                                                 engine::Handle<engine::SceneObject> transform)
+                                                 engine::Handle<engine::SceneObject> transform,
+                                                 const story::IVariables* variables)
     : CommandBase(row), _dialogType(row.ReadString("Arg1")), _transform(std::move(transform)) {
   // Columns a kind has no use for are not read, so they are not checked as labels either.
   if (_dialogType != kStaminaMax && _dialogType != kCoinEmpty) _yesJumpLabel = row.ReadLabel("Arg2");
   if (_dialogType != kInputName) _noJumpLabel = row.ReadLabel("Arg3");
+  if (variables && !IsNamedKind(_dialogType) && TableText(*variables, Entry(_dialogType) + ".OK").empty() &&
+      TableText(*variables, Entry(_dialogType) + ".NO").empty())
+    row.ReportError("unknown dialog kind '" + _dialogType +
+                    "': not a built-in kind, and \"DialogTbl\" gives it no button caption");
 }
 
 std::vector<std::string> CustomCommandShowDialog::GetExtraStepIds(const story::CommandBase*) const {
@@ -62,14 +79,15 @@ std::vector<std::string> CustomCommandShowDialog::GetJumpLabels() const {
 }
 
 Dialog::Setting CustomCommandShowDialog::ReadSetting(story::AdvEngine& engine) const {
-  const std::string entry = "DialogTbl[" + _dialogType + "]";
+  const std::string entry = Entry(_dialogType);
+  const story::IVariables& table = engine.Param();
   Dialog::Setting setting;
-  setting.Title = TableText(engine, entry + ".Title");
-  setting.Message = TableText(engine, entry + ".Message");
-  setting.YesButtonTitle = TableText(engine, entry + ".OK");
-  setting.YesButtonSubTitle = TableText(engine, entry + ".OK_Sub");
-  setting.NoButtonTitle = TableText(engine, entry + ".NO");
-  setting.NoButtonSubTitle = TableText(engine, entry + ".NO_Sub");
+  setting.Title = TableText(table, entry + ".Title");
+  setting.Message = TableText(table, entry + ".Message");
+  setting.YesButtonTitle = TableText(table, entry + ".OK");
+  setting.YesButtonSubTitle = TableText(table, entry + ".OK_Sub");
+  setting.NoButtonTitle = TableText(table, entry + ".NO");
+  setting.NoButtonSubTitle = TableText(table, entry + ".NO_Sub");
   return setting;
 }
 
@@ -86,231 +104,211 @@ engine::SceneObject& CustomCommandShowDialog::UiParent(engine::SceneObject& dial
   return ui ? ui->UiParent() : dialogParent;
 }
 
+void CustomCommandShowDialog::ReportNotShown() const {
+  engine::Log::Warning(Prefix(Row()) + "a dialog of the '" + _dialogType + "' kind could not be shown; going on");
+}
+
 void CustomCommandShowDialog::DoCommand(story::AdvEngine& engine) {
   _enggne = &engine;
-  running_ = true;
+  flow_.Start(*this, FlowFor(engine), kTag);
+}
+
+engine::Routine CustomCommandShowDialog::FlowFor(story::AdvEngine& engine) {
   const Dialog::Setting setting = ReadSetting(engine);
+  engine::Handle<engine::SceneObject> parent(DialogParent());
+  // Nobody could answer, so nothing would ever let the scenario go on.
+  if (!parent) return GoOn("no system UI layer for the '" + _dialogType + "' dialog; going on");
+  if (_dialogType == kInputName) return AskName(parent, setting);
+  if (_dialogType == kReview) return AskReview(parent);
+  if (_dialogType == kResetToday) return AskResetToday(parent);
+  if (_dialogType == kEndPart) return AskEndPart(parent);
+  if (_dialogType == kCharaEvent) return AskCharaEvent(parent);
+  if (_dialogType == kRewardSelection || _dialogType == kRewardByteSelection)
+    return AskFromTable(parent, setting, Answer::RewardedVideo, Answer::Jumps);
+  if (_dialogType == kStaminaMax || _dialogType == kCoinEmpty)
+    return AskFromTable(parent, setting, Answer::Ignored, Answer::Jumps);
+  return AskFromTable(parent, setting, Answer::Jumps, Answer::Jumps);
+}
 
-  engine::SceneObject* parent = DialogParent();
-  if (!parent) {
-    // Nobody could answer, so nothing would ever let the scenario go on.
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no system UI layer for the '" + _dialogType +
-                       "' dialog; going on");
+engine::Routine CustomCommandShowDialog::GoOn(std::string why) {
+  engine::Log::Error(Prefix(Row()) + why);
+  Jump({});
+  co_return;
+}
+
+engine::Routine CustomCommandShowDialog::AskName(engine::Handle<engine::SceneObject> parent,
+                                                 Dialog::Setting setting) {
+  auto dialog = co_await dialogs::Shown(Scripts::UI::InputDialog::ShowAsObservable(*parent, setting));
+  if (!dialog) {
+    ReportNotShown();
     Jump({});
-  } else if (_dialogType == kInputName) {
-    ShowInputName(*parent, setting);
-  } else if (_dialogType == kReview) {
-    ShowReview(*parent);
-  } else if (_dialogType == kResetToday) {
-    ShowResetToday(*parent);
-  } else if (_dialogType == kEndPart) {
-    ShowEndPart(*parent);
-  } else if (_dialogType == kCharaEvent) {
-    ShowCharaEvent(*parent);
-  } else if (_dialogType == kRewardSelection || _dialogType == kRewardByteSelection) {
-    ShowTableDialog(*parent, setting, Answer::RewardedVideo, Answer::Jumps);
-  } else if (_dialogType == kStaminaMax || _dialogType == kCoinEmpty) {
-    ShowTableDialog(*parent, setting, Answer::Ignored, Answer::Jumps);
-  } else {
-    ShowTableDialog(*parent, setting, Answer::Jumps, Answer::Jumps);
+    co_return;
   }
-  running_ = false;
-}
-
-template <class D>
-void CustomCommandShowDialog::WhenShown(const engine::Observable<D*>& shown, std::function<void(D&)> onShown,
-                                        std::function<void()> orElse) {
-  auto delivered = std::make_shared<bool>(false);
-  shown
-      .Subscribe(
-          [delivered, onShown = std::move(onShown), life = life_.Watch()](D* const& dialog) {
-            *delivered = true;
-            if (!life.expired() && dialog) onShown(*dialog);
-          },
-          [this, delivered, orElse = std::move(orElse), life = life_.Watch()] {
-            if (*delivered || life.expired()) return;
-            // A player who has reviewed already is not asked again: the story simply goes on.
-            if (_dialogType != kReview)
-              engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": a dialog of the '" +
-                                   _dialogType + "' kind could not be shown; going on");
-            if (orElse)
-              orElse();
-            else
-              Jump({});
-          })
-      .Forget();
-}
-
-void CustomCommandShowDialog::ShowInputName(engine::SceneObject& parent, const Dialog::Setting& setting) {
-  WhenShown<Scripts::UI::InputDialog>(
-      Scripts::UI::InputDialog::ShowAsObservable(parent, setting), [this](Scripts::UI::InputDialog& dialog) {
-        std::move(dialog.OnClickYesAsObservable().Subscribe(
-                      [this, life = life_.Watch()](const Scripts::UI::InputDialog::Texts& names) {
-                        if (life.expired() || !_enggne) return;
-                        story::IVariables& params = _enggne->Param();
-                        params.Set("last_name", story::Value(names[0]));
-                        params.Set("first_name", story::Value(names[1]));
-                        params.Set("player_name", story::Value(names[0] + " " + names[1]));
-                        Jump(_yesJumpLabel);
-                      }))
-            .AddTo(dialog);
-      });
-}
-
-void CustomCommandShowDialog::ShowReview(engine::SceneObject& parent) {
-  WhenShown<Scripts::UI::ReviewDialog>(
-      Scripts::UI::ReviewDialog::ShowAsObservable(parent), [this](Scripts::UI::ReviewDialog& dialog) {
-        std::move(dialog.OnClickYesAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (!life.expired()) Jump(_yesJumpLabel);
-        })).AddTo(dialog);
-        std::move(dialog.OnClickNoAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (!life.expired()) Jump(_noJumpLabel);
-        })).AddTo(dialog);
-      });
-}
-
-void CustomCommandShowDialog::ShowResetToday(engine::SceneObject& parent) {
-  ShowHeader(false);
-  WhenShown<Scripts::UI::ResetDialog>(
-      Scripts::UI::ResetDialog::ShowAsObservable(UiParent(parent), Type::ResetToday),
-      [this](Scripts::UI::ResetDialog& dialog) {
-        std::move(dialog.OnClickYesAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (life.expired()) return;
-          auto showHeader = [this, life] {
-            if (!life.expired()) ShowHeader(true);
-          };
-          ShowRewardAd(showHeader, showHeader);
-        })).AddTo(dialog);
-        std::move(dialog.OnClickNoAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (life.expired()) return;
-          Jump(_noJumpLabel);
-          ShowHeader(true);
-        })).AddTo(dialog);
-      },
-      [this] {
-        Jump({});
-        ShowHeader(true);
-      });
-}
-
-void CustomCommandShowDialog::ShowEndPart(engine::SceneObject& parent) {
-  // The end of a part shows the texts of the day reset, as its template expects.
-  WhenShown<Scripts::UI::EndPartDialog>(
-      Scripts::UI::EndPartDialog::ShowAsObservable(parent, Type::ResetToday),
-      [this](Scripts::UI::EndPartDialog& dialog) {
-        std::move(dialog.OnClickYesAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (!life.expired()) ShowRewardAd();
-        })).AddTo(dialog);
-        std::move(dialog.OnClickNoAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (!life.expired()) Jump(_noJumpLabel);
-        })).AddTo(dialog);
-      });
-}
-
-void CustomCommandShowDialog::ShowCharaEvent(engine::SceneObject& parent) {
-  WhenShown<Scripts::UI::CharaEventDialog>(
-      Scripts::UI::CharaEventDialog::ShowAsObservable(UiParent(parent), Type::CharaEvent),
-      [this](Scripts::UI::CharaEventDialog& dialog) {
-        std::move(dialog.OnClickYesAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (!life.expired()) PayCharaEvent();
-        })).AddTo(dialog);
-        std::move(dialog.OnClickNoAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-          if (!life.expired()) Jump(_noJumpLabel);
-        })).AddTo(dialog);
-      });
-}
-
-void CustomCommandShowDialog::PayCharaEvent() {
-  if (!_enggne) return;
+  // No is not handled: it only closes the dialog.
+  const auto names = co_await dialogs::YesOf(*dialog);
+  if (!names || !_enggne) co_return;
   story::IVariables& params = _enggne->Param();
-  const auto money = params.TryGet("Money");
-  const int coins = money && money->IsInt() ? money->AsInt() : 0;
-  if (!money || !money->IsInt())
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": \"Money\" is not an integer parameter");
-  if (coins < CharaEventPrice) {
-    engine::SceneObject* parent = DialogParent();
-    if (!parent) return;
-    // Back to the character event once the player has read why nothing was paid.
-    WhenShown<Dialog>(Dialog::ShowAsObservable(*parent, Type::CoinEmpty), [this](Dialog& dialog) {
-      std::move(dialog.OnClickNoAsObservable().Subscribe([this, life = life_.Watch()](const engine::Unit&) {
-        if (!life.expired() && _enggne) DoCommand(*_enggne);
-      })).AddTo(dialog);
-    });
-    return;
-  }
-  params.Set("Money", story::Value(coins - CharaEventPrice));
+  params.Set("last_name", story::Value((*names)[0]));
+  params.Set("first_name", story::Value((*names)[1]));
+  params.Set("player_name", story::Value((*names)[0] + " " + (*names)[1]));
   Jump(_yesJumpLabel);
 }
 
-void CustomCommandShowDialog::ShowTableDialog(engine::SceneObject& parent, const Dialog::Setting& setting, Answer yes,
-                                              Answer no) {
-  if (setting.YesButtonTitle.empty() && setting.NoButtonTitle.empty())
-    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": \"DialogTbl\" gives the '" + _dialogType +
-                         "' dialog no button caption; nobody can answer it");
-  auto answer = [this](Answer what, const std::string& label) {
-    return [this, what, label, life = life_.Watch()](const engine::Unit&) {
-      if (life.expired()) return;
-      if (what == Answer::Jumps) Jump(label);
-      if (what == Answer::RewardedVideo) ShowRewardAd();
-    };
-  };
-  WhenShown<Dialog>(Dialog::ShowAsObservable(parent, setting), [=, this](Dialog& dialog) {
-    // A button the kind does not handle only closes its dialog.
-    if (yes != Answer::Ignored)
-      std::move(dialog.OnClickYesAsObservable().Subscribe(answer(yes, _yesJumpLabel))).AddTo(dialog);
-    if (no != Answer::Ignored)
-      std::move(dialog.OnClickNoAsObservable().Subscribe(answer(no, _noJumpLabel))).AddTo(dialog);
-  });
+engine::Routine CustomCommandShowDialog::AskReview(engine::Handle<engine::SceneObject> parent) {
+  auto dialog = co_await dialogs::Shown(Scripts::UI::ReviewDialog::ShowAsObservable(*parent));
+  if (!dialog) {
+    // A player who has reviewed already is not asked again: the story simply goes on.
+    Jump({});
+    co_return;
+  }
+  switch (co_await dialogs::AnswerOf(*dialog)) {
+    case DialogAnswer::Yes: Jump(_yesJumpLabel); break;
+    case DialogAnswer::No: Jump(_noJumpLabel); break;
+    case DialogAnswer::Closed: break;
+  }
 }
 
-void CustomCommandShowDialog::ShowRewardAd(std::function<void()> onComplete, std::function<void()> afterFailure) {
-  auto failed = [this, afterFailure, life = life_.Watch()] {
-    if (life.expired()) return;
-    engine::SceneObject* parent = DialogParent();
-    if (!parent) {
-      Jump(_noJumpLabel);
-      if (afterFailure) afterFailure();
-      return;
-    }
-    WhenShown<Dialog>(
-        Dialog::ShowAsObservable(*parent, Type::ErrorFaildLoadingAd),
-        [this, afterFailure](Dialog& dialog) {
-          auto closed = [this, afterFailure, life = life_.Watch()](const engine::Unit&) {
-            if (life.expired()) return;
-            Jump(_noJumpLabel);
-            if (afterFailure) afterFailure();
-          };
-          std::move(dialog.OnClickNoAsObservable().Subscribe(closed)).AddTo(dialog);
-        },
-        [this, afterFailure] {
-          Jump(_noJumpLabel);
-          if (afterFailure) afterFailure();
-        });
-  };
-  GameAdManager* ads = GameAdManager::Instance();
-  if (!ads) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no advert manager; taken as a failed video");
-    failed();
-    return;
+engine::Routine CustomCommandShowDialog::AskResetToday(engine::Handle<engine::SceneObject> parent) {
+  ShowHeader(false);
+  auto dialog = co_await dialogs::Shown(Scripts::UI::ResetDialog::ShowAsObservable(UiParent(*parent), Type::ResetToday));
+  if (!dialog) {
+    ReportNotShown();
+    Jump({});
+    ShowHeader(true);
+    co_return;
   }
-  ads->ShowVideo(
-      [this, onComplete = std::move(onComplete), life = life_.Watch()] {
-        if (life.expired()) return;
-        Jump(_yesJumpLabel);
-        if (onComplete) onComplete();
-      },
-      failed);
+  switch (co_await dialog->Answer()) {
+    case DialogAnswer::Yes:
+      // Watched or failed, the header comes back after the jump.
+      co_await ShowRewardAd();
+      ShowHeader(true);
+      break;
+    case DialogAnswer::No:
+      Jump(_noJumpLabel);
+      ShowHeader(true);
+      break;
+    case DialogAnswer::Closed: break;
+  }
+}
+
+engine::Routine CustomCommandShowDialog::AskEndPart(engine::Handle<engine::SceneObject> parent) {
+  // The end of a part shows the texts of the day reset, as its template expects.
+  auto dialog = co_await dialogs::Shown(Scripts::UI::EndPartDialog::ShowAsObservable(*parent, Type::ResetToday));
+  if (!dialog) {
+    ReportNotShown();
+    Jump({});
+    co_return;
+  }
+  switch (co_await dialog->Answer()) {
+    case DialogAnswer::Yes: co_await ShowRewardAd(); break;
+    case DialogAnswer::No: Jump(_noJumpLabel); break;
+    case DialogAnswer::Closed: break;
+  }
+}
+
+engine::Routine CustomCommandShowDialog::AskCharaEvent(engine::Handle<engine::SceneObject> parent) {
+  // Too few coins never leave the command: back to the character event once the player has read
+  // why nothing was paid.
+  for (;;) {
+    if (!parent) co_return;
+    auto dialog =
+        co_await dialogs::Shown(Scripts::UI::CharaEventDialog::ShowAsObservable(UiParent(*parent), Type::CharaEvent));
+    if (!dialog) {
+      ReportNotShown();
+      Jump({});
+      co_return;
+    }
+    const DialogAnswer answer = co_await dialog->Answer();
+    if (answer == DialogAnswer::No) Jump(_noJumpLabel);
+    if (answer != DialogAnswer::Yes) co_return;
+    if (PayCharaEvent()) {
+      Jump(_yesJumpLabel);
+      co_return;
+    }
+    engine::SceneObject* coinsParent = DialogParent();
+    if (!coinsParent) co_return;
+    auto coins = co_await Dialog::Show(*coinsParent, Type::CoinEmpty);
+    if (!coins) {
+      ReportNotShown();
+      Jump({});
+      co_return;
+    }
+    if (co_await coins->Answer() != DialogAnswer::No) co_return;
+    parent = engine::Handle<engine::SceneObject>(DialogParent());
+  }
+}
+
+bool CustomCommandShowDialog::PayCharaEvent() {
+  if (!_enggne) return false;
+  story::IVariables& params = _enggne->Param();
+  const auto money = params.TryGet("Money");
+  const int coins = money && money->IsInt() ? money->AsInt() : 0;
+  if (!money || !money->IsInt()) engine::Log::Error(Prefix(Row()) + "\"Money\" is not an integer parameter");
+  if (coins < CharaEventPrice) return false;
+  params.Set("Money", story::Value(coins - CharaEventPrice));
+  return true;
+}
+
+engine::Routine CustomCommandShowDialog::AskFromTable(engine::Handle<engine::SceneObject> parent,
+                                                      Dialog::Setting setting, Answer yes, Answer no) {
+  // A dialog without a caption on any button that leads on could only be looked at.
+  const bool answerable = (yes != Answer::Ignored && !setting.YesButtonTitle.empty()) ||
+                          (no != Answer::Ignored && !setting.NoButtonTitle.empty());
+  if (!answerable) {
+    engine::Log::Error(Prefix(Row()) +
+                       (IsNamedKind(_dialogType)
+                            ? "\"DialogTbl\" gives the '" + _dialogType + "' dialog no caption for a button that answers it"
+                            : "unknown dialog kind '" + _dialogType + "' (\"DialogTbl\" gives it no button caption)") +
+                       "; going on after the row");
+    Jump({});
+    co_return;
+  }
+  auto dialog = co_await Dialog::Show(*parent, setting);
+  if (!dialog) {
+    ReportNotShown();
+    Jump({});
+    co_return;
+  }
+  // A button the kind does not handle only closes its dialog.
+  const DialogAnswer answer = co_await dialog->Answer();
+  if (answer == DialogAnswer::Closed) co_return;
+  const Answer what = answer == DialogAnswer::Yes ? yes : no;
+  if (what == Answer::Jumps) Jump(answer == DialogAnswer::Yes ? _yesJumpLabel : _noJumpLabel);
+  if (what == Answer::RewardedVideo) co_await ShowRewardAd();
+}
+
+engine::AsyncOperation<VideoOutcome> CustomCommandShowDialog::ShowRewardAd() {
+  engine::AsyncOperation<VideoOutcome> outcome;
+  if (engine::Engine* game = detail::GameEngine(kTag)) game->StartRoutine(RunScope(), RewardAd(outcome));
+  return outcome;
+}
+
+engine::Routine CustomCommandShowDialog::RewardAd(engine::AsyncOperation<VideoOutcome> outcome) {
+  if (GameAdManager* ads = GameAdManager::Instance()) {
+    if (co_await ads->ShowVideo() == VideoOutcome::Watched) {
+      Jump(_yesJumpLabel);
+      outcome.Complete(VideoOutcome::Watched);
+      co_return;
+    }
+  } else {
+    engine::Log::Error(Prefix(Row()) + "no advert manager; taken as a failed video");
+  }
+  engine::SceneObject* parent = DialogParent();
+  if (!parent) {
+    Jump(_noJumpLabel);
+    outcome.Complete(VideoOutcome::Failed);
+    co_return;
+  }
+  auto error = co_await Dialog::Show(*parent, Type::ErrorFaildLoadingAd);
+  if (!error) ReportNotShown();
+  if (!error || co_await error->Answer() == DialogAnswer::No) {
+    Jump(_noJumpLabel);
+    outcome.Complete(VideoOutcome::Failed);
+  }
 }
 
 void CustomCommandShowDialog::Jump(const std::string& label) {
-  if (!_enggne) return;
-  if (label.empty() && running_) {
-    // A raise inside the run is undone before the wait starts; the end of the frame comes after.
-    detail::RaiseAtEndOfFrame(*_enggne, life_.Watch(), kTag);
-    return;
-  }
-  _enggne->RaiseCustomTrigger();
-  if (!label.empty()) _enggne->JumpScenario(label);
+  if (_enggne) flow_.Jump(*this, *_enggne, label, kTag);
 }
 
 void CustomCommandShowDialog::ShowHeader(bool shown) {
@@ -321,7 +319,7 @@ void CustomCommandShowDialog::ShowHeader(bool shown) {
   if (Header* header = header_.Get()) {
     header->Owner().SetActive(shown);
   } else {
-    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": no header bar in the scene");
+    engine::Log::Warning(Prefix(Row()) + "no header bar in the scene");
   }
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scenario/CommandSupport.h"
+#include "engine/Routine.h"
+#include "scenario/RowFlow.h"
 #include "story/Command.h"
 
 namespace ADV {
@@ -24,8 +25,10 @@ class CustomCommandShowRewardVideo : public story::CommandBase {
   std::string _tag;
   std::string _yesJumpLabel;
   std::string _noJumpLabel;
-  bool running_ = false;  // inside DoCommand, where a raised trigger is undone
-  detail::CommandLife life_;
+
+  // The row's run: the video, and after a failed one the advert error until it is closed.
+  engine::Routine Play(story::AdvEngine& engine);
+  detail::RowFlow flow_;
 };
 
 }  // namespace ADV

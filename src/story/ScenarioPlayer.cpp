@@ -339,9 +339,18 @@ void ScenarioPlayer::RunSteps() {
       // The command started, resumed, ended or stopped the scenario: carry on from there.
       if (generation != generation_) continue;
     }
-    if (CurrentStep()->IsWaiting(engine_)) break;
+    if (CurrentStep()->IsWaiting(engine_) && !JumpEndsWait()) break;
     FinishStep();
   }
+}
+
+bool ScenarioPlayer::JumpEndsWait() {
+  // A command holding for the trigger releases itself: its jump waits for the raise. Any other
+  // wait (a page, a timed wait, open choices) is left at once.
+  if (!pendingJump_ || dynamic_cast<const WaitCustomStep*>(CurrentStep())) return false;
+  pageWaiting_ = false;
+  CloseSelections();
+  return true;
 }
 
 void ScenarioPlayer::FinishStep() {

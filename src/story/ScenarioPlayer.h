@@ -111,8 +111,9 @@ class ScenarioPlayer {
 
   void RaiseCustomTrigger() { customTrigger_ = true; }
   bool IsCustomTriggerRaised() const { return customTrigger_; }
-  // Continues at the label once the current step has finished waiting (at once when it does
-  // not wait). Unknown label: logged, nothing happens. When nothing plays, starts there.
+  // Continues at the label in this frame's update; a step waiting for the custom trigger is
+  // left only once it has been raised. Unknown label: logged, nothing happens. When nothing
+  // plays, starts there.
   void JumpScenario(std::string label);
   // The same for a row index, for the engine's flow commands.
   void ContinueAtRow(size_t row);
@@ -177,6 +178,8 @@ class ScenarioPlayer {
   CommandBase* CurrentStep() const;
   void RunSteps();
   void FinishStep();
+  // True when a jump has been asked for that ends the current step's wait (it is then ended).
+  bool JumpEndsWait();
   void TickPage(double deltaSeconds);
   void RevealAll();
   void ReportLoad(const ScenarioRow& row, std::string_view message);

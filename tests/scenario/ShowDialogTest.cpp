@@ -32,8 +32,10 @@ const ADV::CustomCommandShowDialog* CommandAfter(EventStage& stage, const std::s
 TEST(ShowDialog, LabelsAreReadAndReportedOnlyForTheAnswersAKindTakes) {
   EventStage stage;
   // StaminaMax and CoinEmpty name an unknown Yes label, InputName an unknown No label: unread, so
-  // the scenario loads without a report.
-  EXPECT_TRUE(stage.scenario->Player().LoadErrors().empty()) << stage.scenario->Player().LoadErrors().front();
+  // the scenario loads with no report but the one for the kind nobody knows.
+  EXPECT_EQ(stage.scenario->Player().LoadErrors(),
+            (std::vector<std::string>{"[Scenario]events.tsv:98: unknown dialog kind 'NoSuchKind': not a built-in kind, "
+                                      "and \"DialogTbl\" gives it no button caption"}));
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"Name", {"Name_Yes"}},
       {"StaminaMax", {"StaminaMax_No"}},
@@ -264,14 +266,50 @@ TEST(ShowDialog, AReviewedPlayerIsNotAskedAndTheStoryGoesOnAfterTheRow) {
   EXPECT_EQ(stage.OpenDialogs(), 0u);
 }
 
-TEST(ShowDialog, AKindWithoutTableTextsIsReportedAsUnanswerable) {
+// A kind that is neither built in nor in the table would open a dialog without buttons that
+// holds the story for ever: it is reported at load (above) and the story goes on after the row.
+TEST(ShowDialog, AnUnknownKindShowsNothingAndGoesOnAfterTheRow) {
   EventStage stage;
   stage.Start("Unknown");
-  Dialog* dialog = stage.WaitFor<Dialog>();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_FALSE(stage.Visible(*dialog, "_btnYes"));
-  EXPECT_FALSE(stage.Visible(*dialog, "_btnNo"));
-  EXPECT_TRUE(stage.world.Logged("gives the 'NoSuchKind' dialog no button caption"));
+  EXPECT_EQ(stage.OpenDialogs(), 0u);
+  EXPECT_EQ(stage.Page(), "");  // released at the end of the frame of the run
+  stage.world.RunFrames(1);
+  EXPECT_EQ(stage.Page(), "Unknown after");
+  EXPECT_EQ(stage.OpenDialogs(), 0u);
+  EXPECT_TRUE(stage.world.Logged(
+      "events.tsv:98: unknown dialog kind 'NoSuchKind' (\"DialogTbl\" gives it no button caption); going on after "
+      "the row"));
+}
+
+// A built-in table kind whose table leaves every button that answers it without a caption.
+TEST(ShowDialog, ATableKindWithoutAnAnsweringCaptionGoesOnAfterTheRow) {
+  EventStage stage;
+  stage.Params().SetString("DialogTbl[StaminaMax].NO", "");
+  stage.Params().SetString("DialogTbl[StaminaMax].OK", "OK");  // shown, but it answers nothing
+  stage.Start("StaminaMax");
+  stage.world.RunFrames(1);
+  EXPECT_EQ(stage.Page(), "StaminaMax after");
+  EXPECT_EQ(stage.OpenDialogs(), 0u);
+  EXPECT_TRUE(stage.world.Logged("no caption for a button that answers it; going on after the row"));
+}
+
+// The answers belong to the run of the row: once the story has left it, a dialog still on screen
+// leads nowhere.
+TEST(ShowDialog, ADialogLeftOpenByAJumpAnswersNothing) {
+  for (const char* button : {"_btnYes", "_btnNo"}) {
+    SCOPED_TRACE(button);
+    EventStage stage;
+    stage.Start("GoOut");
+    Dialog* dialog = stage.WaitFor<Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    stage.scenario->Player().StartAt("Declined");
+    stage.world.RunFrames(1);
+    ASSERT_EQ(stage.Page(), "declined");
+    stage.Tap(*dialog, button);
+    stage.world.RunFrames(kHeldFrames);
+    EXPECT_EQ(stage.Page(), "declined");
+    EXPECT_EQ(stage.OpenDialogs(), 0u);
+  }
 }
 
 }  // namespace

@@ -109,12 +109,44 @@ TEST(CheckStamina, AFailedVideoAsksAgainAndReleasesTheStoryInTheSameMoment) {
   EXPECT_EQ(stage.Params().GetInt("Stamina"), 0);
   EXPECT_EQ(stage.Params().GetString("StaminaRecoverVideoTime"), before);
 
-  // The stamina dialog left on screen keeps its answers: No still leads to the Arg3 label, taken
-  // once the page the story went on to has been read.
+  // The stamina dialog left on screen keeps its answers: No still leads to the Arg3 label at once,
+  // although the page the story went on to waits to be read.
   stage.Tap(*again, "_btnNo");
-  EXPECT_EQ(stage.Page(), "checked");
-  stage.Next();
   EXPECT_EQ(stage.Page(), "declined");
+}
+
+// The offer made again after a failed video outlives the row's run. A video watched from it pays,
+// but must not release whatever row holds the story by then.
+TEST(CheckStamina, AVideoWatchedAfterTheRowWasLeftReleasesNoOtherRow) {
+  EventStage stage;
+  stage.ads->next = Video::Failed;
+  stage.Params().SetInt("Stamina", 0);
+  stage.Start("CheckThenAsk");
+  Dialog* dialog = stage.WaitFor<Dialog>();
+  ASSERT_NE(dialog, nullptr);
+  stage.Tap(*dialog, "_btnYes");
+  Dialog* error = stage.WaitFor<Dialog>();
+  ASSERT_NE(error, nullptr);
+  stage.Tap(*error, "_btnNo");
+
+  // The story has gone on to the next row, which asks its own question over the offer.
+  Dialog* question = stage.Open<Dialog>();
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->TitleForTranscript(), "出门");
+  Dialog* offer = nullptr;
+  for (auto* d : stage.world.Engine().FindComponentsOfType<Dialog>())
+    if (d != question && !d->IsClosing() && d->TitleForTranscript() == "体力恢复") offer = d;
+  ASSERT_NE(offer, nullptr);
+
+  stage.ads->next = Video::Watched;
+  stage.Tap(*offer, "_btnYes");
+  EXPECT_EQ(stage.ads->videosShown, 2);
+  EXPECT_EQ(stage.Params().GetInt("Stamina"), 4);  // paid all the same
+  stage.world.RunFrames(kHeldFrames);
+  EXPECT_EQ(stage.Page(), "");
+  EXPECT_EQ(stage.Open<Dialog>(), question);
+  stage.Tap(*question, "_btnYes");
+  EXPECT_EQ(stage.Page(), "GoOut yes");
 }
 
 TEST(CheckStamina, ARecheckThatPassesReleasesOnceSoTheNextHoldingRowWaits) {

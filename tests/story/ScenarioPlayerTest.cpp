@@ -233,6 +233,35 @@ TEST_F(PlayerTest, LeavingARowEndsTheWorkOfItsRun) {
   EXPECT_EQ(trace_.entries, (Strings{"await@1", "run ended@2", "await@2"}));
 }
 
+// A jump asked for from outside (a dialog's answer, say) while the story waits on a page, a timed
+// wait or open choices is taken in that frame; only a command holding for the trigger keeps its
+// rule that the jump waits for the raise.
+TEST_F(PlayerTest, AJumpFromOutsideEndsAnyWaitButAHold) {
+  struct Case {
+    const char* name;
+    const char* waitingRow;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"page", "\t\t\tA page to read\n", {"other@2"}},
+      {"timed wait", "Wait\t5\n", {"other@2"}},
+      {"open choices", "Choice\t*Other\t\tGo\nChoice\t\t\tStay\n", {"other@2"}},
+      {"hold", "Hold\n", {"hold@1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(std::string(c.waitingRow) + "Mark\tafter\nEnd\n*Other\nMark\tother\nEnd\n");
+    trace_ = Trace{};
+    ASSERT_TRUE(Player().StartAt(""));
+    Frame();
+    Frame([&] { engine_.JumpScenario("Other"); });
+    Frame();
+    EXPECT_EQ(trace_.entries, c.expected);
+    EXPECT_FALSE(Player().IsPageWaiting());
+    EXPECT_FALSE(Player().IsChoosing());
+  }
+}
+
 TEST_F(PlayerTest, TriggerIsLoweredEveryFrameEvenWhenNothingWaits) {
   Load("Mark\tonly\n");
   engine_.RaiseCustomTrigger();
