@@ -309,6 +309,9 @@ TEST(ShowDialog, ADialogLeftOpenByAJumpAnswersNothing) {
     stage.world.RunFrames(kHeldFrames);
     EXPECT_EQ(stage.Page(), "declined");
     EXPECT_EQ(stage.OpenDialogs(), 0u);
+    stage.Next();  // nor is an answer kept for later
+    EXPECT_EQ(stage.Page(), "");
+    EXPECT_TRUE(stage.scenario->Player().IsEnded());
   }
 }
 
