@@ -3,6 +3,8 @@
 // value any of the streams delivers, or with nothing when they have all completed (or failed)
 // first, or the scope has ended first. The subscriptions belong to the awaiting routine: a
 // routine stopped while it waits drops them, and nothing resumes it afterwards.
+// Make the awaitable in a plain function (as Dialog::Answer does): GCC 12 refuses a braced list
+// of streams inside a routine's body.
 #include <memory>
 #include <optional>
 #include <utility>

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,66 @@ TEST_F(DialogTest, TemplateThatBuildsNoDialogIsRefusedAndNotKept) {
   world.RunFrames(1);
   EXPECT_NE(again->Dialog(), nullptr);
   EXPECT_EQ(ErrorLinesWith("not a dialog template"), 1u);
+}
+
+// A flow as a routine: the dialog once shown (or that it could not be), then its answer.
+engine::Routine AskOnce(engine::SceneObject* parent, std::vector<std::string>* seen) {
+  auto dialog = co_await Dialog::Show(*parent, Type::FavorabililtyConfirm);
+  if (!dialog) {
+    seen->push_back("not shown");
+    co_return;
+  }
+  seen->push_back("shown");
+  switch (co_await dialog->Answer()) {
+    case dialogs::DialogAnswer::Yes: seen->push_back("yes"); break;
+    case dialogs::DialogAnswer::No: seen->push_back("no"); break;
+    case dialogs::DialogAnswer::Closed: seen->push_back("closed"); break;
+  }
+}
+
+TEST_F(DialogTest, ARoutineAwaitsTheShownDialogAndItsAnswer) {
+  struct Case {
+    const char* name;
+    bool missingTemplate;
+    std::function<void(Dialog&, engine::OwnerScope&)> act;
+    std::vector<std::string> expected;
+  };
+  // First, before any show has cached the template.
+  const Case cases[] = {
+      {"no template", true, nullptr, {"not shown"}},
+      {"Yes", false, [](Dialog& d, engine::OwnerScope&) { ControlOf(d, "_btnYes")->Click(); }, {"shown", "yes"}},
+      {"No", false, [](Dialog& d, engine::OwnerScope&) { ControlOf(d, "_btnNo")->Click(); }, {"shown", "no"}},
+      {"taken away unanswered", false, [](Dialog& d, engine::OwnerScope&) { d.Owner().Destroy(); },
+       {"shown", "closed"}},
+      // The flow's owner ended: a later answer reaches nobody.
+      {"owner ended", false,
+       [](Dialog& d, engine::OwnerScope& owner) {
+         owner.End();
+         ControlOf(d, "_btnYes")->Click();
+       },
+       {"shown"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> seen;
+    engine::Resources empty(world.Engine());
+    if (c.missingTemplate) world.Engine().Services().resources = &empty;
+    {
+      engine::OwnerScope owner;
+      world.Engine().StartRoutine(owner, AskOnce(&layer, &seen));
+      world.RunFrames(2);  // the first show loads the template
+      Dialog* d = world.Engine().FindComponentOfType<Dialog>();
+      if (c.act) {
+        ASSERT_NE(d, nullptr);
+        c.act(*d, owner);
+      }
+      world.RunFrames(2);
+      EXPECT_EQ(seen, c.expected);
+    }
+    world.Engine().Services().resources = &resources;
+    world.RunFrames(2);
+    EXPECT_EQ(layer.ChildCount(), 0u);
+  }
 }
 
 TEST_F(DialogTest, ParentThatGoesDuringTheLoadGetsNoDialog) {
