@@ -1,5 +1,5 @@
 #pragma once
-// Awaiting streams in a routine: `co_await FirstValue<T>{{a, b}, &scope}` resumes with the first
+// Awaiting streams in a routine: a FirstValue<T>({a, b}, &scope), awaited, resumes with the first
 // value any of the streams delivers, or with nothing when they have all completed (or failed)
 // first, or the scope has ended first. The subscriptions belong to the awaiting routine: a
 // routine stopped while it waits drops them, and nothing resumes it afterwards.
