@@ -168,7 +168,8 @@ void GameAdManager::ShowVideo(AdAction tempSuccessAction, AdAction failAction) {
 
 engine::AsyncOperation<VideoOutcome> GameAdManager::ShowVideo() {
   engine::AsyncOperation<VideoOutcome> outcome;
-  ShowVideo([outcome] { outcome.Complete(VideoOutcome::Watched); }, [outcome] { outcome.Complete(VideoOutcome::Failed); });
+  ShowVideo([outcome] { outcome.Complete(VideoOutcome::Watched); },
+            [outcome] { outcome.Complete(VideoOutcome::Failed); });
   return outcome;
 }
 

@@ -70,13 +70,11 @@ void GameManager::ShowRecoveryVideo(std::function<void()> onComplete, std::funct
   }
   // Without a caller to own it, the flow belongs to the economy clock.
   GameManager* self = Instance();
-  self->GetEngine().StartRoutine(self->Scope(),
-                                 RecoveryVideo(engine::Handle<GameManager>(self),
-                                               [onComplete = std::move(onComplete), onError = std::move(onError)](
-                                                   VideoOutcome outcome) {
-                                                 const auto& then = outcome == VideoOutcome::Watched ? onComplete : onError;
-                                                 if (then) then();
-                                               }));
+  auto report = [onComplete = std::move(onComplete), onError = std::move(onError)](VideoOutcome outcome) {
+    const auto& then = outcome == VideoOutcome::Watched ? onComplete : onError;
+    if (then) then();
+  };
+  self->GetEngine().StartRoutine(self->Scope(), RecoveryVideo(engine::Handle<GameManager>(self), std::move(report)));
 }
 
 void GameManager::PayRecoveryVideo() {
