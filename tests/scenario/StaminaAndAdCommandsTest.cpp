@@ -196,6 +196,40 @@ TEST(ShowRewardVideo, AWatchedVideoTakesArg2AndAFailedOneArg3AfterTheError) {
   }
 }
 
+// Once the story has left the row, what its dialog still on screen answers leads nowhere.
+TEST(StaminaAndAdCommands, AnAnswerAfterTheRowWasLeftLeadsNowhere) {
+  struct Case {
+    const char* block;
+    const char* title;
+    const char* button;
+  };
+  const Case cases[] = {
+      {"Check3", "体力恢复", "_btnNo"},
+      {"Check3", "体力恢复", "_btnYes"},
+      {"Video", "广告错误", "_btnNo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.block) + " " + c.button);
+    EventStage stage;
+    stage.ads->next = Video::Failed;
+    stage.Params().SetInt("Stamina", 0);
+    stage.Start(c.block);
+    Dialog* dialog = stage.WaitFor<Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->TitleForTranscript(), c.title);
+    stage.scenario->Player().StartAt("Watched");
+    stage.world.RunFrames(1);
+    ASSERT_EQ(stage.Page(), "watched");
+    stage.ads->next = Video::Watched;
+    stage.Tap(*dialog, c.button);
+    stage.world.RunFrames(kHeldFrames);
+    EXPECT_EQ(stage.Page(), "watched");
+    EXPECT_EQ(stage.OpenDialogs(), 0u);
+    // Nor is a video played for a row that has gone: the one shown is the failed one of "Video".
+    EXPECT_EQ(stage.ads->videosShown, std::string(c.block) == "Video" ? 1 : 0);
+  }
+}
+
 TEST(ShowRewardVideo, WithAdvertsRemovedArg2IsTakenAtOnce) {
   EventStage stage;
   stage.RemoveAdverts();
