@@ -1,35 +1,30 @@
 #include "app/Host.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "ads/WebviewTemplates.h"
 #include "app/GameTemplates.h"
 #include "device/CurlHttpClient.h"
 #include "device/DesktopNotifications.h"
-#include "dialogs/DialogTemplates.h"
-#include "game/GameManager.h"
-#include "scenario/CustomCommandManager.h"
-#include "scenario/ScenarioTemplates.h"
-#include "story/AdvEngineComponent.h"
-#include "story/SystemUi.h"
 #include "device/DesktopUrlOpener.h"
 #include "device/sim/AdSimulator.h"
 #include "device/sim/SimulatedAnalyticsSdk.h"
 #include "device/sim/SimulatedJavaBridge.h"
-#include "ads/GameAdManager.h"
-#include "ads/IAdmobPlugin.h"
+#include "dialogs/DialogTemplates.h"
+#include "engine/DurableWrite.h"
 #include "engine/FakeHttpClient.h"
 #include "engine/JavaBridge.h"
-#include "framework/SHAppState.h"
-#include "services/SHCoreUtils.h"
-#include "services/StagehandTrackerMgr.h"
 #include "engine/UrlOpener.h"
+#include "framework/SHAppState.h"
 #include "framework/StagehandSystem.h"
 #include "framework/XPlayerPrefs.h"
-#include "framework/XPlayerPrefsAppListener.h"
-#include "services/AnalyticsSdk.h"
-#include "engine/DurableWrite.h"
+#include "ads/GameAdManager.h"
+#include "game/GameManager.h"
+#include "game/SystemWorld.h"
+#include "scenario/CustomCommandManager.h"
+#include "scenario/ScenarioTemplates.h"
+#include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
 
 namespace app {
 
@@ -40,66 +35,71 @@ std::filesystem::path DefaultDataDirectory() {
   return std::filesystem::current_path() / "starnotes-data";
 }
 
-Host::Host(HostOptions options)
-    : options_(std::move(options)), virtualClock_(engine::DateTime::FromParts(2026, 12, 23, 10, 0, 0)) {
+Host::Host(HostOptions options) : options_(std::move(options)) {
   std::error_code ec;
   std::filesystem::create_directories(options_.data, ec);
   engine::RemoveStaleTemporaries(options_.data);
-  app_.platform = options_.platform;
-  app_.persistentDataPath = options_.data;
-  app_.privateFilesPath = options_.data;
-  content_ = std::make_unique<engine::ContentRoot>(options_.content);
-  preferences_ = std::make_unique<engine::FilePreferences>(options_.data / "preferences.json");
-  engine_ = std::make_unique<engine::Engine>();
-  auto& services = engine_->Services();
-  services.clock = options_.time == TimeSource::Virtual ? static_cast<engine::IClock*>(&virtualClock_) : &systemClock_;
-  services.preferences = preferences_.get();
-  services.app = &app_;
-  services.content = content_.get();
-  services.screen = &screen_;
-  resources_ = std::make_unique<engine::Resources>(*engine_);
-  input_ = std::make_unique<engine::Input>(*engine_);
-  services.resources = resources_.get();
-  services.input = input_.get();
-  notifications_ = std::make_unique<device::DesktopNotifications>(*engine_, options_.data);
-  services.notifications = notifications_.get();
+  const bool scripted = options_.time == TimeSource::Virtual;
+  const std::filesystem::path data = options_.data;
+
+  engine::WorldParts parts;
+  parts.content = options_.content;
+  parts.app.platform = options_.platform;
+  parts.app.persistentDataPath = data;
+  parts.app.privateFilesPath = data;
+  if (scripted) {
+    auto clock = std::make_unique<engine::ManualClock>(engine::DateTime::FromParts(2026, 12, 23, 10, 0, 0));
+    virtualClock_ = clock.get();
+    parts.clock = std::move(clock);
+  } else {
+    parts.clock = std::make_unique<engine::SystemClock>();
+  }
+  parts.preferences = std::make_unique<engine::FilePreferences>(data / "preferences.json");
+  parts.screen = engine::Screen(1080, 1920);
+  engine::DeviceParts& device = parts.device;
+  device.notifications = [this, data](engine::Engine& engine) {
+    auto notifications = std::make_unique<device::DesktopNotifications>(engine, data);
+    notifications_ = notifications.get();
+    return notifications;
+  };
   // A scripted session stays off the network: its answers would depend on the wall time of a
   // real server. Every request there fails as unreachable.
-  if (options_.time == TimeSource::Virtual) {
-    auto offline = std::make_unique<engine::FakeHttpClient>(*engine_);
+  device.http = [scripted](engine::Engine& engine) -> std::unique_ptr<engine::IHttpClient> {
+    if (!scripted) return std::make_unique<device::CurlHttpClient>(engine);
+    auto offline = std::make_unique<engine::FakeHttpClient>(engine);
     offline->RespondWith([](const engine::HttpRequest&) {
       engine::HttpResponse r;
       r.outcome = engine::HttpOutcome::Error;
       r.error = "offline: scripted sessions do not reach the network";
       return r;
     });
-    http_ = std::move(offline);
-  } else {
-    http_ = std::make_unique<device::CurlHttpClient>(*engine_);
-  }
-  services.http = http_.get();
+    return offline;
+  };
   // A scripted session never opens a browser; it only records the addresses.
-  if (options_.time == TimeSource::Virtual) urlOpener_ = std::make_unique<engine::RecordingUrlOpener>();
-  else urlOpener_ = std::make_unique<device::DesktopUrlOpener>();
-  services.urlOpener = urlOpener_.get();
+  device.urlOpener = [scripted]() -> std::unique_ptr<engine::IUrlOpener> {
+    if (scripted) return std::make_unique<engine::RecordingUrlOpener>();
+    return std::make_unique<device::DesktopUrlOpener>();
+  };
   // The maker's Java libraries exist only on the simulated Android device.
-  if (options_.platform == engine::RuntimePlatform::Android) {
-    simulatedBridge_ = std::make_unique<device::sim::SimulatedJavaBridge>(
-        *engine_, device::sim::LoadSimulatedDeviceSettings(*content_));
-    services.javaBridge = simulatedBridge_.get();
-    adSimulator_ = std::make_unique<device::sim::AdSimulator>(*engine_, simulatedBridge_.get());
-    com::lumora::stagehand::plugin::AdmobPluginProvider::Set(&adSimulator_->Admob());
-  } else {
-    unavailableBridge_ = std::make_unique<engine::UnavailableJavaBridge>();
-    services.javaBridge = unavailableBridge_.get();
+  device.javaBridge = [this](engine::Engine& engine,
+                             const engine::ContentRoot& content) -> std::unique_ptr<engine::IJavaBridge> {
+    if (options_.platform != engine::RuntimePlatform::Android) return std::make_unique<engine::UnavailableJavaBridge>();
+    auto bridge =
+        std::make_unique<device::sim::SimulatedJavaBridge>(engine, device::sim::LoadSimulatedDeviceSettings(content));
+    simulatedBridge_ = bridge.get();
+    return bridge;
+  };
+  world_ = std::make_unique<engine::World>(std::move(parts));
+
+  SystemParts system;
+  if (simulatedBridge_) {
+    adSimulator_ = &world_->Keep(std::make_unique<device::sim::AdSimulator>(world_->Engine(), simulatedBridge_));
+    system.admob = &adSimulator_->Admob();
   }
-  analytics_ = std::make_unique<device::sim::SimulatedAnalyticsSdk>(
-      options_.data / std::string(device::sim::SimulatedAnalyticsSdk::kCallLogFileName));
-  com::lumora::stagehand::AnalyticsSdkProvider::Set(analytics_.get());
-  // The save store, with its listener saving on pause and quit.
-  com::lumora::stagehand::XPlayerPrefs::Configure(
-      {options_.data, preferences_.get(), [] { com::lumora::stagehand::XPlayerPrefsAppListener::Instance(); }});
-  com::lumora::stagehand::XPlayerPrefs::Init();
+  analytics_ = &world_->Keep(std::make_unique<device::sim::SimulatedAnalyticsSdk>(
+      data / std::string(device::sim::SimulatedAnalyticsSdk::kCallLogFileName)));
+  system.analytics = analytics_;
+  InstallSystemServices(*world_, system);
 }
 
 void Host::OnAdvertEvent(std::function<void(const std::string&)> show) {
@@ -115,7 +115,7 @@ void Host::OnAnalyticsCall(std::function<void(const std::string&)> show) {
 }
 
 void Host::SetNetworkReachable(bool reachable) {
-  app_.reachability = reachable ? engine::NetworkReachability::ViaLocalAreaNetwork
+  world_->App().reachability = reachable ? engine::NetworkReachability::ViaLocalAreaNetwork
                                 : engine::NetworkReachability::NotReachable;
 }
 
@@ -131,26 +131,20 @@ void Host::OnNotification(std::function<void(int, const std::string&, const std:
 
 Host::~Host() {
   Shutdown();
-  // The advert simulator needs the engine alive while it goes.
-  com::lumora::stagehand::plugin::AdmobPluginProvider::Set(nullptr);
-  adSimulator_.reset();
-  engine_.reset();
-  http_.reset();
-  com::lumora::stagehand::AnalyticsSdkProvider::Set(nullptr);
-  com::lumora::stagehand::XPlayerPrefs::Reset();
-  notifications_.reset();
+  world_.reset();
 }
 
 void Host::Start() {
-  app::RegisterGameTemplates(*resources_);
-  RegisterDialogTemplates(*resources_);
-  RegisterWebviewTemplates(*resources_);
-  engine_->RegisterScene("Main", [this](engine::Scene& scene) {
+  engine::Resources& resources = world_->Resources();
+  app::RegisterGameTemplates(resources);
+  RegisterDialogTemplates(resources);
+  RegisterWebviewTemplates(resources);
+  world_->Engine().RegisterScene("Main", [&resources](engine::Scene& scene) {
     // The story screen: the scenario engine, the economy clock and the UI layer the commands
     // and dialogs show themselves on.
     scene.CreateObject("GameManager").AddComponent<Others::GameManager>();
     engine::SceneObject& canvas = scene.CreateObject("Canvas");
-    ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, *resources_);
+    ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, resources);
     engine::SceneObject& systemUiObject = canvas.CreateChild("SystemUI");
     auto* systemUi = systemUiObject.AddComponent<story::SystemUi>();
     engine::SetFieldTarget(*systemUi, "_uiParent", &canvas);
@@ -158,41 +152,24 @@ void Host::Start() {
       engine::SetFieldTarget(*systemUi, "_header", header);
     scene.CreateObject("AdvEngine").AddComponent<story::AdvEngineComponent>();
   });
-  engine_->LoadScene("Main");
+  world_->Engine().LoadScene("Main");
 
-  // The start-up the first scene's start-up component will own: framework, save store,
-  // application state, adverts.
-  GameAdManager::SetPlatformHooks(
-      {[] {
-         auto* trackers = com::lumora::stagehand::StagehandTrackerMgr::Instance();
-         return trackers ? trackers->GetChannelID() : std::string();
-       },
-       [](std::string_view title, std::string_view message) {
-         com::lumora::stagehand::SHCoreUtils::ShowAlertDialog(title, message);
-       }});
+  // The start-up the first scene's start-up component will own: framework, application state,
+  // adverts.
   com::lumora::stagehand::StagehandSystem::InitAllSystem();
   com::lumora::stagehand::SHAppState::Instance();
   if (auto* adverts = GameAdManager::Instance()) adverts->Init();
 }
 
-void Host::Step(double seconds) {
-  if (options_.time == TimeSource::Virtual) {
-    // Carry the rounding remainder so that whole seconds of frames move the clock exactly.
-    tickRemainder_ += seconds * 1e7;
-    const auto ticks = static_cast<int64_t>(std::floor(tickRemainder_ + 1e-6));
-    tickRemainder_ -= static_cast<double>(ticks);
-    virtualClock_.Advance(engine::TimeSpan::FromTicks(ticks));
-  }
-  engine_->Step(seconds);
-}
+void Host::Step(double seconds) { world_->Step(seconds); }
 
 void Host::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  engine_->SendPause(true);
-  engine_->Quit();
+  world_->Engine().SendPause(true);
+  world_->Engine().Quit();
   com::lumora::stagehand::XPlayerPrefs::Save();
-  preferences_->Save();
+  world_->Preferences().Save();
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/FilePreferences.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 
 namespace device {
 class DesktopNotifications;
@@ -27,11 +28,6 @@ class SimulatedAnalyticsSdk;
 class AdSimulator;
 }  // namespace sim
 }  // namespace device
-namespace engine {
-class IJavaBridge;
-class IUrlOpener;
-class IHttpClient;
-}
 
 namespace app {
 
@@ -54,12 +50,13 @@ class Host {
   explicit Host(HostOptions options);
   ~Host();
 
-  engine::Engine& Engine() { return *engine_; }
+  engine::Engine& Engine() { return world_->Engine(); }
   const HostOptions& Options() const { return options_; }
-  engine::ManualClock& VirtualClock() { return virtualClock_; }
-  engine::IPreferences& Preferences() { return *preferences_; }
-  engine::Resources& Resources() { return *resources_; }
-  engine::Input& Input() { return *input_; }
+  // The wall clock of a session on virtual time (only there).
+  engine::ManualClock& VirtualClock() { return *virtualClock_; }
+  engine::IPreferences& Preferences() { return world_->Preferences(); }
+  engine::Resources& Resources() { return world_->Resources(); }
+  engine::Input& Input() { return world_->Input(); }
 
   // Where native dialogs of the simulated device (alerts, the share sheet) are shown.
   void OnNativeDialog(std::function<void(const std::string& description)> show);
@@ -67,7 +64,7 @@ class Host {
   void OnAdvertEvent(std::function<void(const std::string& description)> show);
   void OnAnalyticsCall(std::function<void(const std::string& description)> show);
   // The simulated advert networks (nullptr off the simulated Android device).
-  device::sim::AdSimulator* Adverts() { return adSimulator_.get(); }
+  device::sim::AdSimulator* Adverts() { return adSimulator_; }
   const device::DesktopNotifications& Notifications() const { return *notifications_; }
   // Network reachability as the game sees it.
   void SetNetworkReachable(bool reachable);
@@ -83,23 +80,13 @@ class Host {
 
  private:
   HostOptions options_;
-  engine::ManualClock virtualClock_;
-  engine::SystemClock systemClock_;
-  engine::AppInfo app_;
-  std::unique_ptr<engine::ContentRoot> content_;
-  std::unique_ptr<engine::FilePreferences> preferences_;
-  engine::Screen screen_{1080, 1920};
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::Resources> resources_;
-  std::unique_ptr<engine::Input> input_;
-  std::unique_ptr<device::DesktopNotifications> notifications_;
-  std::unique_ptr<engine::IUrlOpener> urlOpener_;
-  std::unique_ptr<engine::IHttpClient> http_;
-  std::unique_ptr<device::sim::SimulatedJavaBridge> simulatedBridge_;
-  std::unique_ptr<engine::IJavaBridge> unavailableBridge_;
-  std::unique_ptr<device::sim::SimulatedAnalyticsSdk> analytics_;
-  std::unique_ptr<device::sim::AdSimulator> adSimulator_;
-  double tickRemainder_ = 0.0;
+  std::unique_ptr<engine::World> world_;
+  // Parts the world keeps, for the host's listeners.
+  engine::ManualClock* virtualClock_ = nullptr;
+  device::DesktopNotifications* notifications_ = nullptr;
+  device::sim::SimulatedJavaBridge* simulatedBridge_ = nullptr;
+  device::sim::SimulatedAnalyticsSdk* analytics_ = nullptr;
+  device::sim::AdSimulator* adSimulator_ = nullptr;
   bool shutDown_ = false;
 };
 

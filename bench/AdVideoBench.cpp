@@ -4,9 +4,9 @@
 
 #include "ads/GameAdManager.h"
 #include "ads/StagehandAdMgr.h"
+#include "engine/AnalyticsSdk.h"
 #include "engine/AppInfo.h"
-#include "engine/Engine.h"
-#include "services/AnalyticsSdk.h"
+#include "engine/World.h"
 
 namespace {
 
@@ -30,12 +30,11 @@ class CountingSdk : public IAnalyticsSdk {
 
 void BM_RewardedVideoOnStub(benchmark::State& state) {
   // No log sink: the lines are formed but go nowhere, as in a release build without a console.
-  engine::Engine engine;
-  engine::AppInfo app;
-  app.platform = engine::RuntimePlatform::Editor;
-  engine.Services().app = &app;
   CountingSdk sdk;
-  AnalyticsSdkProvider::Set(&sdk);
+  engine::WorldParts parts;
+  parts.app.platform = engine::RuntimePlatform::Editor;
+  engine::World world(std::move(parts));
+  world.Provide<IAnalyticsSdk>(sdk);
   StagehandAdMgr::ResetConfig();
   GameAdManager& ads = *GameAdManager::Instance();
   ads.ShowVideo([] {}, [] {});  // the provider component is made on the first call
@@ -48,7 +47,6 @@ void BM_RewardedVideoOnStub(benchmark::State& state) {
   }
   if (paid != state.iterations() || failed != 0 || sdk.events != static_cast<size_t>(paid) + 1)
     state.SkipWithError("a video did not pay exactly once");
-  AnalyticsSdkProvider::Set(nullptr);
 }
 BENCHMARK(BM_RewardedVideoOnStub);
 

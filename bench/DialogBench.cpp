@@ -10,9 +10,7 @@ namespace {
 
 void ShowAndCloseCachedDialog(benchmark::State& state) {
   testing_support::TestWorld world;
-  engine::Resources resources(world.Engine());
-  world.Engine().Services().resources = &resources;
-  RegisterDialogTemplates(resources);
+  RegisterDialogTemplates(world.Resources());
   engine::SceneObject& layer = world.Engine().CreateObject("SystemUi");
   // The first show loads the template; every later one builds from the cache.
   Dialog::ShowAsObservable(layer, Dialog::Setting::Type::StaminaRecover).Subscribe([](Dialog* const&) {}).Forget();

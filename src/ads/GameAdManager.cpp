@@ -14,7 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/XPlayerPrefs.h"
-#include "services/AnalyticsSdk.h"
+#include "engine/AnalyticsSdk.h"
 
 using com::lumora::stagehand::StagehandAdBannerGravity;
 using com::lumora::stagehand::StagehandAdMgr;
@@ -56,7 +56,9 @@ StagehandAdTemplate* RewardProvider() {
 
 }  // namespace
 
-void GameAdManager::SetPlatformHooks(GameAdPlatformHooks hooks) { Hooks() = std::move(hooks); }
+GameAdPlatformHooks GameAdManager::SetPlatformHooks(GameAdPlatformHooks hooks) {
+  return std::exchange(Hooks(), std::move(hooks));
+}
 
 void GameAdManager::SendAdEvent(std::string_view property) {
   auto* sdk = com::lumora::stagehand::AnalyticsSdkProvider::Get();

@@ -12,8 +12,8 @@
 #include "engine/Routine.h"
 #include "framework/Singleton.h"
 
-// What the facade needs from the platform services that sit above the advertising code; their
-// start-up plugs it in. Missing pieces fall back to a log line and the tracker's default channel.
+// What the facade needs from the platform services; the world builder installs them.
+// Missing pieces fall back to a log line and the tracker's default channel.
 struct GameAdPlatformHooks {
   // The distribution channel id of the tracker manager.
   std::function<std::string()> channelId;
@@ -32,7 +32,8 @@ class GameAdManager : public com::lumora::stagehand::SingletonComponent<GameAdMa
   static constexpr std::string_view kAdRemoveKey = "sh_ad_remove";
   static constexpr std::string_view kAnalyticsEvent = "Ad_Analytics";
 
-  static void SetPlatformHooks(GameAdPlatformHooks hooks);
+  // Gives back the hooks installed before, for the builder to put back.
+  static GameAdPlatformHooks SetPlatformHooks(GameAdPlatformHooks hooks);
 
   // Reads the flag; unless adverts are removed, initialises the providers and requests adverts.
   void Init();

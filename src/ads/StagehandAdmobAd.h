@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/IAdmobPlugin.h"
+#include "engine/IAdmobPlugin.h"
 #include "ads/StagehandAdTemplate.h"
 #include "engine/Routine.h"
 

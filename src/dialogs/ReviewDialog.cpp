@@ -1,7 +1,7 @@
 #include "dialogs/ReviewDialog.h"
 
 #include "engine/Preferences.h"
-#include "game/PreferenceKeys.h"
+#include "framework/PreferenceKeys.h"
 
 namespace Scripts::UI {
 namespace {

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/Provider.h"
 
 namespace engine {
 namespace {
 
-Engine* g_current = nullptr;
 std::set<Engine*>& LiveEngines() {
   static std::set<Engine*> engines;
   return engines;
@@ -244,13 +244,19 @@ void Engine::QueueInput(const OwnerScope& owner, std::function<void()> callback)
 // ---------------------------------------------------------------------------------------------
 // Construction, scenes and objects
 
-Engine::Engine() : persistent_(new Scene(*this, "Persistent", true)) {
-  previousCurrent_ = g_current;
-  g_current = this;
-  LiveEngines().insert(this);
-}
+Engine::Engine() : persistent_(new Scene(*this, "Persistent", true)) { LiveEngines().insert(this); }
 
 Engine::~Engine() {
+  DestroyAllObjects();
+  scenes_.clear();
+  persistent_.reset();
+  scope_.End();
+  LiveEngines().erase(this);
+}
+
+Engine* Engine::Current() { return Provider<Engine>::Get(); }
+
+void Engine::DestroyAllObjects() {
   // Routines first: their frames may hold subscriptions into objects about to go.
   std::vector<RoutineId> ids;
   for (auto& [id, rec] : routines_) ids.push_back(id);
@@ -263,14 +269,7 @@ Engine::~Engine() {
     for (auto* root : scene->Roots()) MarkDestroyed(*root);
   for (auto* root : persistent_->Roots()) MarkDestroyed(*root);
   FreeDestroyed();
-  scenes_.clear();
-  persistent_.reset();
-  scope_.End();
-  LiveEngines().erase(this);
-  if (g_current == this) g_current = previousCurrent_ && LiveEngines().count(previousCurrent_) ? previousCurrent_ : nullptr;
 }
-
-Engine* Engine::Current() { return g_current; }
 
 void Engine::RegisterScene(std::string name, std::function<void(Scene&)> build) {
   sceneBuilders_[std::move(name)] = std::move(build);

@@ -68,7 +68,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine this process runs; class-wide accessors of the game reach it here.
+  // The engine of the running world (installed by engine::World for its life); class-wide
+  // accessors of the game reach it here.
   static Engine* Current();
 
   // One frame: input and callbacks, updates, late updates, end of frame.
@@ -163,6 +164,9 @@ class Engine {
   void SendPause(bool paused);
   void SendFocus(bool focused);
   void Quit();
+  // Stops every routine and destroys and frees every object of every scene, the persistent one
+  // too: the first step of tearing a world down, while the services are still there.
+  void DestroyAllObjects();
   bool HasQuit() const { return quit_; }
 
   // Calls the named method on the components of the first active object with that name.
@@ -270,7 +274,6 @@ class Engine {
 
   // Read by subscriptions and routine handles that may outlive the engine.
   OwnerScope scope_;
-  Engine* previousCurrent_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "framework/StagehandSystem.h"
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "framework/GameEventMgr.h"
@@ -13,14 +15,18 @@ std::function<void()>& TrackerStartup() {
 }
 }  // namespace
 
-void StagehandSystem::SetTrackerStartup(std::function<void()> startup) { TrackerStartup() = std::move(startup); }
+std::function<void()> StagehandSystem::SetTrackerStartup(std::function<void()> startup) {
+  return std::exchange(TrackerStartup(), std::move(startup));
+}
 
 void StagehandSystem::InitAllSystem() {
   if (auto& startup = TrackerStartup()) {
     startup();
     return;
   }
-  engine::Log::Warning("[StagehandSystem]InitAllSystem: no tracker manager in this build");
+  engine::Log::Warning(
+      "[StagehandSystem]InitAllSystem: no tracker start installed (the world was built without the system "
+      "services); no tracker runs");
 }
 
 void StagehandSystem::SetGamePauseActive(bool pause) {

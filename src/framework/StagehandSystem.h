@@ -15,8 +15,9 @@ class StagehandSystem {
   static void SetGamePauseActive(bool pause);
   static bool IsGamePause() { return isGamePause; }
 
-  // The analytics layer sits above the framework; it plugs its start here.
-  static void SetTrackerStartup(std::function<void()> startup);
+  // The analytics layer sits above the framework; the world builder installs its start here.
+  // Gives back the start installed before, for the builder to put back.
+  static std::function<void()> SetTrackerStartup(std::function<void()> startup);
 
  private:
   static inline bool isGamePause = false;

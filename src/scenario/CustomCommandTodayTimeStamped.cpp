@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "game/PreferenceKeys.h"
+#include "framework/PreferenceKeys.h"
 #include "scenario/CommandSupport.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"

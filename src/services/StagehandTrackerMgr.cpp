@@ -2,13 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "framework/StagehandSystem.h"
 #include "services/StagehandTrackerTapDB.h"
 
 namespace com::lumora::stagehand {
 
-namespace {
-void StartTrackers() {
+void StagehandTrackerMgr::StartTrackers() {
   StagehandTrackerMgr* manager = StagehandTrackerMgr::Instance();
   if (!manager) {
     engine::Log::Warning("[StagehandTrackerMgr]no engine to start the trackers in");
@@ -17,11 +15,6 @@ void StartTrackers() {
   manager->Init();
   if (StagehandTrackerTemplate* tracker = manager->GetPlugin()) tracker->SetChargeRecordEnabled(false);
 }
-
-// The framework's start cannot name this layer; every build that holds the tracker manager
-// plugs it in here.
-[[maybe_unused]] const bool kStartupPlugged = (StagehandSystem::SetTrackerStartup(&StartTrackers), true);
-}  // namespace
 
 void StagehandTrackerMgr::Init() {
   if (isInit) return;

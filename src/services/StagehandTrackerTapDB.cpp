@@ -5,7 +5,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "services/AnalyticsSdk.h"
+#include "engine/AnalyticsSdk.h"
 #include "services/SHCoreUtils.h"
 
 namespace com::lumora::stagehand {

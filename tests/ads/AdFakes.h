@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "ads/IAdmobPlugin.h"
+#include "engine/IAdmobPlugin.h"
 #include "ads/SHADSDK.h"
 #include "ads/StagehandAdMgr.h"
 #include "engine/FakeHttpClient.h"
 #include "engine/JavaBridge.h"
 #include "framework/StagehandSystem.h"
 #include "framework/XPlayerPrefs.h"
-#include "services/AnalyticsSdk.h"
+#include "engine/AnalyticsSdk.h"
 #include "support/TestWorld.h"
 
 namespace ad_fakes {
@@ -223,9 +223,10 @@ class AdWorld {
     auto& services = world.Engine().Services();
     services.javaBridge = &bridge;
     services.http = &http_;
-    com::lumora::stagehand::AnalyticsSdkProvider::Set(&analytics);
-    plugin::AdmobPluginProvider::Set(&admob);
+    world.World().Provide<com::lumora::stagehand::IAnalyticsSdk>(analytics);
+    world.World().Provide<plugin::IAdmobPlugin>(admob);
     com::lumora::stagehand::XPlayerPrefs::Configure({world.DataDir(), &world.Preferences(), {}});
+    world.World().AtTeardown([] { com::lumora::stagehand::XPlayerPrefs::Reset(); });
     com::lumora::stagehand::StagehandAdMgr::ResetConfig();
     http_.RespondWith([](const engine::HttpRequest&) { return engine::FakeHttpClient::Ok(R"({"cfg_show_rate":"0"})"); });
   }
@@ -234,9 +235,6 @@ class AdWorld {
     if (com::lumora::stagehand::StagehandSystem::IsGamePause())
       com::lumora::stagehand::StagehandSystem::SetGamePauseActive(false);
     com::lumora::stagehand::StagehandAdMgr::ResetConfig();
-    com::lumora::stagehand::XPlayerPrefs::Reset();
-    plugin::AdmobPluginProvider::Set(nullptr);
-    com::lumora::stagehand::AnalyticsSdkProvider::Set(nullptr);
   }
 
   void Write(const std::string& relative, const std::string& text) {

@@ -53,10 +53,7 @@ std::shared_ptr<Clicks<T>> Listen(const engine::Observable<T>& stream) {
 
 class DialogWorld : public ::testing::Test {
  protected:
-  DialogWorld() {
-    world.Engine().Services().resources = &resources;
-    RegisterDialogTemplates(resources);
-  }
+  DialogWorld() { RegisterDialogTemplates(resources); }
 
   // Shows through the stream the call returns, letting the first load complete.
   template <class D>
@@ -93,7 +90,7 @@ class DialogWorld : public ::testing::Test {
   }
 
   testing_support::TestWorld world;
-  engine::Resources resources{world.Engine()};
+  engine::Resources& resources = world.Resources();
   engine::SceneObject& layer = world.Engine().CreateObject("SystemUi");
 };
 

@@ -113,8 +113,6 @@ TEST(SpecialisedDialogsMissingTest, MissingTemplateIsReportedByItsPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     testing_support::TestWorld world;
-    engine::Resources resources(world.Engine());
-    world.Engine().Services().resources = &resources;
     engine::SceneObject& layer = world.Engine().CreateObject("SystemUi");
     auto shown = Record(c.show(layer));
     world.RunFrames(5);

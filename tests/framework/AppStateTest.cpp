@@ -221,15 +221,16 @@ TEST_F(AppTest, CleaningTheAudioLayerLeavesTheKernelLayer) {
   EXPECT_EQ(focused, 1);
 }
 
-TEST_F(AppTest, InitAllSystemRunsThePluggedTrackerStart) {
-  StagehandSystem::SetTrackerStartup(nullptr);
+TEST_F(AppTest, InitAllSystemRunsTheInstalledTrackerStart) {
   StagehandSystem::InitAllSystem();
-  EXPECT_TRUE(world.Logged("[StagehandSystem]InitAllSystem: no tracker manager in this build"));
+  EXPECT_TRUE(world.Logged("[StagehandSystem]InitAllSystem: no tracker start installed (the world was built "
+                           "without the system services); no tracker runs"));
   int starts = 0;
-  StagehandSystem::SetTrackerStartup([&] { ++starts; });
+  auto before = StagehandSystem::SetTrackerStartup([&] { ++starts; });
+  EXPECT_FALSE(before);
   StagehandSystem::InitAllSystem();
   EXPECT_EQ(starts, 1);
-  StagehandSystem::SetTrackerStartup(nullptr);
+  EXPECT_TRUE(StagehandSystem::SetTrackerStartup(before)) << "gives back the one it replaces";
 }
 
 }  // namespace

@@ -70,12 +70,17 @@ TEST(SingletonComponent, FindsOnePlacedInTheSceneWithoutInit) {
   auto* placed = world.Engine().CreateObject("placed").AddComponent<Service>();
   EXPECT_EQ(Service::Instance(), placed);
   EXPECT_EQ(placed->inits, 0);
+  // The freed one may leave its address to the next allocation, so the new one is told apart by
+  // the handle to the old one and by what only a made one has.
+  engine::Handle<Service> placedHandle(placed);
   placed->Owner().Destroy();
   world.RunFrames(1);
   Service* made = Service::Instance();
   ASSERT_NE(made, nullptr);
-  EXPECT_NE(made, placed);
+  EXPECT_FALSE(placedHandle);
   EXPECT_EQ(made->Owner().Name(), "[Singleton]Service");
+  EXPECT_EQ(made->inits, 1);
+  EXPECT_EQ(world.Engine().FindComponentsOfType<Service>().size(), 1u);
 }
 
 TEST(SceneSingleton, SecondComponentDestroysItselfAndKeepsTheFirst) {

@@ -11,6 +11,7 @@
 #include "engine/Fields.h"
 #include "framework/XPlayerPrefs.h"
 #include "game/GameManager.h"
+#include "game/SystemWorld.h"
 #include "scenario/ScriptedAdProvider.h"
 #include "story/ParameterSheet.h"
 #include "story/ParameterStore.h"
@@ -32,7 +33,7 @@ class RecoveryVideoTest : public ::testing::Test {
   RecoveryVideoTest() {
     world.App().platform = engine::RuntimePlatform::Editor;  // the stub provider serves videos
     world.Engine().Services().notifications = &notifications;
-    com::lumora::stagehand::XPlayerPrefs::Init(world.DataDir(), world.Preferences());
+    InstallSystemServices(world.World(), {});
     com::lumora::stagehand::StagehandAdMgr::ResetConfig();
     EXPECT_TRUE(story::ParameterSheet::Load(SN_DEFAULT_CONTENT, params).Ok());
     RegisterDialogTemplates(world.Resources());
@@ -42,7 +43,6 @@ class RecoveryVideoTest : public ::testing::Test {
     clock->SetScenarioEngineFinder([this] { return GameManager::ScenarioEngineView{&params, nullptr, false}; });
     world.RunFrames(1);
   }
-  ~RecoveryVideoTest() override { com::lumora::stagehand::XPlayerPrefs::Reset(); }
 
   void Show() {
     GameManager::ShowRecoveryVideo([this] { ++completed; }, [this] { ++failed; });

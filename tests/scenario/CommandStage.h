@@ -25,7 +25,6 @@ class CommandStage {
 
   explicit CommandStage(const std::filesystem::path& content = kContent) {
     world.SetContentRoot(content);
-    world.Engine().Services().resources = &resources;
     ADV::RegisterScenarioTemplates(resources);
     auto oneShot = std::make_shared<engine::AnimatorController>("TestOneShot");
     oneShot->AddState("Show", kOneShotSeconds);
@@ -48,8 +47,6 @@ class CommandStage {
     for (int i = 0; i < 120 && scenario->IsLoadingBootData(); ++i) world.RunFrames(1);
     scenario->Player().SetTypingSpeed(0);
   }
-
-  ~CommandStage() { world.Engine().Services().resources = nullptr; }
 
   // Starts the block with the parameters as they are; its first rows run in the frame this
   // steps.
@@ -81,7 +78,7 @@ class CommandStage {
   }
 
   testing_support::TestWorld world;
-  engine::Resources resources{world.Engine()};
+  engine::Resources& resources = world.Resources();
   engine::SceneObject* canvas = nullptr;
   ADV::CustomCommandManager* manager = nullptr;
   story::AdvEngineComponent* scenario = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/UI.h"
 #include "framework/XPlayerPrefs.h"
 #include "game/GameManager.h"
+#include "game/SystemWorld.h"
 #include "scenario/CommandStage.h"
 #include "scenario/ScriptedAdProvider.h"
 #include "story/SystemUi.h"
@@ -33,7 +34,7 @@ class EventStage : public CommandStage {
   EventStage() : CommandStage(kEventsContent) {
     world.App().platform = engine::RuntimePlatform::Editor;  // the stub provider serves every kind
     world.Engine().Services().notifications = &notifications;
-    com::lumora::stagehand::XPlayerPrefs::Init(world.DataDir(), world.Preferences());
+    InstallSystemServices(world.World(), {});
     com::lumora::stagehand::StagehandAdMgr::ResetConfig();
     RegisterDialogTemplates(resources);
 
@@ -44,7 +45,6 @@ class EventStage : public CommandStage {
     ads = com::lumora::stagehand::StagehandAdMgr::Instance()->Owner().AddComponent<ScriptedAdProvider>();
     clock = testing_support::Spawn<Others::GameManager>(world.Engine(), "GameManager");
   }
-  ~EventStage() { com::lumora::stagehand::XPlayerPrefs::Reset(); }
 
   story::ParameterStore& Params() { return scenario->Params(); }
   engine::SceneObject* Header() { return Field("_header"); }

@@ -11,7 +11,7 @@
 #include "dialogs/ResetDialog.h"
 #include "dialogs/ReviewDialog.h"
 #include "game/Header.h"
-#include "game/PreferenceKeys.h"
+#include "framework/PreferenceKeys.h"
 #include "scenario/CustomCommandShowDialog.h"
 #include "scenario/EventStage.h"
 

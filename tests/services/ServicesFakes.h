@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/JavaBridge.h"
-#include "services/AnalyticsSdk.h"
+#include "engine/AnalyticsSdk.h"
 
 namespace services_fakes {
 

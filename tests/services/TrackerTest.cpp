@@ -9,7 +9,7 @@
 #include "engine/AppInfo.h"
 #include "engine/SceneObject.h"
 #include "framework/StagehandSystem.h"
-#include "services/AnalyticsSdk.h"
+#include "engine/AnalyticsSdk.h"
 #include "services/FrameworkUtils.h"
 #include "services/QTapdbConfig.h"
 #include "services/ServicesFakes.h"
@@ -39,9 +39,11 @@ class TrackerTest : public ::testing::Test {
     };
     m["getAppVersion"] = [](const JavaArgs&) -> JavaValue { return std::string("1.2.3"); };
     m["getDeviceCRC"] = [](const JavaArgs&) -> JavaValue { return std::string("5e1f"); };
-    AnalyticsSdkProvider::Set(&sdk);
+    world.World().Provide<IAnalyticsSdk>(sdk);
+    // What the game's world builder installs, this layer's own piece of it.
+    auto before = StagehandSystem::SetTrackerStartup(&StagehandTrackerMgr::StartTrackers);
+    world.World().AtTeardown([before] { StagehandSystem::SetTrackerStartup(before); });
   }
-  ~TrackerTest() override { AnalyticsSdkProvider::Set(nullptr); }
 
   void WriteConfig(const std::string& text) {
     std::ofstream(world.DataDir() / "TapdbConf.json", std::ios::binary) << text;

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh engine for one test: manual wall clock, in-memory preferences, captured log,
+// A fresh world for one test, built by the world builder from fakes: manual wall clock,
+// in-memory preferences, the game's content folder, no device parts unless given; captured log,
 // a temporary data directory, and frame stepping at a fixed 60 frames a second.
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/Input.h"
 #include "engine/MemoryPreferences.h"
 #include "engine/Resources.h"
+#include "engine/World.h"
 
 namespace testing_support {
 
@@ -21,23 +23,24 @@ class TestWorld {
  public:
   static constexpr double kFrame = 1.0 / 60.0;
 
-  TestWorld();
+  explicit TestWorld(engine::DeviceParts device = {});
   ~TestWorld();
   TestWorld(const TestWorld&) = delete;
   TestWorld& operator=(const TestWorld&) = delete;
 
-  engine::Engine& Engine() { return *engine_; }
-  engine::ManualClock& Clock() { return clock_; }
-  engine::MemoryPreferences& Preferences() { return preferences_; }
-  engine::AppInfo& App() { return app_; }
+  engine::World& World() { return *world_; }
+  engine::Engine& Engine() { return world_->Engine(); }
+  engine::ManualClock& Clock() { return *clock_; }
+  engine::MemoryPreferences& Preferences() { return *preferences_; }
+  engine::AppInfo& App() { return world_->App(); }
   engine::MemoryLogSink& LogLines() { return *log_; }
-  engine::ContentRoot& Content() { return *content_; }
-  engine::Resources& Resources() { return *resources_; }
-  engine::Input& Input() { return *input_; }
-  engine::Screen& Screen() { return screen_; }
+  engine::ContentRoot& Content() { return world_->Content(); }
+  engine::Resources& Resources() { return world_->Resources(); }
+  engine::Input& Input() { return world_->Input(); }
+  engine::Screen& Screen() { return world_->Screen(); }
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
-  // Steps frames; the wall clock moves on with game frames' unscaled time.
+  // Steps frames; the wall clock moves on with them.
   void RunFrames(int count);
   // Runs whole frames for this many seconds (rounded to frames).
   void Advance(double seconds);
@@ -50,16 +53,10 @@ class TestWorld {
  private:
   std::shared_ptr<engine::MemoryLogSink> log_;
   engine::LogSinkHandle logHandle_;
-  engine::ManualClock clock_;
-  engine::MemoryPreferences preferences_;
-  engine::AppInfo app_;
-  std::unique_ptr<engine::ContentRoot> content_;
   std::filesystem::path dataDir_;
-  engine::Screen screen_;
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::Resources> resources_;
-  std::unique_ptr<engine::Input> input_;
-  double tickRemainder_ = 0.0;
+  engine::ManualClock* clock_ = nullptr;
+  engine::MemoryPreferences* preferences_ = nullptr;
+  std::unique_ptr<engine::World> world_;
 };
 
 // A scene object with a probe-style component in one line.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/IAdmobPlugin.h"
+#include "engine/IAdmobPlugin.h"
 
 namespace engine {
 class Engine;

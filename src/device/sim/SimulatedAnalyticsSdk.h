@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/AnalyticsSdk.h"
+#include "engine/AnalyticsSdk.h"
 
 namespace device::sim {
 

@@ -1,12 +1,15 @@
 #pragma once
-// The analytics SDK the trackers report to. The host plugs in the implementation (the device's
-// SDK, or the simulation on this machine); the system never names it.
+// The analytics SDK the trackers report to. Declared down here because the device layer
+// implements it (the device's SDK, or the simulation on this machine); the world installs it and
+// the system never names the implementation.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "engine/Provider.h"
 
 namespace com::lumora::stagehand {
 
@@ -41,15 +44,8 @@ class IAnalyticsSdk {
                                    std::string_view paymentMethod) = 0;
 };
 
-// Where the trackers find the SDK; the host sets it before the framework starts and clears it
-// before the SDK goes away.
-class AnalyticsSdkProvider {
- public:
-  static void Set(IAnalyticsSdk* sdk) { sdk_ = sdk; }
-  static IAnalyticsSdk* Get() { return sdk_; }
-
- private:
-  static inline IAnalyticsSdk* sdk_ = nullptr;
-};
+// Where the trackers find the SDK; the world installs it before the framework starts and takes
+// it away before the SDK goes.
+using AnalyticsSdkProvider = engine::Provider<IAnalyticsSdk>;
 
 }  // namespace com::lumora::stagehand

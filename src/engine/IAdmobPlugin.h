@@ -1,11 +1,14 @@
 #pragma once
 // The AdMob plug-in as the AdMob provider uses it: a banner view, interstitials and the shared
-// rewarded-video object, with their events. The host plugs in the device's plug-in (on this
-// machine, the simulation); without one the AdMob provider serves nothing.
+// rewarded-video object, with their events. Declared down here because the device layer
+// implements it (on this machine, the simulation); the world installs it for the advert code,
+// which keeps the system's namespace for it. Without one the AdMob provider serves nothing.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/Provider.h"
 
 namespace com::lumora::stagehand::plugin {
 
@@ -67,15 +70,8 @@ class IAdmobPlugin {
   virtual std::shared_ptr<IAdmobRewardedVideo> RewardedVideo() = 0;
 };
 
-// Where the AdMob provider finds the plug-in; the host sets it before adverts start and clears it
-// before the plug-in goes away.
-class AdmobPluginProvider {
- public:
-  static void Set(IAdmobPlugin* plugin) { plugin_ = plugin; }
-  static IAdmobPlugin* Get() { return plugin_; }
-
- private:
-  static inline IAdmobPlugin* plugin_ = nullptr;
-};
+// Where the AdMob provider finds the plug-in; the world installs it before adverts start and
+// takes it away before the plug-in goes.
+using AdmobPluginProvider = engine::Provider<IAdmobPlugin>;
 
 }  // namespace com::lumora::stagehand::plugin

@@ -1,0 +1,4 @@
+#pragma once
+// A lower layer reaching up.
+#include "high/High.h"
+#include <string>
