@@ -14,6 +14,7 @@
 #include "app/PlayFrontEnd.h"
 #include "app/PrefsTool.h"
 #include "app/SessionRunner.h"
+#include "engine/FilePreferences.h"
 #include "engine/Log.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "dialogs/DialogTemplates.h"
 #include "engine/DurableWrite.h"
 #include "engine/FakeHttpClient.h"
+#include "engine/FilePreferences.h"
 #include "engine/JavaBridge.h"
 #include "engine/UrlOpener.h"
 #include "framework/SHAppState.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop host: one engine with the platform services of this machine (or the virtual
+// The desktop host: one world built from the device parts of this machine (or the virtual
 // ones of a scripted session), and the game's scenes.
 #include <filesystem>
 #include <functional>
@@ -14,7 +14,6 @@
 #include "engine/Clock.h"
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
-#include "engine/FilePreferences.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 

@@ -164,10 +164,10 @@ class Engine {
   void SendPause(bool paused);
   void SendFocus(bool focused);
   void Quit();
+  bool HasQuit() const { return quit_; }
   // Stops every routine and destroys and frees every object of every scene, the persistent one
   // too: the first step of tearing a world down, while the services are still there.
   void DestroyAllObjects();
-  bool HasQuit() const { return quit_; }
 
   // Calls the named method on the components of the first active object with that name.
   bool SendMessage(std::string_view objectName, std::string_view method, std::string_view argument);
