@@ -123,6 +123,17 @@ TEST(World, ProvidersAreUndoneInReverse) {
   EXPECT_EQ(engine::Provider<Slot>::Get(), nullptr);
 }
 
+TEST(World, AGuardEndingOutOfOrderLeavesTheNewerOneInstalled) {
+  Slot a;
+  Slot b;
+  auto older = std::make_unique<engine::Provider<Slot>::Guard>(&a);
+  auto newer = std::make_unique<engine::Provider<Slot>::Guard>(&b);
+  older.reset();
+  EXPECT_EQ(engine::Provider<Slot>::Get(), &b);
+  newer.reset();
+  EXPECT_EQ(engine::Provider<Slot>::Get(), nullptr) << "the older one does not come back";
+}
+
 TEST(World, AManualClockMovesWithTheFrames) {
   Trace trace;
   engine::World world(Parts(trace));
