@@ -13,8 +13,10 @@
 
 void InstallSystemServices(engine::World& world, SystemParts parts) {
   using namespace com::lumora::stagehand;
-  // The hub and the advert configuration are made anew by the next world.
+  // A world that ends during a full-screen advert leaves the next one running; the hub and the
+  // advert configuration are made anew by the next world.
   world.AtTeardown([] {
+    if (StagehandSystem::IsGamePause()) StagehandSystem::SetGamePauseActive(false);
     StagehandAdMgr::ResetConfig();
     GameEventMgr::Dispose();
   });

@@ -68,9 +68,11 @@ TEST(SystemWorld, WhatItInstalledGoesWithTheWorld) {
   {
     TestWorld world;
     InstallSystemServices(world.World(), {&sdk, nullptr});
+    StagehandSystem::SetGamePauseActive(true);  // ends in the middle of a full-screen advert
   }
   EXPECT_EQ(AnalyticsSdkProvider::Get(), nullptr);
   EXPECT_FALSE(XPlayerPrefs::IsConfigured());
+  EXPECT_FALSE(StagehandSystem::IsGamePause());
 
   TestWorld bare;
   StagehandSystem::InitAllSystem();
