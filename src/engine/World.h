@@ -11,18 +11,17 @@
 
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Preferences.h"
 #include "engine/Provider.h"
 
 namespace engine {
 
 class ContentRoot;
 class Engine;
-class IClock;
-class ManualClock;
 class IHttpClient;
 class IJavaBridge;
 class INotifications;
-class IPreferences;
 class IUrlOpener;
 class Input;
 class Resources;

@@ -24,7 +24,8 @@ void InstallSystemServices(engine::World& world, SystemParts parts) {
   if (parts.admob) world.Provide<plugin::IAdmobPlugin>(*parts.admob);
 
   // The save store, with its listener saving on pause and quit.
-  XPlayerPrefs::Configure({world.App().privateFilesPath, &world.Preferences(), [] { XPlayerPrefsAppListener::Instance(); }});
+  XPlayerPrefs::Configure(
+      {world.App().privateFilesPath, &world.Preferences(), [] { XPlayerPrefsAppListener::Instance(); }});
   world.AtTeardown([] { XPlayerPrefs::Reset(); });
   XPlayerPrefs::Init();
 
