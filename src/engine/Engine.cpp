@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/Log.h"
 #include "engine/Provider.h"
@@ -9,10 +8,6 @@
 namespace engine {
 namespace {
 
-std::set<Engine*>& LiveEngines() {
-  static std::set<Engine*> engines;
-  return engines;
-}
 constexpr double kEpsilon = 1e-9;
 // A frame that keeps creating components which start more components is cut off here.
 constexpr int kMaxStartRounds = 64;
@@ -244,14 +239,13 @@ void Engine::QueueInput(const OwnerScope& owner, std::function<void()> callback)
 // ---------------------------------------------------------------------------------------------
 // Construction, scenes and objects
 
-Engine::Engine() : persistent_(new Scene(*this, "Persistent", true)) { LiveEngines().insert(this); }
+Engine::Engine() : persistent_(new Scene(*this, "Persistent", true)) {}
 
 Engine::~Engine() {
   DestroyAllObjects();
   scenes_.clear();
   persistent_.reset();
   scope_.End();
-  LiveEngines().erase(this);
 }
 
 Engine* Engine::Current() { return Provider<Engine>::Get(); }
