@@ -38,11 +38,11 @@ void Handle(const std::string& line, Host& host, std::ostream& out, bool& quit) 
   auto* story = story::AdvEngineComponent::Find();
   engine::Engine& engine = host.Engine();
   if (line.empty()) {
-    if (story) engine.QueueInput([story] { story->AdvancePage(); });
+    if (story) engine.QueueInput(story->Scope(), [story] { story->AdvancePage(); });
   } else if (line.size() == 1 && line[0] >= '1' && line[0] <= '9') {
     const size_t n = static_cast<size_t>(line[0] - '1');
     if (story && story->Player().IsChoosing() && n < story->Player().Choices().size())
-      engine.QueueInput([story, n] { story->Player().Select(n); });
+      engine.QueueInput(story->Scope(), [story, n] { story->Player().Select(n); });
     else
       out << "(no such choice)\n";
   } else if (line == "y" || line == "n") {

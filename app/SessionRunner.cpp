@@ -148,7 +148,7 @@ class Session {
     } else if (cmd == "advance") {
       Need(w, 1, "advance");
       auto* story = &Story();
-      host_->Engine().QueueInput([story] { story->AdvancePage(); });
+      host_->Engine().QueueInput(story->Scope(), [story] { story->AdvancePage(); });
       RunFrames(1);
     } else if (cmd == "choose") {
       Need(w, 2, "choose N");
@@ -159,7 +159,7 @@ class Session {
         throw ExpectFailed{"there is no choice " + w[1] + " of " + std::to_string(player.Choices().size())};
       out_ << "choose " << n << ": " << player.Choices()[n - 1].text << "\n";
       auto* p = &player;
-      host_->Engine().QueueInput([p, n] { p->Select(n - 1); });
+      host_->Engine().QueueInput(Story().Scope(), [p, n] { p->Select(n - 1); });
       RunFrames(1);
     } else if (cmd == "ad") {
       if (w.size() != 3 || (w[1] != "video" && w[1] != "inst"))
@@ -196,7 +196,7 @@ class Session {
             std::move(d->OnClickNoAsObservable().Subscribe([this](const engine::Unit&) { out_ << "answered no\n"; }))
                 .AddTo(d);
           })
-          .Forget();
+          .AddTo(ui->DialogParent());
       RunFrames(1);
     } else if (cmd == "set") {
       if (words.size() != 3) throw ScriptError{"usage: set KEY VALUE"};

@@ -13,7 +13,7 @@ void ShowAndCloseCachedDialog(benchmark::State& state) {
   RegisterDialogTemplates(world.Resources());
   engine::SceneObject& layer = world.Engine().CreateObject("SystemUi");
   // The first show loads the template; every later one builds from the cache.
-  Dialog::ShowAsObservable(layer, Dialog::Setting::Type::StaminaRecover).Subscribe([](Dialog* const&) {}).Forget();
+  Dialog::ShowAsObservable(layer, Dialog::Setting::Type::StaminaRecover).Subscribe([](Dialog* const&) {}).AddTo(layer);
   world.RunFrames(1);
   for (auto* warmUp : layer.Children()) warmUp->Destroy();
   world.RunFrames(1);
@@ -23,7 +23,7 @@ void ShowAndCloseCachedDialog(benchmark::State& state) {
     Dialog* shown = nullptr;
     Dialog::ShowAsObservable(layer, Dialog::Setting::Type::StaminaRecover)
         .Subscribe([&](Dialog* const& d) { shown = d; })
-        .Forget();
+        .AddTo(layer);
     auto heard = shown->OnClickYesAsObservable().Subscribe([&](const engine::Unit&) { ++answered; });
     auto* yes = dynamic_cast<DialogButton*>(engine::GetFieldTarget(*shown, "_btnYes"));
     yes->Button()->ClickNow();

@@ -27,16 +27,14 @@ std::string ToLowerAscii(std::string_view text) {
 }  // namespace
 
 void GViewButton::HttpFetch(const AdItem& item) {
-  engine::Handle<GViewButton> self(this);
   const std::string link = item.Link;
   TidalAdAdc::HTTPFetchTexture(
-      &Owner(), item.Image,
-      [self, link](engine::Handle<engine::SceneObject>, std::shared_ptr<engine::Texture> picture) {
-        if (!self) return;
+      Scope(), &Owner(), item.Image,
+      [this, link](engine::Handle<engine::SceneObject>, std::shared_ptr<engine::Texture> picture) {
         // A picture that cannot be shown only costs its own button.
         try {
-          self->Owner().SetActive(true);
-          self->SetWebData(std::move(picture), link);
+          Owner().SetActive(true);
+          SetWebData(std::move(picture), link);
         } catch (...) {
         }
       },

@@ -224,7 +224,7 @@ void GameAdManager::FetchAdConfig() {
   const engine::AppInfo* app = GetEngine().Services().app;
   std::string bundleId = app ? app->packageIdentifier : engine::AppInfo{}.packageIdentifier;
   com::lumora::stagehand::webview::TidalAdAdc::FetchTidalAdcInfo(
-      bundleId, channelId,
+      Scope(), bundleId, channelId,
       [bundleId, channelId](const com::lumora::stagehand::webview::WebAdInfo& info) {
         ApplyShowRate(info.cfg_show_rate, bundleId, channelId);
       },

@@ -93,9 +93,7 @@ void SHADSDK::Show(std::string_view javaMethod, AdAction success, AdAction fail)
   std::string error;
   if (CallLibrary(javaMethod, &error)) return;
   // The library will never answer; answer for it in the next frame, as it would have.
-  bridge->GetEngine().Post([target = engine::Handle<SHADSDK>(bridge), error] {
-    if (SHADSDK* b = target.Get()) b->onShowFailedCallback(error);
-  });
+  bridge->GetEngine().Post(bridge->Scope(), [bridge, error] { bridge->onShowFailedCallback(error); });
 }
 
 void SHADSDK::SetBannerLayoutGravity(int32_t gravity) { CallLibrary("setBannerLayoutGravity", gravity); }

@@ -144,15 +144,14 @@ void SimpleWebview::ShowWebview(std::string_view address, bool landscape) {
 }
 
 void SimpleWebview::TryReachUrl(std::string address) {
-  engine::Handle<SimpleWebview> self(this);
   const uint64_t generation = loadGeneration_;
   TidalAdAdc::HTTPReqJson(
-      address,
-      [self, generation, address](const std::string& text) {
-        if (self && self->loadGeneration_ == generation) self->tryParseData(text, address);
+      Scope(), address,
+      [this, generation, address](const std::string& text) {
+        if (loadGeneration_ == generation) tryParseData(text, address);
       },
-      [self, generation, address](const std::string&) {
-        if (self && self->loadGeneration_ == generation) self->SkipLoading(address);
+      [this, generation, address](const std::string&) {
+        if (loadGeneration_ == generation) SkipLoading(address);
       });
 }
 

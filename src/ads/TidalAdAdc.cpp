@@ -33,16 +33,16 @@ constexpr size_t kTextureBodyCap = 10 * 1024 * 1024;
 
 // Runs in phase 1 of the next frame, like every other completion, so a caller never sees its
 // callback inside the call that started it.
-void Deliver(std::function<void()> work) {
+void Deliver(const engine::OwnerScope& owner, std::function<void()> work) {
   if (engine::Engine* engine = engine::Engine::Current())
-    engine->Post(std::move(work));
-  else
+    engine->Post(owner, std::move(work));
+  else if (owner.IsOpen())
     work();
 }
 
-void FailLater(const TidalAdAdc::FailCallback& onFail, std::string text) {
+void FailLater(const engine::OwnerScope& owner, const TidalAdAdc::FailCallback& onFail, std::string text) {
   if (!onFail) return;
-  Deliver([onFail, text = std::move(text)] { onFail(text); });
+  Deliver(owner, [onFail, text = std::move(text)] { onFail(text); });
 }
 
 std::string ReadEndpointSetting(std::string_view member) {
@@ -77,22 +77,22 @@ engine::IHttpClient* HttpClient() {
 
 // The shared GET: success bodies go to onBody; the other outcomes are reported as the endpoint
 // rules say. A status other than success calls neither callback.
-void Get(std::string address, double timeoutSeconds, size_t bodyCap, std::function<void(const std::string&)> onBody,
-         TidalAdAdc::FailCallback onFail) {
+void Get(const engine::OwnerScope& owner, std::string address, double timeoutSeconds, size_t bodyCap,
+         std::function<void(const std::string&)> onBody, TidalAdAdc::FailCallback onFail) {
   engine::IHttpClient* http = HttpClient();
   if (!http) {
     engine::Log::Error("[TidalAdAdc]no HTTP client, skip loading " + address);
-    FailLater(onFail, "no HTTP client");
+    FailLater(owner, onFail, "no HTTP client");
     return;
   }
   if (!IsWebAddress(address)) {
     engine::Log::Error("[TidalAdAdc]not an http or https address, skip loading " + address);
-    FailLater(onFail, "not an http or https address: " + address);
+    FailLater(owner, onFail, "not an http or https address: " + address);
     return;
   }
   if (!TidalAdAdc::IsConfigured(address)) {
     engine::Log::Info("[TidalAdAdc]the host is not configured, skip loading " + address);
-    FailLater(onFail, "not configured: " + address);
+    FailLater(owner, onFail, "not configured: " + address);
     return;
   }
   engine::HttpRequest request;
@@ -103,7 +103,8 @@ void Get(std::string address, double timeoutSeconds, size_t bodyCap, std::functi
   auto fail = [onFail](const std::string& text) {
     if (onFail) onFail(text);
   };
-  http->Get(std::move(request), [address, onBody = std::move(onBody), fail](const HttpResponse& response) {
+  // The answer is the requester's: it is dropped once the requester has gone.
+  http->Get(std::move(request), owner.Guard([address, onBody = std::move(onBody), fail](const HttpResponse& response) {
     switch (response.outcome) {
       case HttpOutcome::Success:
         onBody(response.body);
@@ -133,7 +134,7 @@ void Get(std::string address, double timeoutSeconds, size_t bodyCap, std::functi
         fail("Processing the request Timed Out!");
         return;
     }
-  });
+  }));
 }
 
 std::string StripTrailing(std::string text) {
@@ -171,19 +172,19 @@ bool TidalAdAdc::IsConfigured(std::string_view address) {
   return lower != "invalid" && !lower.ends_with(".invalid");
 }
 
-void TidalAdAdc::FetchTidalAdcInfo(std::string_view packageName, std::string_view channelName, InfoCallback onSuccess,
-                                   FailCallback onFail) {
+void TidalAdAdc::FetchTidalAdcInfo(const engine::OwnerScope& owner, std::string_view packageName,
+                                   std::string_view channelName, InfoCallback onSuccess, FailCallback onFail) {
   engine::Engine* engine = engine::Engine::Current();
   const engine::AppInfo* app = engine ? engine->Services().app : nullptr;
   const char* platform = (app && app->platform == engine::RuntimePlatform::IPhonePlayer) ? "ios" : "android";
   const std::string base = AdEndpointBase();
   if (!IsConfigured(base)) {
-    FailLater(onFail, "the advert endpoint is not configured");
+    FailLater(owner, onFail, "the advert endpoint is not configured");
     return;
   }
   const std::string address = base + fmt::format("/ads/?p={0}&b={1}&f=json&c={2}", platform, packageName, channelName);
   HTTPReqJson(
-      address,
+      owner, address,
       [onSuccess, onFail](const std::string& text) {
         std::string why;
         std::optional<WebAdInfo> info = WebAdInfo::FromJson(text, &why);
@@ -198,9 +199,10 @@ void TidalAdAdc::FetchTidalAdcInfo(std::string_view packageName, std::string_vie
       onFail);
 }
 
-void TidalAdAdc::HTTPReqJson(std::string_view address, TextCallback onSuccess, FailCallback onFail) {
+void TidalAdAdc::HTTPReqJson(const engine::OwnerScope& owner, std::string_view address, TextCallback onSuccess,
+                             FailCallback onFail) {
   Get(
-      std::string(address), kJsonTimeoutSeconds, kJsonBodyCap,
+      owner, std::string(address), kJsonTimeoutSeconds, kJsonBodyCap,
       [onSuccess, onFail](const std::string& body) {
         std::string text = StripTrailing(body);
         if (text.starts_with('{') && text.ends_with('}')) {
@@ -212,12 +214,12 @@ void TidalAdAdc::HTTPReqJson(std::string_view address, TextCallback onSuccess, F
       onFail);
 }
 
-void TidalAdAdc::HTTPFetchTexture(engine::SceneObject* parent, std::string_view address, TextureCallback onSuccess,
-                                  FailCallback onFail) {
+void TidalAdAdc::HTTPFetchTexture(const engine::OwnerScope& owner, engine::SceneObject* parent,
+                                  std::string_view address, TextureCallback onSuccess, FailCallback onFail) {
   engine::Handle<engine::SceneObject> parentHandle(parent);
   std::string name(address);
   Get(
-      std::string(address), kTextureTimeoutSeconds, kTextureBodyCap,
+      owner, std::string(address), kTextureTimeoutSeconds, kTextureBodyCap,
       [parentHandle, name, onSuccess, onFail](const std::string& body) {
         std::string why;
         auto bytes = std::span(reinterpret_cast<const unsigned char*>(body.data()), body.size());

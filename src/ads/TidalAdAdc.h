@@ -37,13 +37,15 @@ class TidalAdAdc {
   // Where the endpoint's base address lives in the content folder ({"adEndpoint": "https://..."}).
   static constexpr std::string_view kEndpointSettingsPath = "settings/endpoints.json";
 
+  // Each request belongs to its owner: no callback runs once the owner has ended.
   // The remote advert configuration for this package and channel.
-  static void FetchTidalAdcInfo(std::string_view packageName, std::string_view channelName,
-                                InfoCallback onSuccess, FailCallback onFail);
+  static void FetchTidalAdcInfo(const engine::OwnerScope& owner, std::string_view packageName,
+                                std::string_view channelName, InfoCallback onSuccess, FailCallback onFail);
   // A JSON object's text; other outcomes follow the endpoint's outcome rules.
-  static void HTTPReqJson(std::string_view address, TextCallback onSuccess, FailCallback onFail);
+  static void HTTPReqJson(const engine::OwnerScope& owner, std::string_view address, TextCallback onSuccess,
+                          FailCallback onFail);
   // A PNG or JPEG picture decoded into a new texture.
-  static void HTTPFetchTexture(engine::SceneObject* parent, std::string_view address,
+  static void HTTPFetchTexture(const engine::OwnerScope& owner, engine::SceneObject* parent, std::string_view address,
                                TextureCallback onSuccess, FailCallback onFail);
 
   // The endpoint's base address without a trailing "/", or the empty text (logged) when the

@@ -14,7 +14,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/Subscription.h"
+#include "engine/OwnerScope.h"
 #include "engine/Text.h"
 
 namespace device {
@@ -72,10 +72,7 @@ class CurlHttpClient::Impl : public std::enable_shared_from_this<Impl> {
   ~Impl() { Shutdown(); }
 
   void StartPolling() {
-    std::weak_ptr<Impl> weak = weak_from_this();
-    poll_ = engine_.EveryFrame(engine::FramePhase::Input, [weak] {
-      if (auto self = weak.lock()) self->Poll();
-    });
+    engine_.EveryFrame(scope_, engine::FramePhase::Input, [this] { Poll(); });
   }
 
   engine::HttpRequestHandle Get(engine::HttpRequest request, engine::HttpCallback onDone) {
@@ -98,7 +95,7 @@ class CurlHttpClient::Impl : public std::enable_shared_from_this<Impl> {
   void Shutdown() {
     if (closed_) return;
     closed_ = true;
-    poll_.Dispose();
+    scope_.End();
     for (auto& [easy, t] : running_) {
       curl_multi_remove_handle(multi_, easy);
       Release(*t);
@@ -305,10 +302,11 @@ class CurlHttpClient::Impl : public std::enable_shared_from_this<Impl> {
 
   engine::Engine& engine_;
   CURLM* multi_ = nullptr;
-  engine::Subscription poll_;
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> running_;
   std::vector<std::shared_ptr<Transfer>> queued_;
   bool closed_ = false;
+  // The polling; ended by Shutdown.
+  engine::OwnerScope scope_;
 };
 
 CurlHttpClient::CurlHttpClient(engine::Engine& engine) : impl_(std::make_shared<Impl>(engine)) {

@@ -47,7 +47,7 @@ std::optional<DesktopNotifications::Entry> ReadEntry(const nlohmann::json& item)
 DesktopNotifications::DesktopNotifications(engine::Engine& engine, std::filesystem::path dataDirectory)
     : engine_(engine), path_(std::move(dataDirectory) / "notifications.json") {
   Load();
-  poll_ = engine_.EveryFrame(engine::FramePhase::Update, [this] { Poll(); });
+  engine_.EveryFrame(scope_, engine::FramePhase::Update, [this] { Poll(); });
 }
 
 DesktopNotifications::~DesktopNotifications() = default;

@@ -11,7 +11,7 @@
 
 #include "engine/DateTime.h"
 #include "engine/Notifications.h"
-#include "engine/Subscription.h"
+#include "engine/OwnerScope.h"
 
 namespace engine {
 class Engine;
@@ -59,7 +59,8 @@ class DesktopNotifications : public engine::INotifications {
   std::filesystem::path path_;
   std::vector<Entry> entries_;
   FiredHandler onFired_;
-  engine::Subscription poll_;
+  // The polling; ends first, before the entries it reads.
+  engine::OwnerScope scope_;
 };
 
 }  // namespace device

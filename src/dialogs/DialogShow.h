@@ -131,7 +131,7 @@ engine::Observable<D*> LoadThenShow(TemplateCache& cache, const std::string& pat
     showAgain(*loadedFor)
         .Subscribe([pending](D* const& d) mutable { pending.OnNext(engine::Handle<D>(d)); },
                    [pending]() mutable { pending.OnCompleted(); })
-        .Forget();
+        .AddTo(*loadedFor);
   });
   auto source = pending.AsObservable();
   return engine::Observable<D*>([source](engine::Observer<D*> observer) {

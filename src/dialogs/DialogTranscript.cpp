@@ -42,12 +42,12 @@ void DialogTranscript::CloseAfter(engine::Component& self, double seconds) {
   if (closing_) return;
   closing_ = true;
   engine::Handle<engine::SceneObject> object(&self.Owner());
-  self.Own(self.GetEngine().AddTimer(
-      seconds,
+  self.GetEngine().AddTimer(
+      self.Scope(), seconds,
       [object] {
         if (auto* o = object.Get()) o->Destroy();
       },
-      engine::TimeKind::Unscaled));
+      engine::TimeKind::Unscaled);
 }
 
 std::string DialogTranscript::Describe(std::string_view typeName, const std::string& badge, const std::string& title,

@@ -267,11 +267,12 @@ void Animator::Advance(double seconds) {
 }
 
 void Animator::OnEnable() {
-  tick_ = GetEngine().EveryFrame(FramePhase::Update, [this] {
+  tick_.Cancel();
+  tick_ = GetEngine().EveryFrame(Scope(), FramePhase::Update, [this] {
     if (IsActiveAndEnabled()) Advance(GetEngine().Time().deltaTime);
   });
 }
 
-void Animator::OnDisable() { tick_.Dispose(); }
+void Animator::OnDisable() { tick_.Cancel(); }
 
 }  // namespace engine

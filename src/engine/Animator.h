@@ -139,7 +139,7 @@ class Animator : public Component {
   double elapsed_ = 0.0;
   double speed_ = 1.0;
   std::map<std::string, int, std::less<>> values_;
-  Subscription tick_;
+  WorkHandle tick_;
 };
 
 }  // namespace engine

@@ -194,21 +194,21 @@ AsyncOperation<bool> ScreenCapture::CaptureToFile(Engine& engine, std::filesyste
   AsyncOperation<bool> done;
   if (path.empty()) {
     Log::Error("[ScreenCapture]no file named for the capture");
-    engine.AtEndOfFrame([done] { done.Complete(false); });
+    engine.AtEndOfFrame(engine.Scope(), [done] { done.Complete(false); });
     return done;
   }
   if (path.is_relative()) {
     const AppInfo* app = engine.Services().app;
     if (!app || app->persistentDataPath.empty()) {
       Log::Error("[ScreenCapture]no data directory for " + path.string());
-      engine.AtEndOfFrame([done] { done.Complete(false); });
+      engine.AtEndOfFrame(engine.Scope(), [done] { done.Complete(false); });
       return done;
     }
     path = app->persistentDataPath / path;
   }
   // The frame is finished being drawn at its end, so that is when the picture is taken.
   Engine* e = &engine;
-  engine.AtEndOfFrame([e, path, done] {
+  engine.AtEndOfFrame(engine.Scope(), [e, path, done] {
     auto picture = CaptureToTexture(*e);
     const bool ok = WritePng(*picture, path);
     if (ok)

@@ -202,10 +202,6 @@ WorkHandle Engine::AddRepeatingTimer(OwnerScope& owner, double firstDelaySeconds
   return owner.Add(AddRepeatingTimer(firstDelaySeconds, periodSeconds, owner.Guard(std::move(callback)), kind));
 }
 
-Subscription Engine::AddRepeatingTimer(double periodSeconds, std::function<void()> callback, TimeKind kind) {
-  return AddRepeatingTimer(periodSeconds, periodSeconds, std::move(callback), kind);
-}
-
 Subscription Engine::AddRepeatingTimer(double firstDelaySeconds, double periodSeconds,
                                        std::function<void()> callback, TimeKind kind) {
   if (!(periodSeconds > 0)) {

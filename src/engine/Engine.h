@@ -32,6 +32,10 @@ class Input;
 class Screen;
 struct AppInfo;
 
+namespace detail {
+struct StreamSources;
+}  // namespace detail
+
 class CreationBatch {
  public:
   explicit CreationBatch(class Engine& engine);
@@ -146,20 +150,6 @@ class Engine {
   // Called once at the end of this frame (or of the next one when already past it).
   void AtEndOfFrame(const OwnerScope& owner, std::function<void()> callback);
 
-  // The same sources owned by the returned subscription alone, for stream sources whose
-  // subscriber owns them.
-  Subscription AddTimer(double delaySeconds, std::function<void()> callback, TimeKind kind = TimeKind::Game);
-  Subscription AddRepeatingTimer(double periodSeconds, std::function<void()> callback,
-                                 TimeKind kind = TimeKind::Game);
-  Subscription AddRepeatingTimer(double firstDelaySeconds, double periodSeconds, std::function<void()> callback,
-                                 TimeKind kind = TimeKind::Game);
-  Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
-  Subscription AfterLateUpdates(std::function<void()> callback);
-  // Ownerless forms still in use; being moved onto owner scopes.
-  void Post(std::function<void()> callback);
-  void QueueInput(std::function<void()> callback);
-  void AtEndOfFrame(std::function<void()> callback);
-
   // Application events, delivered to every live component at once.
   void SendPause(bool paused);
   void SendFocus(bool focused);
@@ -196,6 +186,18 @@ class Engine {
   friend class SceneObject;
   friend class Component;
   friend class Scene;
+  friend struct detail::StreamSources;
+
+  // The same sources owned by the returned subscription alone: the stream sources, whose
+  // subscriber owns them, and the owner forms above are built on these.
+  Subscription AddTimer(double delaySeconds, std::function<void()> callback, TimeKind kind);
+  Subscription AddRepeatingTimer(double firstDelaySeconds, double periodSeconds, std::function<void()> callback,
+                                 TimeKind kind);
+  Subscription EveryFrame(FramePhase phase, std::function<void()> callback);
+  Subscription AfterLateUpdates(std::function<void()> callback);
+  void Post(std::function<void()> callback);
+  void QueueInput(std::function<void()> callback);
+  void AtEndOfFrame(std::function<void()> callback);
 
   struct RoutineRecord {
     Routine::Handle handle;

@@ -12,13 +12,9 @@ struct FakeHttpClient::Call {
   bool done = false;
 };
 
-FakeHttpClient::FakeHttpClient(Engine& engine)
-    : engine_(engine), pending_(std::make_shared<std::vector<std::shared_ptr<Call>>>()) {}
+FakeHttpClient::FakeHttpClient(Engine& engine) : engine_(engine) {}
 
-FakeHttpClient::~FakeHttpClient() {
-  // Posted deliveries hold only a weak reference to this list; clearing it silences them.
-  pending_->clear();
-}
+FakeHttpClient::~FakeHttpClient() = default;
 
 void FakeHttpClient::Respond(std::string url, HttpResponse response) {
   scripted_[std::move(url)] = std::move(response);
@@ -36,16 +32,14 @@ HttpRequestHandle FakeHttpClient::Get(HttpRequest request, HttpCallback onDone) 
     call->response = handler_(request);
   else
     call->response = Failure(HttpOutcome::Error, "no response scripted for " + request.url);
-  pending_->push_back(call);
+  pending_.push_back(call);
 
-  std::weak_ptr<std::vector<std::shared_ptr<Call>>> weakList = pending_;
   std::weak_ptr<Call> weakCall = call;
-  engine_.Post([weakList, weakCall] {
-    auto list = weakList.lock();
+  engine_.Post(scope_, [this, weakCall] {
     auto call = weakCall.lock();
-    if (!list || !call || call->done) return;
+    if (!call || call->done) return;
     call->done = true;
-    std::erase(*list, call);
+    std::erase(pending_, call);
     auto onDone = std::move(call->onDone);
     if (onDone) onDone(call->response);
   });
@@ -60,7 +54,7 @@ size_t FakeHttpClient::RequestCount(std::string_view url) const {
       std::count_if(requests_.begin(), requests_.end(), [&](const HttpRequest& r) { return r.url == url; }));
 }
 
-size_t FakeHttpClient::PendingCount() const { return pending_->size(); }
+size_t FakeHttpClient::PendingCount() const { return pending_.size(); }
 
 HttpResponse FakeHttpClient::Ok(std::string body, long status) {
   return HttpResponse{HttpOutcome::Success, status, std::move(body), {}};

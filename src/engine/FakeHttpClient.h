@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Http.h"
+#include "engine/OwnerScope.h"
 
 namespace engine {
 
@@ -50,8 +51,9 @@ class FakeHttpClient : public IHttpClient {
   std::map<std::string, HttpResponse, std::less<>> scripted_;
   Handler handler_;
   std::vector<HttpRequest> requests_;
-  // Shared with the posted deliveries so that they do nothing once this client is gone.
-  std::shared_ptr<std::vector<std::shared_ptr<Call>>> pending_;
+  std::vector<std::shared_ptr<Call>> pending_;
+  // The posted deliveries; they end with this client, before what they read.
+  OwnerScope scope_;
 };
 
 }  // namespace engine

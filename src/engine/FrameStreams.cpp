@@ -6,18 +6,33 @@
 
 namespace engine {
 
+// A stream's subscription is the only owner of its timer or frame callback.
+namespace detail {
+struct StreamSources {
+  static Subscription Repeating(Engine& e, double period, std::function<void()> f, TimeKind kind) {
+    return e.AddRepeatingTimer(period, period, std::move(f), kind);
+  }
+  static Subscription Once(Engine& e, double delay, std::function<void()> f, TimeKind kind) {
+    return e.AddTimer(delay, std::move(f), kind);
+  }
+  static Subscription EveryFrame(Engine& e, FramePhase phase, std::function<void()> f) {
+    return e.EveryFrame(phase, std::move(f));
+  }
+};
+}  // namespace detail
+
 Observable<int64_t> Interval(Engine& engine, double periodSeconds, TimeKind kind) {
   Engine* e = &engine;
   return Observable<int64_t>([e, periodSeconds, kind](Observer<int64_t> o) {
     auto count = std::make_shared<int64_t>(0);
-    return e->AddRepeatingTimer(periodSeconds, [o, count] { o.Next((*count)++); }, kind);
+    return detail::StreamSources::Repeating(*e, periodSeconds, [o, count] { o.Next((*count)++); }, kind);
   });
 }
 
 Observable<int64_t> Timer(Engine& engine, double delaySeconds, TimeKind kind) {
   Engine* e = &engine;
   return Observable<int64_t>([e, delaySeconds, kind](Observer<int64_t> o) {
-    return e->AddTimer(delaySeconds, [o] {
+    return detail::StreamSources::Once(*e, delaySeconds, [o] {
       o.Next(0);
       o.Completed();
     }, kind);
@@ -28,7 +43,7 @@ namespace {
 Observable<int64_t> EveryFrameIn(Engine& engine, FramePhase phase) {
   Engine* e = &engine;
   return Observable<int64_t>([e, phase](Observer<int64_t> o) {
-    return e->EveryFrame(phase, [o, e] { o.Next(e->Time().frameCount); });
+    return detail::StreamSources::EveryFrame(*e, phase, [o, e] { o.Next(e->Time().frameCount); });
   });
 }
 }  // namespace

@@ -4,9 +4,9 @@
 
 namespace engine {
 
-Input::Input(Engine& engine) : engine_(engine), alive_(std::make_shared<bool>(true)) {}
+Input::Input(Engine& engine) : engine_(engine) {}
 
-Input::~Input() { *alive_ = false; }
+Input::~Input() = default;
 
 Input* Input::Of(Engine& engine) { return engine.Services().input; }
 
@@ -14,9 +14,7 @@ int64_t Input::Frame() const { return engine_.Time().frameCount; }
 
 // Each host call becomes input of the next frame, applied in the order the host made them.
 void Input::Queue(std::function<void()> apply) {
-  engine_.QueueInput([alive = alive_, apply = std::move(apply)] {
-    if (*alive) apply();
-  });
+  engine_.QueueInput(scope_, std::move(apply));
 }
 
 void Input::Press(Vector2 position) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/Math.h"
+#include "engine/OwnerScope.h"
 
 namespace engine {
 
@@ -55,8 +56,8 @@ class Input {
   int64_t downFrame_ = -1;
   int64_t upFrame_ = -1;
   std::map<KeyCode, KeyState> keys_;
-  // Queued input may outlive this object when the host drops it first.
-  std::shared_ptr<bool> alive_;
+  // Queued input may outlive this object when the host drops it first; ends before the state it writes.
+  OwnerScope scope_;
 };
 
 }  // namespace engine

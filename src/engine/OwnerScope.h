@@ -71,6 +71,8 @@ class OwnerScope {
 };
 
 inline WorkHandle OwnerScope::Add(Subscription work) {
+  // Nothing to end (a stream that completed inside its subscribe call): nothing to keep.
+  if (!work.IsActive()) return {};
   if (!state_->alive) {
     work.Dispose();
     return {};

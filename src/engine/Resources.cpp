@@ -28,9 +28,9 @@ bool LexicallySafe(std::string_view path) {
 }
 
 // Posted from phase 1 itself the work could still run in this frame; it then waits one more.
-void RunInLaterFrame(Engine* engine, int64_t requestedFrame, std::function<void()> work) {
-  engine->Post([engine, requestedFrame, work = std::move(work)]() mutable {
-    if (engine->Time().frameCount == requestedFrame) RunInLaterFrame(engine, requestedFrame, std::move(work));
+void RunInLaterFrame(Engine* engine, const OwnerScope& owner, int64_t requestedFrame, std::function<void()> work) {
+  engine->Post(owner, [engine, &owner, requestedFrame, work = std::move(work)]() mutable {
+    if (engine->Time().frameCount == requestedFrame) RunInLaterFrame(engine, owner, requestedFrame, std::move(work));
     else work();
   });
 }
@@ -82,7 +82,7 @@ Template::Template(std::string path, std::function<void(TemplateBuilder&)> build
 
 Resources::Resources(Engine& engine) : engine_(engine) {}
 
-Resources::~Resources() { *alive_ = false; }
+Resources::~Resources() = default;
 
 Resources* Resources::Of(Engine& engine) {
   Resources* r = engine.Services().resources;
@@ -121,13 +121,17 @@ TemplatePtr Resources::Load(std::string_view path) {
   return it->second;
 }
 
-void Resources::Later(std::function<void()> work) {
-  RunInLaterFrame(&engine_, engine_.Time().frameCount, std::move(work));
+template <class T>
+void Resources::Later(AsyncOperation<T> op, std::function<T()> load) {
+  // The operation belongs to whoever awaits it: it completes empty when these resources have
+  // gone, so only the load itself is this object's work.
+  RunInLaterFrame(&engine_, engine_.Scope(), engine_.Time().frameCount,
+                  [op, life = scope_.Life(), load = std::move(load)] { op.Complete(life->alive ? load() : T{}); });
 }
 
 AsyncOperation<TemplatePtr> Resources::LoadAsync(std::string_view path) {
   AsyncOperation<TemplatePtr> op;
-  Later([this, alive = alive_, op, path = std::string(path)] { op.Complete(*alive ? Load(path) : nullptr); });
+  Later<TemplatePtr>(op, [this, path = std::string(path)] { return Load(path); });
   return op;
 }
 
@@ -196,9 +200,7 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 
 AsyncOperation<std::optional<std::string>> Resources::LoadTextAsync(std::string_view path) {
   AsyncOperation<std::optional<std::string>> op;
-  Later([this, alive = alive_, op, path = std::string(path)] {
-    op.Complete(*alive ? LoadText(path) : std::nullopt);
-  });
+  Later<std::optional<std::string>>(op, [this, path = std::string(path)] { return LoadText(path); });
   return op;
 }
 
@@ -241,7 +243,7 @@ std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {
 
 AsyncOperation<std::shared_ptr<Texture>> Resources::LoadTextureAsync(std::string_view path) {
   AsyncOperation<std::shared_ptr<Texture>> op;
-  Later([this, alive = alive_, op, path = std::string(path)] { op.Complete(*alive ? LoadTexture(path) : nullptr); });
+  Later<std::shared_ptr<Texture>>(op, [this, path = std::string(path)] { return LoadTexture(path); });
   return op;
 }
 
@@ -256,7 +258,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) {
 
 AsyncOperation<std::shared_ptr<Sprite>> Resources::LoadSpriteAsync(std::string_view path) {
   AsyncOperation<std::shared_ptr<Sprite>> op;
-  Later([this, alive = alive_, op, path = std::string(path)] { op.Complete(*alive ? LoadSprite(path) : nullptr); });
+  Later<std::shared_ptr<Sprite>>(op, [this, path = std::string(path)] { return LoadSprite(path); });
   return op;
 }
 

@@ -127,8 +127,9 @@ class Resources {
   void ClearImageCache();
 
  private:
-  // Runs the work in phase 1 of a frame after the current one.
-  void Later(std::function<void()> work);
+  // Completes the operation with what the load gives, in phase 1 of a frame after the current one.
+  template <class T>
+  void Later(AsyncOperation<T> op, std::function<T()> load);
   // The relative path of the file found (the path with the first extension that exists, or the
   // path itself when it names a file).
   std::optional<std::string> FindFile(std::string_view relative, std::initializer_list<const char*> extensions);
@@ -138,8 +139,8 @@ class Resources {
   std::map<std::string, TemplatePtr, std::less<>> templates_;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
   std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
-  // Lets completions queued for a later frame notice that these resources have gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Ends first, before the caches its loads read.
+  OwnerScope scope_;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // A subscription ends what it stands for (a stream subscription, a timer, a frame callback)
-// when disposed or destroyed. Tie it to an object to end it with the object.
+// when disposed or destroyed. Tie it to an owner (a scope, an object) to end it with the owner.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -38,8 +38,6 @@ class [[nodiscard]] Subscription {
   void AddTo(Component& owner) &&;
   void AddTo(Component* owner) && { std::move(*this).AddTo(*owner); }
   void AddTo(SceneObject* owner) && { std::move(*this).AddTo(*owner); }
-  // Lets the subscription run until its source completes or ends it.
-  void Forget() && { dispose_ = nullptr; }
 
  private:
   std::function<void()> dispose_;

@@ -78,10 +78,8 @@ bool GroupsAllowInteraction(const SceneObject& target) {
 }
 
 void Tap(SceneObject& target) {
-  Handle<SceneObject> object(&target);
-  target.GetEngine().QueueInput([object] {
-    SceneObject* o = object.Get();
-    if (!o || !TapReaches(*o)) return;
+  target.GetEngine().QueueInput(target.Scope(), [o = &target] {
+    if (!TapReaches(*o)) return;
     for (auto& handle : ClickHandlersOf(*o)) {
       Component* c = handle.Get();
       if (!c || !c->IsActiveAndEnabled()) continue;
@@ -175,12 +173,10 @@ void InputField::SetCharacterLimit(int limit) {
 
 void InputField::SetTextFromUser(std::string text) {
   if (!IsAlive()) return;
-  Handle<InputField> self(this);
-  GetEngine().QueueInput([self, text = std::move(text)]() mutable {
-    InputField* field = self.Get();
-    if (!field || !field->IsInteractableNow()) return;
-    if (field->lineType_ == LineType::SingleLine) std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
-    field->SetText(std::move(text));
+  GetEngine().QueueInput(Scope(), [this, text = std::move(text)]() mutable {
+    if (!IsInteractableNow()) return;
+    if (lineType_ == LineType::SingleLine) std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+    SetText(std::move(text));
   });
 }
 
@@ -214,9 +210,8 @@ float Slider::NormalizedValue() const { return max_ > min_ ? (value_ - min_) / (
 
 void Slider::SetValueFromUser(float value) {
   if (!IsAlive()) return;
-  Handle<Slider> self(this);
-  GetEngine().QueueInput([self, value] {
-    if (Slider* s = self.Get(); s && s->IsInteractableNow()) s->SetValue(value);
+  GetEngine().QueueInput(Scope(), [this, value] {
+    if (IsInteractableNow()) SetValue(value);
   });
 }
 

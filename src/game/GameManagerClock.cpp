@@ -142,7 +142,7 @@ void GameManager::OnStart() {
   }));
   Own(tick.Subscribe([this](const int64_t&) { TimerStep(*_polled.params); }));
 
-  Own(engine.AddRepeatingTimer(kPollSeconds, [this] { Poll(); }));
+  engine.AddRepeatingTimer(Scope(), kPollSeconds, [this] { Poll(); });
 }
 
 void GameManager::Poll() {

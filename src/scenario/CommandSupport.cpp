@@ -1,5 +1,7 @@
 #include "scenario/CommandSupport.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "engine/Animator.h"
@@ -18,46 +20,33 @@ engine::Engine* GameEngine(std::string_view tag) {
   return engine;
 }
 
-void RaiseAtEndOfFrame(story::AdvEngine& engine, std::weak_ptr<const bool> life, std::string_view tag) {
+void RaiseAtEndOfFrame(story::AdvEngine& engine, const engine::OwnerScope& run, std::string_view tag) {
   engine::Engine* game = GameEngine(tag);
   if (!game) return;
-  story::AdvEngine* target = &engine;
-  game->AtEndOfFrame([target, life = std::move(life)] {
-    if (!life.expired()) target->RaiseCustomTrigger();
-  });
+  game->AtEndOfFrame(run, [target = &engine] { target->RaiseCustomTrigger(); });
 }
 
-void RaiseWhenAnimationEnds(story::AdvEngine& engine, std::weak_ptr<const bool> life,
+void RaiseWhenAnimationEnds(story::AdvEngine& engine, engine::OwnerScope& run,
                             engine::Handle<engine::Animator> animator, std::string_view tag,
                             std::function<void()> then) {
   engine::Engine* game = GameEngine(tag);
   if (!game) return;
-  struct Watch {
-    engine::Subscription frames;
-    int64_t startFrame = 0;
-    bool done = false;
-  };
-  auto watch = std::make_shared<Watch>();
-  watch->startFrame = game->Time().frameCount;
-  story::AdvEngine* target = &engine;
-  // The callback keeps the watch alive; the watch ends the callback when it is done.
-  watch->frames = game->EveryFrame(
-      engine::FramePhase::EndOfFrame,
-      [watch, target, game, life = std::move(life), animator = std::move(animator), then = std::move(then)] {
-        if (watch->done) return;
-        if (life.expired()) {
-          watch->done = true;
-          watch->frames.Dispose();
-          return;
-        }
+  const int64_t startFrame = game->Time().frameCount;
+  auto raise = run.Guard([target = &engine] { target->RaiseCustomTrigger(); });
+  // With something to tidy up the watch is the engine's and outlives the run; otherwise it
+  // ends with the run. It takes itself out once the animation has ended.
+  engine::OwnerScope& owner = then ? game->Scope() : run;
+  auto watch = std::make_shared<engine::WorkHandle>();
+  *watch = game->EveryFrame(
+      owner, engine::FramePhase::EndOfFrame,
+      [watch, game, startFrame, raise, animator = std::move(animator), then = std::move(then)]() mutable {
         // Watching starts with the frame after the run.
-        if (game->Time().frameCount <= watch->startFrame) return;
+        if (game->Time().frameCount <= startFrame) return;
         engine::Animator* a = animator.Get();
         if (a && a->GetCurrentNormalizedTime() <= 1.0) return;
-        watch->done = true;
+        std::exchange(*watch, engine::WorkHandle()).Cancel();
         if (then) then();
-        target->RaiseCustomTrigger();
-        watch->frames.Dispose();
+        raise();
       });
 }
 

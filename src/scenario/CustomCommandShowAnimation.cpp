@@ -31,7 +31,7 @@ void CustomCommandShowAnimation::DoCommand(story::AdvEngine& engine) {
     // Nothing will play, so nothing would release the scenario: let it go on next frame.
     engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": cannot play animation '" +
                        _animationPrefabName + "'" + (parent ? "" : " (no animation parent)") + "; going on");
-    detail::RaiseAtEndOfFrame(engine, life_.Watch(), kTag);
+    detail::RaiseAtEndOfFrame(engine, RunScope(), kTag);
     return;
   }
   copy->SetLocalScale({1.0f, 1.0f, 1.0f});
@@ -41,7 +41,7 @@ void CustomCommandShowAnimation::DoCommand(story::AdvEngine& engine) {
                          "' has no animator; it ends at once");
   }
   engine::Handle<engine::SceneObject> created(copy);
-  detail::RaiseWhenAnimationEnds(engine, life_.Watch(), animator, kTag, [created, game] {
+  detail::RaiseWhenAnimationEnds(engine, RunScope(), animator, kTag, [created, game] {
     if (engine::SceneObject* object = created.Get()) game->Destroy(*object, kDestroyDelaySeconds);
   });
 }

@@ -20,7 +20,6 @@ class CustomCommandShowAnimation : public story::CommandBase {
  private:
   engine::Handle<engine::SceneObject> _transform;
   std::string _animationPrefabName;
-  detail::CommandLife life_;
 };
 
 }  // namespace ADV

@@ -24,7 +24,7 @@ void CustomCommandShowInterstitial::DoCommand(story::AdvEngine& engine) {
   else
     engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no advert manager; no advert");
   // Whether an advert shows or not, the story goes on next frame.
-  detail::RaiseAtEndOfFrame(engine, life_.Watch(), kTag);
+  detail::RaiseAtEndOfFrame(engine, RunScope(), kTag);
 }
 
 }  // namespace ADV

@@ -18,7 +18,6 @@ class CustomCommandShowInterstitial : public story::CommandBase {
 
  private:
   std::string _tag;
-  detail::CommandLife life_;
 };
 
 }  // namespace ADV

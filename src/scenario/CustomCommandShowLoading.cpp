@@ -50,13 +50,11 @@ void CustomCommandShowLoading::DoCommand(story::AdvEngine& engine) {
   }
 
   // Delivered in the first phase of a frame, so the scenario sees the release in the same frame.
-  story::AdvEngine* target = &engine;
-  game->AddTimer(_waitTime, [target, life = life_.Watch(), loading = _loading] {
-        if (life.expired()) return;
-        if (engine::SceneObject* object = loading.Get()) object->SetActive(false);
-        target->RaiseCustomTrigger();
-      })
-      .Forget();
+  // The loading screen goes after its wait even when the story has moved on meanwhile; the
+  // release belongs to this run of the row.
+  if (engine::SceneObject* loading = _loading.Get())
+    game->AddTimer(loading->Scope(), _waitTime, [loading] { loading->SetActive(false); });
+  game->AddTimer(RunScope(), _waitTime, [target = &engine] { target->RaiseCustomTrigger(); });
 }
 
 }  // namespace ADV

@@ -25,7 +25,6 @@ class CustomCommandShowLoading : public story::CommandBase {
   std::string _tipsName;
   float _waitTime = 1.0f;
   engine::Handle<LoadingPanel> _loadingPanel;
-  detail::CommandLife life_;
 };
 
 }  // namespace ADV

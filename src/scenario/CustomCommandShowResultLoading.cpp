@@ -26,7 +26,7 @@ void CustomCommandShowResultLoading::DoCommand(story::AdvEngine& engine) {
   if (!panel) {
     // Holding on for a panel that is not there would stop the story for good.
     engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no result panel in the scene; going on");
-    detail::RaiseAtEndOfFrame(engine, life_.Watch(), kTag);
+    detail::RaiseAtEndOfFrame(engine, RunScope(), kTag);
     return;
   }
   panel->SetActive(true);
@@ -35,7 +35,7 @@ void CustomCommandShowResultLoading::DoCommand(story::AdvEngine& engine) {
   } else {
     engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": the result panel has no animator");
   }
-  detail::RaiseWhenAnimationEnds(engine, life_.Watch(), _animator, kTag);
+  detail::RaiseWhenAnimationEnds(engine, RunScope(), _animator, kTag);
 }
 
 }  // namespace ADV

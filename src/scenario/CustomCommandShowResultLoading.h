@@ -25,7 +25,6 @@ class CustomCommandShowResultLoading : public story::CommandBase {
   engine::Handle<engine::Animator> _animator;
   engine::Handle<engine::SceneObject> _resultPanel;
   std::string _trigger;
-  detail::CommandLife life_;
 };
 
 }  // namespace ADV

@@ -23,10 +23,7 @@ void RowFlow::Release(story::CommandBase& command, story::AdvEngine& engine, std
     engine.RaiseCustomTrigger();
     return;
   }
-  engine::Engine* game = GameEngine(tag);
-  if (!game) return;
-  story::AdvEngine* target = &engine;
-  game->AtEndOfFrame(command.RunScope(), [target] { target->RaiseCustomTrigger(); });
+  RaiseAtEndOfFrame(engine, command.RunScope(), tag);
 }
 
 void RowFlow::Jump(story::CommandBase& command, story::AdvEngine& engine, const std::string& label,

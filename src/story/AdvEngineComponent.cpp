@@ -34,7 +34,7 @@ AdvEngineComponent::AdvEngineComponent(std::filesystem::path contentFolder, std:
     : contentFolder_(std::move(contentFolder)), dataDirectory_(std::move(dataDirectory)),
       adv_(std::make_unique<AdvEngine>(store_)) {}
 
-AdvEngineComponent::~AdvEngineComponent() { *alive_ = false; }
+AdvEngineComponent::~AdvEngineComponent() = default;
 
 AdvEngineComponent* AdvEngineComponent::Find() {
   engine::Engine* current = engine::Engine::Current();
@@ -74,10 +74,10 @@ void AdvEngineComponent::OnCreate() {
   graphics_ = std::make_unique<GraphicManager>(Owner().CreateChild("Layers"));
   // Last of all in the late phase, so a raise in the input phase or the update phase is seen by
   // this frame's step and a raise at the end of the frame survives into the next one.
-  Own(host.AfterLateUpdates([this] {
+  host.AfterLateUpdates(Scope(), [this] {
     if (IsActiveAndEnabled()) Player().LateUpdate();
-  }));
-  Own(host.EveryFrame(engine::FramePhase::EndOfFrame, [this] { Flush(engine::WritePacing::Paced); }));
+  });
+  host.EveryFrame(Scope(), engine::FramePhase::EndOfFrame, [this] { Flush(engine::WritePacing::Paced); });
   Own(Player().AddPageFinishedHandler([this](const TextPage& page) {
     if (!page.savePoint || sceneGallery_) return;
     Saves().OnSavePoint();
@@ -135,7 +135,8 @@ void AdvEngineComponent::WhenBooted(std::function<void()> callback) {
     callback();
     return;
   }
-  bootWaiters_.push_back(std::move(callback));
+  // A waiter may destroy this component; the ones after it then do nothing.
+  bootWaiters_.push_back(Scope().Guard(std::move(callback)));
 }
 
 void AdvEngineComponent::ReloadScenario() {
@@ -172,26 +173,26 @@ void AdvEngineComponent::RunBoot(BootMode mode, std::string label, std::optional
 }
 
 void AdvEngineComponent::StartGame() {
-  WhenBooted([this, alive = alive_] {
-    if (*alive) RunBoot(BootMode::Start, std::string(), std::nullopt);
+  WhenBooted([this] {
+    RunBoot(BootMode::Start, std::string(), std::nullopt);
   });
 }
 
 void AdvEngineComponent::StartAtLabel(std::string label) {
-  WhenBooted([this, alive = alive_, label = std::move(label)] {
-    if (*alive) RunBoot(BootMode::StartLabel, label, std::nullopt);
+  WhenBooted([this, label = std::move(label)] {
+    RunBoot(BootMode::StartLabel, label, std::nullopt);
   });
 }
 
 void AdvEngineComponent::LoadSave(SaveData save) {
-  WhenBooted([this, alive = alive_, save = std::move(save)] {
-    if (*alive) RunBoot(BootMode::Load, std::string(), save);
+  WhenBooted([this, save = std::move(save)] {
+    RunBoot(BootMode::Load, std::string(), save);
   });
 }
 
 void AdvEngineComponent::StartSceneGallery(std::string label) {
-  WhenBooted([this, alive = alive_, label = std::move(label)] {
-    if (*alive) RunBoot(BootMode::SceneGallery, label, std::nullopt);
+  WhenBooted([this, label = std::move(label)] {
+    RunBoot(BootMode::SceneGallery, label, std::nullopt);
   });
 }
 
@@ -220,8 +221,7 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
   engine::AsyncOperation<bool> done;
   ++chapterLoads_;
   // Read in a later frame's input phase, as a download would complete.
-  GetEngine().Post([this, alive = alive_, done, address = std::move(address)] {
-    if (!*alive) return;
+  GetEngine().Post(Scope(), [this, done, address = std::move(address)] {
     --chapterLoads_;
     if (HasChapter(address)) {
       done.Complete(true);
@@ -269,9 +269,6 @@ void AdvEngineComponent::OnPause(bool paused) {
 
 void AdvEngineComponent::OnQuit() { Flush(engine::WritePacing::Now); }
 
-void AdvEngineComponent::OnDestroyed() {
-  Flush(engine::WritePacing::Now);
-  *alive_ = false;
-}
+void AdvEngineComponent::OnDestroyed() { Flush(engine::WritePacing::Now); }
 
 }  // namespace story

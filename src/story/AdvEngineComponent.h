@@ -153,7 +153,6 @@ class AdvEngineComponent : public engine::Component {
   int chapterLoads_ = 0;
   bool sceneGallery_ = false;
   uint64_t lastPageId_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace story

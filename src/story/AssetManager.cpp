@@ -23,7 +23,7 @@ AssetFile::AssetFile(std::string path)
 
 AssetManager::AssetManager() = default;
 
-AssetManager::~AssetManager() { *alive_ = false; }
+AssetManager::~AssetManager() = default;
 
 engine::Engine* AssetManager::TargetEngine() const { return engine_ ? engine_ : engine::Engine::Current(); }
 
@@ -45,7 +45,7 @@ void AssetManager::Load(const std::shared_ptr<AssetFile>& file, std::function<vo
       if (onLoaded) onLoaded(*file);
       return;
     }
-    engine->Post([file, onLoaded = std::move(onLoaded)] {
+    engine->Post(scope_, [file, onLoaded = std::move(onLoaded)] {
       if (onLoaded) onLoaded(*file);
     });
     return;
@@ -72,19 +72,17 @@ void AssetManager::Load(const std::shared_ptr<AssetFile>& file, std::function<vo
       engine::Log::Error(fmt::format("{}no resources to load {} with", kTag, file->path_));
     }
     if (engine) {
-      engine->Post([finish] { finish(nullptr); });
+      engine->Post(scope_, [finish] { finish(nullptr); });
     } else {
       finish(nullptr);
     }
     return;
   }
   auto op = resources->LoadTextureAsync(file->path_);
-  std::weak_ptr<bool> alive = alive_;
-  op.OnResult([finish, alive, path = file->path_](const std::shared_ptr<engine::Texture>& texture) {
-    if (alive.expired()) return;
+  op.OnResult(scope_.Guard([finish, path = file->path_](const std::shared_ptr<engine::Texture>& texture) {
     if (!texture) engine::Log::Warning(fmt::format("{}{} did not load as an image", kTag, path));
     finish(texture);
-  });
+  }));
 }
 
 engine::AsyncOperation<std::shared_ptr<engine::Texture>> AssetManager::LoadTextureAsync(std::string path) {
@@ -109,7 +107,7 @@ engine::AsyncOperation<bool> AssetManager::DownloadInBackground() {
   if (pending.empty() || !engine) {
     for (const auto& file : pending) file->downloaded_ = true;
     if (engine) {
-      engine->Post([done] { done.Complete(true); });
+      engine->Post(scope_, [done] { done.Complete(true); });
     } else {
       done.Complete(true);
     }
@@ -119,16 +117,15 @@ engine::AsyncOperation<bool> AssetManager::DownloadInBackground() {
   downloadTotal_ = pending.size();
   downloadDone_ = 0;
   auto frames = std::make_shared<int>(0);
-  std::weak_ptr<bool> alive = alive_;
   // Files arrive one after another in the input phase, as network completions would.
-  downloadTick_ = engine->EveryFrame(engine::FramePhase::Input, [this, alive, frames, pending, done] {
-    if (alive.expired()) return;
+  downloadTick_.Cancel();
+  downloadTick_ = engine->EveryFrame(scope_, engine::FramePhase::Input, [this, frames, pending, done] {
     if (++*frames < kDownloadFramesPerFile) return;
     *frames = 0;
     pending[downloadDone_]->downloaded_ = true;
     if (++downloadDone_ < downloadTotal_) return;
     downloading_ = false;
-    downloadTick_ = engine::Subscription();
+    downloadTick_.Cancel();
     done.Complete(true);
   });
   return done;
@@ -137,7 +134,7 @@ engine::AsyncOperation<bool> AssetManager::DownloadInBackground() {
 void AssetManager::Clear() {
   files_.clear();
   order_.clear();
-  downloadTick_ = engine::Subscription();
+  downloadTick_.Cancel();
   downloading_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/OwnerScope.h"
 #include "engine/Routine.h"
 #include "engine/Subscription.h"
 #include "engine/Texture.h"
@@ -86,8 +87,9 @@ class AssetManager {
   bool downloading_ = false;
   size_t downloadTotal_ = 0;
   size_t downloadDone_ = 0;
-  engine::Subscription downloadTick_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::WorkHandle downloadTick_;
+  // Ends first: loads and downloads under way read the members above.
+  engine::OwnerScope scope_;
 };
 
 }  // namespace story

@@ -45,7 +45,7 @@ class TidalAdAdcTest : public ::testing::Test {
   Outcome ReqJson(const std::string& url) {
     Outcome out;
     TidalAdAdc::HTTPReqJson(
-        url, [&out](const std::string& text) { out.success = text; },
+        world.Engine().Scope(), url, [&out](const std::string& text) { out.success = text; },
         [&out](const std::string& text) { out.failure = text; });
     // Completions never run inside the call that started them.
     EXPECT_FALSE(out.success || out.failure);
@@ -112,7 +112,7 @@ TEST_F(TidalAdAdcTest, FetchBuildsTheAddressAndReadsTheRecordIgnoringCase) {
                         R"("LAYOUT":"grid","Cfg_Show_Rate":"7"};)"
                         "\n"));
   std::optional<WebAdInfo> got;
-  TidalAdAdc::FetchTidalAdcInfo("com.lumora.starnotes", "taptap", [&](const WebAdInfo& info) { got = info; },
+  TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "com.lumora.starnotes", "taptap", [&](const WebAdInfo& info) { got = info; },
                                 [](const std::string& text) { ADD_FAILURE() << text; });
   world.RunFrames(1);
   ASSERT_TRUE(got.has_value());
@@ -125,7 +125,7 @@ TEST_F(TidalAdAdcTest, FetchBuildsTheAddressAndReadsTheRecordIgnoringCase) {
   EXPECT_EQ(got->cfg_show_rate, "7");
 
   world.App().platform = engine::RuntimePlatform::IPhonePlayer;
-  TidalAdAdc::FetchTidalAdcInfo("b", "c", nullptr, nullptr);
+  TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "b", "c", nullptr, nullptr);
   EXPECT_EQ(http.Requests().back().url, "https://ads.test/ads/?p=ios&b=b&f=json&c=c");
 }
 
@@ -161,7 +161,7 @@ TEST_F(TidalAdAdcTest, AnObjectThatDoesNotReadIsReportedAsAFailure) {
   http.RespondWith([](const engine::HttpRequest&) { return FakeHttpClient::Ok(R"({"Items": oops})"); });
   int successes = 0;
   std::optional<std::string> failure;
-  TidalAdAdc::FetchTidalAdcInfo("p", "c", [&](const WebAdInfo&) { ++successes; },
+  TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "p", "c", [&](const WebAdInfo&) { ++successes; },
                                 [&](const std::string& text) { failure = text; });
   world.RunFrames(1);
   EXPECT_EQ(successes, 0);
@@ -176,7 +176,7 @@ TEST_F(TidalAdAdcTest, AMissingEndpointSettingFailsWithoutARequest) {
     WriteSettings(settings);
     world.LogLines().Clear();
     std::optional<std::string> failure;
-    TidalAdAdc::FetchTidalAdcInfo("p", "c", [](const WebAdInfo&) { ADD_FAILURE(); },
+    TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "p", "c", [](const WebAdInfo&) { ADD_FAILURE(); },
                                   [&](const std::string& text) { failure = text; });
     EXPECT_TRUE(world.Logged("\"adEndpoint\" is missing from settings/endpoints.json"));
     world.RunFrames(1);
@@ -232,7 +232,7 @@ TEST_F(TidalAdAdcTest, TexturesDecodeOrFail) {
   std::vector<std::string> events;
   auto fetch = [&](engine::SceneObject* owner, const std::string& url) {
     TidalAdAdc::HTTPFetchTexture(
-        owner, url,
+        world.Engine().Scope(), owner, url,
         [&events](engine::Handle<engine::SceneObject> p, std::shared_ptr<engine::Texture> texture) {
           events.push_back((p ? p->Name() : std::string("<gone>")) + " " + std::to_string(texture->Width()) + "x" +
                            std::to_string(texture->Height()));

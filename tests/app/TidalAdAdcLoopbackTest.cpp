@@ -125,7 +125,7 @@ class TidalAdAdcLoopbackTest : public ::testing::Test {
   Result Fetch(const std::string& channel) {
     Result result;
     TidalAdAdc::FetchTidalAdcInfo(
-        "com.lumora.starnotes", channel, [&result](const WebAdInfo& info) { result.info = info; },
+        world.Engine().Scope(), "com.lumora.starnotes", channel, [&result](const WebAdInfo& info) { result.info = info; },
         [&result](const std::string& text) { result.failure = text; });
     EXPECT_TRUE(StepUntil([&] { return client.PendingCount() == 0; }));
     return result;
@@ -195,7 +195,7 @@ TEST_F(TidalAdAdcLoopbackTest, PicturesDecodeFromPngAndJpeg) {
   std::vector<std::string> got;
   for (const char* path : {"/img/png", "/img/jpeg", "/img/broken"}) {
     TidalAdAdc::HTTPFetchTexture(
-        &parent, endpoint.Base() + path,
+        world.Engine().Scope(), &parent, endpoint.Base() + path,
         [&got](engine::Handle<engine::SceneObject> p, std::shared_ptr<engine::Texture> texture) {
           got.push_back(p->Name() + " " + std::to_string(texture->Width()) + "x" + std::to_string(texture->Height()));
         },

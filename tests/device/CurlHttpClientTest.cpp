@@ -256,7 +256,7 @@ TEST_F(CurlHttpClientTest, RefusedAddressIsAnsweredInTheNextFrameNotInsideGet) {
 
   // Asked from a timer, which runs in phase 1 before the client's poll: still a later frame.
   auto fromTimer = std::make_shared<Completion>();
-  Engine().AddTimer(0, [&] { Start(Request("file:///etc/passwd"), fromTimer); }).Forget();
+  Engine().AddTimer(Engine().Scope(), 0, [&] { Start(Request("file:///etc/passwd"), fromTimer); });
   world_.RunFrames(1);
   EXPECT_EQ(fromTimer->calls, 0);
   world_.RunFrames(1);

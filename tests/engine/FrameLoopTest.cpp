@@ -71,12 +71,12 @@ TEST_F(FrameLoopTest, TableOfWhatEachPhaseSees) {
   log.clear();
 
   // Frame 2 is the one observed: everything is arranged during frame 1's idle time.
-  auto timer = engine.AddTimer(TestWorld::kFrame * 0.5, [&] { probe->Note("timer"); });
+  engine.AddTimer(engine.Scope(), TestWorld::kFrame * 0.5, [&] { probe->Note("timer"); });
   auto* button = engine.CreateObject("button").AddComponent<Button>();
   button->OnClickAsObservable().Subscribe([&](const Unit&) { probe->Note("click"); }).AddTo(button);
   button->Click();
-  engine.Post([&] { probe->Note("completion"); });
-  auto late = engine.EveryFrame(FramePhase::LateUpdate, [&] { probe->Note("after-late"); });
+  engine.Post(engine.Scope(), [&] { probe->Note("completion"); });
+  engine.EveryFrame(probe->Scope(), FramePhase::LateUpdate, [&] { probe->Note("after-late"); });
   probe->StartRoutine([](Probe* p) -> Routine {
     co_await NextFrame{};
     p->Note("next-frame-routine");
@@ -85,7 +85,7 @@ TEST_F(FrameLoopTest, TableOfWhatEachPhaseSees) {
   }(probe));
   auto* victim = testing_support::Spawn<Probe>(engine, "victim", &log);
   log.clear();
-  engine.AtEndOfFrame([&] {
+  engine.AtEndOfFrame(engine.Scope(), [&] {
     probe->Note("end-of-frame-callback");
     victim->Owner().Destroy();
   });
@@ -140,10 +140,10 @@ TEST_F(FrameLoopTest, DelayedDestroyUsesGameTime) {
 
 TEST_F(FrameLoopTest, RepeatingTimerCarriesOvershootForward) {
   int fired = 0;
-  auto sub = engine.AddRepeatingTimer(0.1, [&] { ++fired; });
+  WorkHandle beat = engine.AddRepeatingTimer(engine.Scope(), 0.1, [&] { ++fired; });
   world.Advance(10.0);  // 600 frames of 1/60 s
   EXPECT_EQ(fired, 100);
-  sub.Dispose();
+  beat.Cancel();
   world.Advance(1.0);
   EXPECT_EQ(fired, 100);
 }
@@ -258,7 +258,7 @@ TEST_F(FrameLoopTest, RoutinesWaitForSecondsConditionsAndResults) {
   flag = true;
   world.RunFrames(1);
   EXPECT_EQ(seen.size(), 2u);
-  engine.Post([op] { op.Complete(7); });
+  engine.Post(engine.Scope(), [op] { op.Complete(7); });
   world.RunFrames(1);
   EXPECT_EQ(seen.back(), "result 7");
 }

@@ -108,9 +108,9 @@ TEST_F(ResourcesTest, AsyncLoadCompletesInTheInputPhaseOfALaterFrame) {
   };
   const std::vector<Case> cases = {
       {"between frames", [](std::function<void()> start) { start(); }},
-      {"from queued input", [this](std::function<void()> start) { engine.QueueInput(start); }},
-      {"from a posted completion", [this](std::function<void()> start) { engine.Post(start); }},
-      {"from a due timer", [this](std::function<void()> start) { engine.AddTimer(0, start).Forget(); }},
+      {"from queued input", [this](std::function<void()> start) { engine.QueueInput(engine.Scope(), start); }},
+      {"from a posted completion", [this](std::function<void()> start) { engine.Post(engine.Scope(), start); }},
+      {"from a due timer", [this](std::function<void()> start) { engine.AddTimer(engine.Scope(), 0, start); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ class ScriptedAdProvider : public com::lumora::stagehand::plugin::StagehandAdPCS
   void ShowRewardAd(AdAction success, AdAction fail) override {
     ++videosShown;
     const bool watched = next == Video::Watched;
-    GetEngine().Post([watched, success = std::move(success), fail = std::move(fail)] {
+    GetEngine().Post(Scope(), [watched, success = std::move(success), fail = std::move(fail)] {
       if (watched && success) success();
       if (!watched && fail) fail();
     });

@@ -279,6 +279,22 @@ TEST(SimpleCommands, ShowAnimationPlaysUnderItsParentAndGoesAfterwards) {
   EXPECT_TRUE(parent->Children().empty());
 }
 
+TEST(SimpleCommands, ShowAnimationLeftForAnotherLabelReleasesNothingThereButStillTidiesUp) {
+  CommandStage stage;
+  engine::SceneObject* parent = stage.Field("_animationParent");
+  ASSERT_NE(parent, nullptr);
+  stage.Start("Animation");
+  ASSERT_EQ(parent->Children().size(), 1u);
+  engine::Handle<engine::SceneObject> copy(parent->Children()[0]);
+
+  // The story goes elsewhere while the animation plays; the loading there holds one second.
+  stage.scenario->Player().StartAt("LoadingDefault");
+  stage.world.RunFrames(1 + 40);  // the animation (30 frames) has ended in these
+  EXPECT_FALSE(copy) << "the animation still goes once it has played";
+  EXPECT_EQ(stage.Page(), "") << "the animation's release reached the loading row";
+  EXPECT_EQ(stage.FramesUntilPage("after loading"), 60 - 40) << "released by its own wait only";
+}
+
 TEST(SimpleCommands, ShowAnimationOfAMissingTemplateLogsAndGoesOnInTheNextFrame) {
   CommandStage stage;
   stage.Start("AnimationMissing");

@@ -84,10 +84,9 @@ TEST_F(EngineComponentTest, TriggerIsLoweredAfterEveryLateUpdate) {
   auto* late = testing_support::Spawn<TriggerProbe>(world.Engine(), "Late");
   early->raiseInLateUpdate = true;
   late->raiseInLateUpdate = true;
-  auto lateCallback = world.Engine().EveryFrame(engine::FramePhase::LateUpdate,
-                                                [&adv] { adv.Engine().RaiseCustomTrigger(); });
+  world.Engine().EveryFrame(late->Scope(), engine::FramePhase::LateUpdate, [&adv] { adv.Engine().RaiseCustomTrigger(); });
   std::vector<bool> raisedAtEnd;
-  auto endCallback = world.Engine().EveryFrame(engine::FramePhase::EndOfFrame, [&] {
+  world.Engine().EveryFrame(late->Scope(), engine::FramePhase::EndOfFrame, [&] {
     raisedAtEnd.push_back(adv.Engine().IsCustomTriggerRaised());
   });
   world.Boot();
@@ -121,13 +120,13 @@ TEST_F(EngineComponentTest, SystemValuesAreWrittenByTheEndOfTheFrameAndSurviveAR
     AdvEngineComponent& adv = first.AddEngine(kStoryData / "engine", world.DataDir());
     first.Boot();
     std::optional<std::string> atEnd;
-    auto write = first.Engine().EveryFrame(engine::FramePhase::Update, [&adv] { adv.Params().SetInt("Money", 1234); });
-    auto check = first.Engine().EveryFrame(engine::FramePhase::EndOfFrame, [&] { atEnd = engine::ReadWholeFile(file); });
+    engine::OwnerScope probes;
+    first.Engine().EveryFrame(probes, engine::FramePhase::Update, [&adv] { adv.Params().SetInt("Money", 1234); });
+    first.Engine().EveryFrame(probes, engine::FramePhase::EndOfFrame, [&] { atEnd = engine::ReadWholeFile(file); });
     first.RunFrames(1);
     ASSERT_TRUE(atEnd.has_value());
     EXPECT_NE(atEnd->find("1234"), std::string::npos) << *atEnd;
-    write.Dispose();
-    check.Dispose();
+    probes.End();
 
     adv.Params().SetBool("Unlocked", true);
     first.Engine().SendPause(true);
@@ -247,6 +246,16 @@ TEST_F(EngineComponentTest, ChaptersLoadInALaterFrameAndJoinTheScenario) {
   }
   EXPECT_TRUE(world.Logged("only addresses inside the content folder"));
   EXPECT_EQ(world.PageText(), "番外") << "failed loads leave the story alone";
+}
+
+TEST_F(EngineComponentTest, WorkOfAComponentDestroyedAsInputNeverRuns) {
+  AdvEngineComponent& adv = world.AddEngine();
+  world.Boot();
+  // Posted now, due in the next frame; the component goes in that frame's input, before it.
+  auto op = adv.LoadChapterAsync("chapters/extra");
+  world.Engine().QueueInput(world.Engine().Scope(), [&adv] { adv.Owner().Destroy(); });
+  world.RunFrames(2);
+  EXPECT_FALSE(op.IsDone()) << "the load ran on a destroyed component";
 }
 
 TEST_F(EngineComponentTest, MessageWindowsShowTheCurrentPageWhileTheUiIsOpen) {

@@ -44,8 +44,7 @@ class HoldCommand : public CommandBase {
   using CommandBase::CommandBase;
   void DoCommand(AdvEngine& engine) override {
     if (Row().CommandName() != "HoldEnd") return;
-    AdvEngine* target = &engine;
-    engine::Engine::Current()->AtEndOfFrame([target] { target->RaiseCustomTrigger(); });
+    engine::Engine::Current()->AtEndOfFrame(RunScope(), [target = &engine] { target->RaiseCustomTrigger(); });
   }
   std::vector<std::string> GetExtraStepIds(const CommandBase*) const override {
     return {std::string(kWaitCustomStepId)};
@@ -64,7 +63,7 @@ class ProbeCommandManager : public CustomCommandManagerBase {
           if (id == "Mark") command = std::make_unique<MarkCommand>(row, trace);
           if (id == "Hold" || id == "HoldEnd") command = std::make_unique<HoldCommand>(row);
         })
-        .Forget();  // lives as long as the engine's hook
+        .AddTo(this);
   }
   const std::vector<std::string>& Marks() const { return trace_->entries; }
   void ClearMarks() { trace_->entries.clear(); }

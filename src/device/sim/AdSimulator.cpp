@@ -93,6 +93,8 @@ struct AdSimulator::State : std::enable_shared_from_this<AdSimulator::State> {
   bool fullScreen = false;
 
   std::shared_ptr<SimAdmobPlugin> admob;
+  // The deliveries and show timers; they end with the state, before what they read.
+  engine::OwnerScope scope;
 
   bool Offline() const {
     const engine::AppInfo* app = engine.Services().app;
@@ -123,21 +125,14 @@ struct AdSimulator::State : std::enable_shared_from_this<AdSimulator::State> {
       engine::Log::Warning("[AdSimulator]" + std::string(method) + " reached no object named " + std::string(object));
   }
 
-  // In phase 1 of the next frame, unless the simulator is gone by then.
+  // In phase 1 of the next frame, unless the simulator is gone by then. A delivery may let the
+  // simulator go, so the work keeps the state while it runs.
   void Later(std::function<void(State&)> work) {
-    engine.Post([weak = weak_from_this(), work = std::move(work)] {
-      if (auto self = weak.lock()) work(*self);
-    });
+    engine.Post(scope, [this, work = std::move(work)] { work(*shared_from_this()); });
   }
   void After(double seconds, std::function<void(State&)> work) {
-    engine
-        .AddTimer(
-            seconds,
-            [weak = weak_from_this(), work = std::move(work)] {
-              if (auto self = weak.lock()) work(*self);
-            },
-            engine::TimeKind::Unscaled)
-        .Forget();
+    engine.AddTimer(
+        scope, seconds, [this, work = std::move(work)] { work(*shared_from_this()); }, engine::TimeKind::Unscaled);
   }
 
   // --- the maker's library
