@@ -209,7 +209,7 @@ TEST_F(TidalAdAdcTest, AnEndpointNobodyConfiguredIsNeverAsked) {
     WriteSettings(settings);
     world.LogLines().Clear();
     std::optional<std::string> failure;
-    TidalAdAdc::FetchTidalAdcInfo("p", "c", [](const WebAdInfo&) { ADD_FAILURE(); },
+    TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "p", "c", [](const WebAdInfo&) { ADD_FAILURE(); },
                                   [&](const std::string& text) { failure = text; });
     world.RunFrames(1);
     EXPECT_EQ(failure, "the advert endpoint is not configured");
