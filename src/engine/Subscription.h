@@ -3,7 +3,6 @@
 // when disposed or destroyed. Tie it to an owner (a scope, an object) to end it with the owner.
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -41,22 +40,6 @@ class [[nodiscard]] Subscription {
 
  private:
   std::function<void()> dispose_;
-};
-
-// Several subscriptions disposed together.
-class SubscriptionBag {
- public:
-  void Add(Subscription s) { items_.push_back(std::move(s)); }
-  void DisposeAll() {
-    auto items = std::move(items_);
-    items_.clear();
-    for (auto& s : items) s.Dispose();
-  }
-  ~SubscriptionBag() { DisposeAll(); }
-  size_t Size() const { return items_.size(); }
-
- private:
-  std::vector<Subscription> items_;
 };
 
 }  // namespace engine

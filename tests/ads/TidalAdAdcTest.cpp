@@ -112,7 +112,8 @@ TEST_F(TidalAdAdcTest, FetchBuildsTheAddressAndReadsTheRecordIgnoringCase) {
                         R"("LAYOUT":"grid","Cfg_Show_Rate":"7"};)"
                         "\n"));
   std::optional<WebAdInfo> got;
-  TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "com.lumora.starnotes", "taptap", [&](const WebAdInfo& info) { got = info; },
+  TidalAdAdc::FetchTidalAdcInfo(world.Engine().Scope(), "com.lumora.starnotes", "taptap",
+                                [&](const WebAdInfo& info) { got = info; },
                                 [](const std::string& text) { ADD_FAILURE() << text; });
   world.RunFrames(1);
   ASSERT_TRUE(got.has_value());

@@ -125,7 +125,8 @@ class TidalAdAdcLoopbackTest : public ::testing::Test {
   Result Fetch(const std::string& channel) {
     Result result;
     TidalAdAdc::FetchTidalAdcInfo(
-        world.Engine().Scope(), "com.lumora.starnotes", channel, [&result](const WebAdInfo& info) { result.info = info; },
+        world.Engine().Scope(), "com.lumora.starnotes", channel,
+        [&result](const WebAdInfo& info) { result.info = info; },
         [&result](const std::string& text) { result.failure = text; });
     EXPECT_TRUE(StepUntil([&] { return client.PendingCount() == 0; }));
     return result;

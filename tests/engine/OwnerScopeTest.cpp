@@ -25,6 +25,8 @@ TEST(OwnerScope, EndsItsWorkNewestFirstAndOnlyOnce) {
   scope.Add(Subscription([&] { ended.push_back("third"); }));
   second.Cancel();
   EXPECT_FALSE(second.IsActive());
+  // A stream that completed inside its subscribe call leaves nothing to end, and nothing is kept.
+  EXPECT_FALSE(scope.Add(Subscription()).IsActive());
   EXPECT_EQ(scope.Size(), 2u);
 
   scope.End();

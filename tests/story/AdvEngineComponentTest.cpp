@@ -84,7 +84,8 @@ TEST_F(EngineComponentTest, TriggerIsLoweredAfterEveryLateUpdate) {
   auto* late = testing_support::Spawn<TriggerProbe>(world.Engine(), "Late");
   early->raiseInLateUpdate = true;
   late->raiseInLateUpdate = true;
-  world.Engine().EveryFrame(late->Scope(), engine::FramePhase::LateUpdate, [&adv] { adv.Engine().RaiseCustomTrigger(); });
+  world.Engine().EveryFrame(late->Scope(), engine::FramePhase::LateUpdate,
+                            [&adv] { adv.Engine().RaiseCustomTrigger(); });
   std::vector<bool> raisedAtEnd;
   world.Engine().EveryFrame(late->Scope(), engine::FramePhase::EndOfFrame, [&] {
     raisedAtEnd.push_back(adv.Engine().IsCustomTriggerRaised());
@@ -248,7 +249,7 @@ TEST_F(EngineComponentTest, ChaptersLoadInALaterFrameAndJoinTheScenario) {
   EXPECT_EQ(world.PageText(), "番外") << "failed loads leave the story alone";
 }
 
-TEST_F(EngineComponentTest, WorkOfAComponentDestroyedAsInputNeverRuns) {
+TEST_F(EngineComponentTest, AChapterLoadOfAComponentDestroyedAsInputNeverRuns) {
   AdvEngineComponent& adv = world.AddEngine();
   world.Boot();
   // Posted now, due in the next frame; the component goes in that frame's input, before it.
