@@ -103,6 +103,22 @@ TEST(SimpleCommands, ShowLoadingWithoutArgumentsShowsARandomTipAndHoldsOneSecond
   EXPECT_FALSE(p.loading->ActiveSelf());
 }
 
+TEST(SimpleCommands, ShowLoadingLeftForAnotherLabelStillTakesItsScreenAwayAfterTheWait) {
+  CommandStage stage;
+  const LoadingParts p = PartsOf(stage);
+  ExpectWired(p);
+  stage.Start("LoadingDefault");
+  stage.world.RunFrames(9);
+  stage.scenario->Player().StartAt("Header");
+  stage.world.RunFrames(1);
+  EXPECT_EQ(stage.Page(), "hidden");
+  stage.world.RunFrames(49);
+  EXPECT_TRUE(p.loading->ActiveSelf());
+  stage.world.RunFrames(1);
+  EXPECT_FALSE(p.loading->ActiveSelf()) << "a loading screen nobody waits for any more stayed up";
+  EXPECT_EQ(stage.Page(), "hidden");
+}
+
 TEST(SimpleCommands, ShowLoadingOfANamedTipShowsItsTextsAndPicture) {
   CommandStage stage;
   const LoadingParts p = PartsOf(stage);
