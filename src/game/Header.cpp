@@ -1,5 +1,16 @@
 #include "game/Header.h"
 
+#include <algorithm>
+#include <string>
+
+#include "dialogs/Dialog.h"
+#include "engine/Log.h"
+#include "game/GameManager.h"
+#include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
+
+static_assert(Header::StringWeeks == Others::GameManager::StringWeeks, "one weekday order for clock and bar");
+
 void Header::DescribeFields(engine::FieldRegistrar<Header>& r) {
   r.Field("_textMoney", &Header::_textMoney)
       .Field("_textStaminaTime", &Header::_textStaminaTime)
@@ -10,4 +21,95 @@ void Header::DescribeFields(engine::FieldRegistrar<Header>& r) {
       .Field("_textLimitDay", &Header::_textLimitDay)
       .Field("_buttonCalendar", &Header::_buttonCalendar)
       .Field("_buttonRecovery", &Header::_buttonRecovery);
+}
+
+std::string Header::FormatMoney(int money) {
+  if (money == 0) return {};
+  const bool negative = money < 0;
+  std::string digits = std::to_string(negative ? -static_cast<long long>(money) : static_cast<long long>(money));
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+engine::Image* Header::SpriteWeek(std::string_view week) const {
+  auto it = std::find(StringWeeks.begin(), StringWeeks.end(), week);
+  if (it == StringWeeks.end()) return nullptr;
+  const auto slot = static_cast<size_t>(it - StringWeeks.begin());
+  return slot < _spriteWeeks.size() ? _spriteWeeks[slot].Get() : nullptr;
+}
+
+story::AdvEngineComponent* Header::ScenarioEngine() const {
+  // Looked up again when the cached one has been destroyed (a new story scene).
+  if (!engine_) engine_ = engine::Handle<story::AdvEngineComponent>(story::AdvEngineComponent::Find());
+  return engine_.Get();
+}
+
+void Header::OnStart() {
+  if (engine::Button* recovery = _buttonRecovery.Get())
+    Own(recovery->OnClickAsObservable().Subscribe([this](const engine::Unit&) { OfferRecovery(); }));
+  // Below 0 is the value before the clock's first poll: nothing to show yet.
+  Own(Others::GameManager::MoneyProperty().Subscribe([this](const int& money) {
+    if (money >= 0) ShowMoney(money);
+  }));
+  Own(Others::GameManager::StaminaProperty().Subscribe([this](const int& stamina) {
+    if (stamina >= 0) ShowStamina(stamina);
+  }));
+  Own(Others::GameManager::WeeklyProperty().Subscribe([this](const std::string& label) { ShowWeekly(label); }));
+  // After the stamina handler: at full stamina the timer text stops changing, so "MAX" stays.
+  Own(Others::GameManager::StaminaTimerProperty().Subscribe([this](const std::string& text) {
+    if (engine::Text* timer = _textStaminaTime.Get()) timer->SetText(text);
+  }));
+}
+
+void Header::ShowMoney(int money) {
+  if (money > Others::GameManager::MaxMoney) {
+    money = Others::GameManager::MaxMoney;
+    if (story::AdvEngineComponent* adv = ScenarioEngine())
+      adv->Params().SetInt("Money", money);
+    else
+      engine::Log::Warning("[Header]no scenario engine; \"Money\" above the cap is not written back");
+  }
+  if (engine::Text* text = _textMoney.Get()) text->SetText(FormatMoney(money));
+}
+
+void Header::ShowStamina(int stamina) {
+  if (stamina == Others::GameManager::MaxStamina)
+    if (engine::Text* timer = _textStaminaTime.Get()) timer->SetText("MAX");
+  for (size_t i = 0; i < _imagesStaminaIcon.size(); ++i)
+    if (engine::Image* icon = _imagesStaminaIcon[i].Get())
+      icon->SetColor(static_cast<int>(i) < stamina ? kIconOn : kIconOff);
+}
+
+void Header::ShowWeekly(const std::string& label) {
+  // The day number follows the weekday: a new "Day" alone waits for the next weekday change.
+  if (engine::Text* day = _textDay.Get()) {
+    story::AdvEngineComponent* adv = ScenarioEngine();
+    day->SetText(adv ? std::to_string(adv->Params().GetInt("Day")) : std::string());
+  }
+  // Only the empty label before the clock's first poll is not a weekday; the image stays.
+  engine::Image* week = SpriteWeek(label);
+  if (!week) return;
+  if (engine::Image* shown = _imageWeekly.Get()) shown->SetSprite(week->GetSprite());
+}
+
+void Header::OfferRecovery() {
+  story::SystemUi* ui = story::SystemUi::Find();
+  if (!ui) {
+    engine::Log::Error("[Header]no system UI layer for the stamina dialog");
+    return;
+  }
+  const bool full = Others::GameManager::StaminaProperty().Value() == Others::GameManager::MaxStamina;
+  using Type = Dialog::Setting::Type;
+  // The show stream and the Yes subscription belong to the bar: a bar that goes takes them along,
+  // and the dialog's own scope ends the Yes subscription with the dialog.
+  Own(Dialog::ShowAsObservable(ui->DialogParent(), full ? Type::StaminaMax : Type::StaminaRecover)
+          .Subscribe([full](Dialog* const& dialog) {
+            if (full) return;  // only its close button; nothing follows
+            dialog->Own(dialog->OnClickYesAsObservable().Subscribe(
+                [](const engine::Unit&) { Others::GameManager::ShowRecoveryVideo(); }));
+          }));
 }

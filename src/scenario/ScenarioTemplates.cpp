@@ -9,8 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
-#include "game/GameManager.h"
-#include "game/Header.h"
+#include "game/ScreenTemplates.h"
 #include "scenario/CustomCommandManager.h"
 #include "scenario/LoadingPanel.h"
 
@@ -80,28 +79,6 @@ void RegisterEffect(engine::Resources& resources, const Effect& effect, Controll
   });
 }
 
-// The bar with every part its component drives; the looks are placeholders.
-void BuildHeader(engine::TemplateBuilder& b) {
-  auto* header = b.Add<Header>(b.Root());
-  b.Add<engine::Image>(b.Root());
-  b.Wire(*header, "_textMoney", b.Add<engine::Text>("Money"));
-  b.Wire(*header, "_textStaminaTime", b.Add<engine::Text>("StaminaTime", "MAX"));
-  for (int i = 0; i < Others::GameManager::MaxStamina; ++i)
-    b.Wire(*header, "_imagesStaminaIcon[" + std::to_string(i) + "]",
-           b.Add<engine::Image>("Stamina/Icon" + std::to_string(i)));
-  // The weekday pictures are only held here; the one of today is shown through "Weekly".
-  for (size_t i = 0; i < Others::GameManager::StringWeeks.size(); ++i)
-    b.Wire(*header, "_spriteWeeks[" + std::to_string(i) + "]",
-           b.Add<engine::Image>("Weeks/" + std::string(Others::GameManager::StringWeeks[i])));
-  b.Child("Weeks").SetActive(false);
-  b.Wire(*header, "_imageWeekly", b.Add<engine::Image>("Weekly"));
-  b.Wire(*header, "_textDay", b.Add<engine::Text>("Day"));
-  b.Wire(*header, "_textLimitDay", b.Add<engine::Text>("LimitDay"));
-  b.Wire(*header, "_buttonCalendar", b.Add<engine::Button>("Calendar"));
-  b.Add<engine::Text>("Recovery/Caption", "+");
-  b.Wire(*header, "_buttonRecovery", b.Add<engine::Button>("Recovery"));
-}
-
 engine::SceneObject* InstantiateHidden(engine::Resources& resources, std::string_view path, engine::SceneObject& parent) {
   engine::SceneObject* copy = resources.Instantiate(resources.Load(path), &parent);
   if (copy) copy->SetActive(false);
@@ -111,7 +88,7 @@ engine::SceneObject* InstantiateHidden(engine::Resources& resources, std::string
 }  // namespace
 
 void RegisterScenarioTemplates(engine::Resources& resources) {
-  resources.RegisterTemplate(std::string(ScenarioTemplatePaths::Header), BuildHeader);
+  RegisterScreenTemplates(resources);
   for (const Effect& e : kOneShots) RegisterEffect(resources, e, OneShot(e.path, e.seconds));
   for (const Effect& e : kBackgrounds) RegisterEffect(resources, e, Looping(e.path, e.seconds));
 
@@ -150,7 +127,7 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
 CustomCommandManager& BuildCommandLayer(engine::SceneObject& uiRoot, engine::Resources& resources) {
   engine::SceneObject* header = uiRoot.Find("Header");
   if (!header) {
-    header = resources.Instantiate(resources.Load(ScenarioTemplatePaths::Header), &uiRoot);
+    header = resources.Instantiate(resources.Load(ScreenTemplatePaths::Header), &uiRoot);
     // Scene data and scripts address the bar by its plain name.
     if (header) header->SetName("Header");
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The templates the scenario commands load ("Prefabs/..."): one-shot animations, background
-// animations, the header bar, the selection panel, the loading screen with its tip box and the
-// result panel; and the layer that carries them in a story scene, wired to a CustomCommandManager.
+// animations, the selection panel, the loading screen with its tip box and the result panel
+// (with the screens' templates, the header bar among them); and the layer that carries them in a story scene, wired to a CustomCommandManager.
 #include <string_view>
 
 namespace engine {
@@ -14,7 +14,6 @@ namespace ADV {
 class CustomCommandManager;
 
 struct ScenarioTemplatePaths {
-  static constexpr std::string_view Header = "Prefabs/Header";
   static constexpr std::string_view SelectionPanel = "Prefabs/SelectionPanel";
   static constexpr std::string_view LoadingPanel = "Prefabs/LoadingPanel";
   static constexpr std::string_view ResultLoading = "Prefabs/ResultLoading";
