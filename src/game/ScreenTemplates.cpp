@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "game/GameManager.h"
 #include "game/Header.h"
+#include "game/MenuPanel.h"
 
 namespace {
 
@@ -42,8 +44,41 @@ void BuildHeader(engine::TemplateBuilder& b) {
   b.Wire(*header, "_buttonRecovery", b.Add<engine::Button>("Recovery"));
 }
 
+// A captioned button at the path, wired to the field.
+engine::Button* CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::string_view field,
+                                const std::string& path, std::string caption) {
+  b.Add<engine::Text>(path + "/Caption", std::move(caption));
+  auto* button = b.Add<engine::Button>(path);
+  b.Wire(owner, field, button);
+  return button;
+}
+
+// A list button's open art and lock art, both under the button.
+void ListArt(engine::TemplateBuilder& b, engine::Component& owner, const std::string& button, std::string_view art,
+             std::string_view lockArt, const std::string& name) {
+  auto* open = b.Add<engine::Image>(button + "/Art");
+  open->SetSprite(Placeholder(name, 160, 160));
+  b.Wire(owner, art, open);
+  auto* lock = b.Add<engine::Image>(button + "/Lock");
+  lock->SetSprite(Placeholder(name + "_Lock", 160, 160));
+  b.Wire(owner, lockArt, lock);
+}
+
+void BuildMenuPanel(engine::TemplateBuilder& b) {
+  auto* menu = b.Add<ADV::MenuPanel>(b.Root());
+  b.Add<engine::Image>("Background");
+  CaptionedButton(b, *menu, "_btnSound", "Sound", "设定");
+  CaptionedButton(b, *menu, "_btnGallery", "Gallery", "人物资料");
+  ListArt(b, *menu, "Gallery", "_imgGallery", "_imgGalleryLock", "Database");
+  CaptionedButton(b, *menu, "_btnCatalog", "Catalog", "服装图鉴");
+  ListArt(b, *menu, "Catalog", "_imgCatalog", "_imgCatalogLock", "Catalog");
+  CaptionedButton(b, *menu, "_btnTitle", "Title", "返回标题");
+  CaptionedButton(b, *menu, "_btnBack", "Back", "返回");
+}
+
 }  // namespace
 
 void RegisterScreenTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::Header), BuildHeader);
+  resources.RegisterTemplate(std::string(ScreenTemplatePaths::MenuPanel), BuildMenuPanel);
 }
