@@ -15,6 +15,11 @@ class LoginDialog : public Dialog {
   // template's; the message is the setting's only for a later login with a message.
   static engine::Observable<LoginDialog*> ShowAsObservable(engine::SceneObject& parent, const Setting& setting,
                                                           bool isFirst);
+  // The same in a routine: `co_await LoginDialog::Show(parent, setting, isFirst)` gives the
+  // shown dialog, or an empty handle when it could not be shown.
+  static dialogs::Shown<LoginDialog> Show(engine::SceneObject& parent, const Setting& setting, bool isFirst) {
+    return dialogs::Shown<LoginDialog>(ShowAsObservable(parent, setting, isFirst));
+  }
 
  protected:
   std::string MessageForTranscript() const override;

@@ -97,19 +97,20 @@ void Header::ShowWeekly(const std::string& label) {
 }
 
 void Header::OfferRecovery() {
+  const bool full = Others::GameManager::StaminaProperty().Value() == Others::GameManager::MaxStamina;
+  // The bar's own work: it ends with the bar.
+  GetEngine().StartRoutine(Scope(), Recovery(full));
+}
+
+engine::Routine Header::Recovery(bool full) {
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
     engine::Log::Error("[Header]no system UI layer for the stamina dialog");
-    return;
+    co_return;
   }
-  const bool full = Others::GameManager::StaminaProperty().Value() == Others::GameManager::MaxStamina;
   using Type = Dialog::Setting::Type;
-  // The show stream and the Yes subscription belong to the bar: a bar that goes takes them along,
-  // and the dialog's own scope ends the Yes subscription with the dialog.
-  Own(Dialog::ShowAsObservable(ui->DialogParent(), full ? Type::StaminaMax : Type::StaminaRecover)
-          .Subscribe([full](Dialog* const& dialog) {
-            if (full) return;  // only its close button; nothing follows
-            dialog->Own(dialog->OnClickYesAsObservable().Subscribe(
-                [](const engine::Unit&) { Others::GameManager::ShowRecoveryVideo(); }));
-          }));
+  auto dialog = co_await Dialog::Show(ui->DialogParent(), full ? Type::StaminaMax : Type::StaminaRecover);
+  // At full stamina only a close button: nothing follows.
+  if (!dialog || full) co_return;
+  if (co_await dialog->Answer() == dialogs::DialogAnswer::Yes) Others::GameManager::ShowRecoveryVideo();
 }

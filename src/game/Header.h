@@ -13,6 +13,7 @@
 #include "engine/Fields.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/UI.h"
 
 namespace story {
@@ -45,6 +46,7 @@ class Header : public engine::Component {
   void ShowStamina(int stamina);
   void ShowWeekly(const std::string& label);
   void OfferRecovery();
+  engine::Routine Recovery(bool full);
 
   mutable engine::Handle<story::AdvEngineComponent> engine_;
   engine::Handle<engine::Text> _textMoney;

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Audio.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "game/GameManager.h"
 #include "game/Header.h"
 #include "game/MenuPanel.h"
+#include "game/StartSelectPanel.h"
 
 namespace {
 
@@ -76,9 +78,23 @@ void BuildMenuPanel(engine::TemplateBuilder& b) {
   CaptionedButton(b, *menu, "_btnBack", "Back", "返回");
 }
 
+void BuildStartSelectPanel(engine::TemplateBuilder& b) {
+  auto* hub = b.Add<ADV::StartSelectPanel>(b.Root());
+  b.Add<engine::Image>("Background");
+  CaptionedButton(b, *hub, "_btnContinue", "Continue", "继续");
+  CaptionedButton(b, *hub, "_btnStart", "Start", "开始");
+  CaptionedButton(b, *hub, "_btnGallery", "Gallery", "人物资料");
+  ListArt(b, *hub, "Gallery", "_imgGallery", "_imgGalleryLock", "Database");
+  CaptionedButton(b, *hub, "_btnCatalog", "Catalog", "服装图鉴");
+  ListArt(b, *hub, "Catalog", "_imgCatalog", "_imgCatalogLock", "Catalog");
+  CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
+  hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
+}
+
 }  // namespace
 
 void RegisterScreenTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::Header), BuildHeader);
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::MenuPanel), BuildMenuPanel);
+  resources.RegisterTemplate(std::string(ScreenTemplatePaths::StartSelectPanel), BuildStartSelectPanel);
 }
