@@ -13,9 +13,9 @@
 #include "dialogs/DialogTemplates.h"
 #include "dialogs/DialogTranscript.h"
 #include "engine/Fields.h"
-#include "framework/XPlayerPrefs.h"
 #include "game/GameManager.h"
 #include "game/ScreenTemplates.h"
+#include "game/SystemWorld.h"
 #include "scenario/ScriptedAdProvider.h"
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
@@ -33,7 +33,7 @@ class ScreenWorld : public ::testing::Test {
   ScreenWorld() {
     world.App().platform = engine::RuntimePlatform::Editor;  // the stub provider serves videos
     world.Engine().Services().notifications = &notifications;
-    com::lumora::stagehand::XPlayerPrefs::Init(world.DataDir(), world.Preferences());
+    InstallSystemServices(world.World(), {});
     com::lumora::stagehand::StagehandAdMgr::ResetConfig();
     RegisterDialogTemplates(world.Resources());
     RegisterScreenTemplates(world.Resources());
@@ -49,8 +49,6 @@ class ScreenWorld : public ::testing::Test {
     for (int i = 0; i < 120 && adv->IsLoadingBootData(); ++i) world.RunFrames(1);
     EXPECT_FALSE(adv->IsLoadingBootData());
   }
-  ~ScreenWorld() override { com::lumora::stagehand::XPlayerPrefs::Reset(); }
-
   story::ParameterStore& Params() { return adv->Params(); }
   // Past the clock's next 0.1-second poll.
   void Poll() { world.Advance(0.2); }
