@@ -1,7 +1,6 @@
 #include "dialogs/ReviewDialog.h"
 
-#include "engine/Preferences.h"
-#include "framework/PreferenceKeys.h"
+#include "framework/ReviewedFlag.h"
 
 namespace Scripts::UI {
 namespace {
@@ -14,8 +13,7 @@ void ReviewDialog::DescribeFields(engine::FieldRegistrar<ReviewDialog>& r) {
 }
 
 bool ReviewDialog::IsReviewed(engine::Engine& engine) {
-  engine::IPreferences* preferences = engine.Services().preferences;
-  return preferences && preferences->GetInt(PreferenceKeys::IsReviewedKey, 0) == 1;
+  return ReviewedFlag::Read(engine.Services().preferences);
 }
 
 engine::Observable<ReviewDialog*> ReviewDialog::ShowAsObservable(engine::SceneObject& parent) {
