@@ -7,6 +7,10 @@
 
 namespace engine {
 
+std::shared_ptr<IJavaObject> IJavaClass::New(JavaArgs) {
+  throw JavaException("NoSuchMethodError: no constructor");
+}
+
 std::shared_ptr<IJavaClass> UnavailableJavaBridge::FindClass(std::string_view) {
   throw JavaException("no Java VM on this platform");
 }

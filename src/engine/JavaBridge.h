@@ -36,6 +36,9 @@ class IJavaClass {
   virtual ~IJavaClass() = default;
   virtual JavaValue CallStatic(std::string_view method, JavaArgs args) = 0;
   virtual JavaValue GetStatic(std::string_view field) = 0;
+  // A new instance made with these constructor arguments; a class without a fitting constructor
+  // throws JavaException.
+  virtual std::shared_ptr<IJavaObject> New(JavaArgs args);
 };
 
 class IJavaBridge {

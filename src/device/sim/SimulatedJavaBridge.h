@@ -25,22 +25,26 @@ struct JavaCallRecord {
 
 // What the player would have seen of the utility library: its alerts and share dialogs.
 struct NativeDialogRecord {
-  enum class Kind { Alert, Share };
+  // ShareSheet: an activity started with a chooser intent; its text is the intent described.
+  enum class Kind { Alert, Share, ShareSheet };
   Kind kind = Kind::Alert;
   std::string title;      // alerts only
   std::string text;       // the alert's message, or the text shared
   std::string imagePath;  // shares only
 };
 
-// "[alert] title: message" or "[share] text (image: path)".
+// "[alert] title: message", "[share] text (image: path)" or "[share sheet] intent".
 std::string DescribeDialog(const NativeDialogRecord& dialog);
 
 struct SimulatedDeviceSettings {
   std::string appVersion = "1.0.0";
   std::string deviceCRC = "0000000000000000";
+  // The Android API level the device reports.
+  int apiLevel = 30;
 };
 
-// Reads "settings/device.json" of the content folder ({"appVersion": ..., "deviceCRC": ...});
+// Reads "settings/device.json" of the content folder ({"appVersion": ..., "deviceCRC": ...,
+// "apiLevel": ...});
 // missing keys keep their defaults, a broken file is reported and ignored.
 SimulatedDeviceSettings LoadSimulatedDeviceSettings(const engine::ContentRoot& content);
 
@@ -50,6 +54,16 @@ struct JavaCallLog {
 };
 
 using JavaMethod = std::function<engine::JavaValue(const engine::JavaArgs& args)>;
+
+// What an "android.content.Intent" of the simulated device holds.
+struct SimulatedIntent {
+  std::string action;
+  std::string type;
+  std::vector<std::pair<std::string, engine::JavaValue>> extras;  // in the order put
+
+  // The extra of that name (the last one put), or null.
+  const engine::JavaValue* Extra(std::string_view name) const;
+};
 
 // A simulated Java object: methods by name; an unknown method throws as Java would.
 class SimulatedJavaObject : public engine::IJavaObject {
@@ -73,15 +87,20 @@ class SimulatedJavaClass : public engine::IJavaClass {
   const std::string& Name() const { return name_; }
   void AddStaticMethod(std::string name, JavaMethod method);
   void SetStaticField(std::string name, engine::JavaValue value);
+  using JavaConstructor = std::function<std::shared_ptr<engine::IJavaObject>(const engine::JavaArgs& args)>;
+  void SetConstructor(JavaConstructor constructor) { constructor_ = std::move(constructor); }
   // The method throws JavaException(message) until the failure is cleared (it is still recorded).
   void SetFailure(std::string method, std::string message);
   void ClearFailure(std::string_view method);
 
   engine::JavaValue CallStatic(std::string_view method, engine::JavaArgs args) override;
   engine::JavaValue GetStatic(std::string_view field) override;
+  // Recorded as the method "<init>".
+  std::shared_ptr<engine::IJavaObject> New(engine::JavaArgs args) override;
 
  private:
   std::string name_;
+  JavaConstructor constructor_;
   std::shared_ptr<JavaCallLog> log_;
   std::map<std::string, JavaMethod, std::less<>> methods_;
   std::map<std::string, engine::JavaValue, std::less<>> fields_;
@@ -117,6 +136,12 @@ class SimulatedJavaBridge : public engine::IJavaBridge {
   void ClearCalls() { log_->calls.clear(); }
 
   const std::vector<NativeDialogRecord>& Dialogs() const { return dialogs_; }
+  // The intents handed to the activity's startActivity, in order.
+  const std::vector<std::shared_ptr<const SimulatedIntent>>& StartedIntents() const { return started_; }
+  // The intent behind an object this device made, or null.
+  static const SimulatedIntent* IntentOf(const engine::JavaValue& value);
+  // "action type {EXTRA=value, ...}", intents inside described the same way in parentheses.
+  static std::string DescribeIntent(const SimulatedIntent& intent);
   // Called with every alert and share as it opens (the host prints them).
   void SetDialogListener(std::function<void(const NativeDialogRecord&)> listener) {
     dialogListener_ = std::move(listener);
@@ -124,6 +149,7 @@ class SimulatedJavaBridge : public engine::IJavaBridge {
 
  private:
   void AddUtilityLibrary();
+  void AddAndroidSystem();
   void ShowDialog(NativeDialogRecord dialog);
 
   engine::Engine& engine_;
@@ -132,6 +158,7 @@ class SimulatedJavaBridge : public engine::IJavaBridge {
   std::map<std::string, std::shared_ptr<SimulatedJavaClass>, std::less<>> classes_;
   std::shared_ptr<SimulatedJavaObject> activity_;
   std::vector<NativeDialogRecord> dialogs_;
+  std::vector<std::shared_ptr<const SimulatedIntent>> started_;
   std::function<void(const NativeDialogRecord&)> dialogListener_;
 };
 
