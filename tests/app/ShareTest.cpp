@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "device/sim/SimulatedJavaBridge.h"
 #include "engine/Texture.h"
 #include "game/GameConsts.h"
 #include "game/ShareButton.h"
+#include "services/StagehandNativeShare.h"
 #include "services/TwitterView.h"
 #include "support/TestWorld.h"
 
@@ -136,3 +138,69 @@ TEST(ShareTest, OffTheDeviceTheShareButtonReportsAndGoesOn) {
 }
 
 }  // namespace
+
+namespace native_share {
+
+using com::lumora::stagehand::StagehandNativeShare;
+
+struct NativeShare : Device {
+  NativeShare() { share = testing_support::Spawn<StagehandNativeShare>(world.Engine(), "NativeShare"); }
+  std::filesystem::path Picture() const { return world.DataDir() / "datas" / "screencapture.jpg"; }
+  StagehandNativeShare* share = nullptr;
+};
+
+TEST(NativeShareTest, AScreenshotIsEncodedAsJpegAndSharedWithTheTitledText) {
+  NativeShare n;
+  n.world.RunFrames(1);
+  n.share->ShareScreenShot("标题", "说明", "https://example.invalid/");
+  EXPECT_TRUE(n.world.Logged("create temp screenshot directory"));
+  n.world.RunFrames(2);
+  ASSERT_TRUE(std::filesystem::exists(n.Picture()));
+  std::ifstream file(n.Picture(), std::ios::binary);
+  char magic[2] = {};
+  file.read(magic, 2);
+  EXPECT_EQ(static_cast<unsigned char>(magic[0]), 0xFF);  // a JPEG's start-of-image marker
+  EXPECT_EQ(static_cast<unsigned char>(magic[1]), 0xD8);
+  auto picture = engine::LoadImageFile(n.Picture());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), n.world.Screen().Width());
+  EXPECT_TRUE(n.bridge->Dialogs().empty());  // the picture settles first
+
+  n.world.Advance(0.3);
+  ASSERT_EQ(n.bridge->Dialogs().size(), 1u);
+  EXPECT_EQ(n.bridge->Dialogs()[0].text, "【标题】\n说明 https://example.invalid/");
+  EXPECT_EQ(n.bridge->Dialogs()[0].imagePath, n.Picture().string());
+}
+
+TEST(NativeShareTest, AGivenPictureIsSharedInsteadAndAnEmptyTitleIsLeftOut) {
+  NativeShare n;
+  std::filesystem::create_directories(n.world.DataDir() / "datas");
+  n.world.RunFrames(1);
+  auto texture = std::make_shared<engine::Texture>(64, 32, "given");
+  n.share->ShareTexture("", "说明", "u", texture);
+  n.world.Advance(0.5);
+  EXPECT_FALSE(n.world.Logged("create temp screenshot directory"));
+  auto picture = engine::LoadImageFile(n.Picture());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 64);
+  EXPECT_EQ(picture->Height(), 32);
+  ASSERT_EQ(n.bridge->Dialogs().size(), 1u);
+  EXPECT_EQ(n.bridge->Dialogs()[0].text, "说明 u");
+
+  // Without a picture: a screenshot.
+  n.share->ShareTexture("", "d", "u", nullptr);
+  n.world.Advance(0.5);
+  EXPECT_EQ(engine::LoadImageFile(n.Picture())->Width(), n.world.Screen().Width());
+}
+
+TEST(NativeShareTest, TheEditorWritesThePictureButOpensNoDialog) {
+  NativeShare n;
+  n.world.App().platform = engine::RuntimePlatform::Editor;
+  n.world.RunFrames(1);
+  n.share->ShareScreenShot("t", "d", "u");
+  n.world.Advance(0.5);
+  EXPECT_TRUE(std::filesystem::exists(n.Picture()));
+  EXPECT_TRUE(n.bridge->Dialogs().empty());
+}
+
+}  // namespace native_share
