@@ -16,11 +16,9 @@
 #include "engine/FilePreferences.h"
 #include "engine/JavaBridge.h"
 #include "engine/UrlOpener.h"
-#include "framework/SHAppState.h"
-#include "framework/StagehandSystem.h"
 #include "framework/XPlayerPrefs.h"
-#include "ads/GameAdManager.h"
 #include "game/GameManager.h"
+#include "game/TidalRec.h"
 #include "game/SystemWorld.h"
 #include "scenario/CustomCommandManager.h"
 #include "scenario/ScenarioTemplates.h"
@@ -141,6 +139,9 @@ void Host::Start() {
   RegisterDialogTemplates(resources);
   RegisterWebviewTemplates(resources);
   world_->Engine().RegisterScene("Main", [&resources](engine::Scene& scene) {
+    // The start-up component first: the framework, the save store, the application state and
+    // the adverts are up before anything else of the scene.
+    scene.CreateObject("TidalRec").AddComponent<TidalRec>();
     // The story screen: the scenario engine, the economy clock and the UI layer the commands
     // and dialogs show themselves on.
     scene.CreateObject("GameManager").AddComponent<Others::GameManager>();
@@ -154,12 +155,6 @@ void Host::Start() {
     scene.CreateObject("AdvEngine").AddComponent<story::AdvEngineComponent>();
   });
   world_->Engine().LoadScene("Main");
-
-  // The start-up the first scene's start-up component will own: framework, application state,
-  // adverts.
-  com::lumora::stagehand::StagehandSystem::InitAllSystem();
-  com::lumora::stagehand::SHAppState::Instance();
-  if (auto* adverts = GameAdManager::Instance()) adverts->Init();
 }
 
 void Host::Step(double seconds) { world_->Step(seconds); }
