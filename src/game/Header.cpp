@@ -9,8 +9,6 @@
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
 
-static_assert(Header::StringWeeks == Others::GameManager::StringWeeks, "one weekday order for clock and bar");
-
 void Header::DescribeFields(engine::FieldRegistrar<Header>& r) {
   r.Field("_textMoney", &Header::_textMoney)
       .Field("_textStaminaTime", &Header::_textStaminaTime)

@@ -3,7 +3,6 @@
 // and weekday, and the stamina recovery button. It shows what the economy clock publishes and
 // keeps no state of its own; the system-UI layer and the scenario commands show and hide it
 // through its scene object, and it follows the published values also while hidden.
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
+#include "game/GameManager.h"
 
 namespace story {
 class AdvEngineComponent;
@@ -23,9 +23,8 @@ class AdvEngineComponent;
 class Header : public engine::Component {
   SN_COMPONENT(Header)
  public:
-  // The same labels, in the same order, as GameManager::StringWeeks: a label's position is its
-  // slot in _spriteWeeks.
-  static constexpr std::array<std::string_view, 7> StringWeeks{"SUN", "MON", "THU", "WED", "TUE", "FRI", "SAT"};
+  // The economy clock's labels: a label's position is its slot in _spriteWeeks.
+  static constexpr const auto& StringWeeks = Others::GameManager::StringWeeks;
   static constexpr engine::Color kIconOn{1.0f, 1.0f, 1.0f, 1.0f};
   static constexpr engine::Color kIconOff{0.5f, 0.5f, 0.5f, 1.0f};
 
