@@ -14,6 +14,7 @@
 #include "game/GameManager.h"
 #include "game/MyExtentions.h"
 #include "game/QuillUguiMainGame.h"
+#include "game/RewardAd.h"
 #include "game/UnlockedLists.h"
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
@@ -163,21 +164,7 @@ void StartSelectPanel::Open() {
 }
 
 engine::AsyncOperation<VideoOutcome> StartSelectPanel::ShowRewardAd(const std::string& /*tag*/) {
-  GameAdManager* ads = GameAdManager::Instance();
-  engine::AsyncOperation<VideoOutcome> outcome;
-  if (ads) {
-    outcome = ads->ShowVideo();
-  } else {
-    engine::Log::Error(std::string(kTag) + "no advert manager; no video");
-    outcome.Complete(VideoOutcome::Failed);
-  }
-  outcome.OnResult(Scope().Guard([this](const VideoOutcome& result) {
-    if (result == VideoOutcome::Watched) return;
-    // Only the message; whoever asked for the video hears the failure and stops.
-    Scope().Add(Dialog::ShowAsObservable(Owner(), Dialog::Setting::Type::ErrorFaildLoadingAd)
-                    .Subscribe([](Dialog* const&) {}));
-  }));
-  return outcome;
+  return RewardAd::Show(Owner(), Scope());
 }
 
 void StartSelectPanel::StampClaim() {
