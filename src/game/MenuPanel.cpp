@@ -1,6 +1,7 @@
 #include "game/MenuPanel.h"
 
 #include "engine/Log.h"
+#include "game/QuillUguiTitle.h"
 #include "game/UnlockedLists.h"
 #include "story/AdvEngineComponent.h"
 
@@ -67,7 +68,7 @@ void MenuPanel::BackTitle() {
   }
   if (story::View* story = PrevView()) story->Close();
   Close();
-  if (story::View* title = TitlePanel.Get()) title->Open();
+  if (QuillUguiTitle* title = TitlePanel.Get()) title->Open();
   else engine::Log::Error("[MenuPanel]no title screen wired");
 }
 

@@ -14,6 +14,8 @@ class AdvEngineComponent;
 
 namespace ADV {
 
+class QuillUguiTitle;
+
 class MenuPanel : public story::View {
   SN_COMPONENT(MenuPanel)
  public:
@@ -47,7 +49,7 @@ class MenuPanel : public story::View {
   engine::Handle<engine::Image> _imgCatalogLock;
   // The engine's settings view, the title screen and the two list screens.
   engine::Handle<story::View> config;
-  engine::Handle<story::View> TitlePanel;
+  engine::Handle<QuillUguiTitle> TitlePanel;
   engine::Handle<story::View> DatabaseMenuPanel;
   engine::Handle<story::View> CostumeMenuPanel;
   engine::ReactiveProperty<bool> _isReleasedDatabaseProperty{false};

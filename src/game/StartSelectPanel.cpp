@@ -14,6 +14,7 @@
 #include "game/GameManager.h"
 #include "game/MyExtentions.h"
 #include "game/QuillUguiMainGame.h"
+#include "game/QuillUguiTitle.h"
 #include "game/RewardAd.h"
 #include "game/UnlockedLists.h"
 #include "story/AdvEngineComponent.h"
@@ -117,7 +118,7 @@ void StartSelectPanel::OnStartGame() {
 
 void StartSelectPanel::OnBack() {
   Close();
-  if (story::View* titleScreen = title.Get()) titleScreen->Open();
+  if (QuillUguiTitle* titleScreen = title.Get()) titleScreen->Open();
   else engine::Log::Error(std::string(kTag) + "no title screen wired");
 }
 

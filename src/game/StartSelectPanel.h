@@ -26,6 +26,7 @@ class AdvEngineComponent;
 namespace ADV {
 
 class QuillUguiMainGame;
+class QuillUguiTitle;
 
 class StartSelectPanel : public story::View {
   SN_COMPONENT(StartSelectPanel)
@@ -85,7 +86,7 @@ class StartSelectPanel : public story::View {
   engine::Handle<engine::Image> _imgGalleryLock;
   engine::Handle<engine::Image> _imgCatalogLock;
   engine::Handle<QuillUguiMainGame> mainGame;
-  engine::Handle<story::View> title;
+  engine::Handle<QuillUguiTitle> title;
   engine::Handle<story::View> DatabaseMenuPanel;
   engine::Handle<story::View> CostumeMenuPanel;
   engine::ReactiveProperty<bool> _isReleasedDatabaseProperty{false};

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/QuillUguiTitle.h"
 #include "game/ScreenWorld.h"
 #include "story/View.h"
 
@@ -21,7 +22,7 @@ class MenuPanelTest : public ScreenWorld {
   MenuPanelTest() {
     engine::SceneObject& canvas = *world.Engine().FindObject("Canvas");
     storyScreen = canvas.CreateChild("MainGame").AddComponent<PlainView>();
-    title = canvas.CreateChild("Title").AddComponent<PlainView>();
+    title = canvas.CreateChild("Title").AddComponent<ADV::QuillUguiTitle>();
     settings = canvas.CreateChild("Config").AddComponent<PlainView>();
     database = canvas.CreateChild("Database").AddComponent<PlainView>();
     for (story::View* v : {static_cast<story::View*>(title), static_cast<story::View*>(settings),
@@ -50,7 +51,7 @@ class MenuPanelTest : public ScreenWorld {
   }
 
   PlainView* storyScreen = nullptr;
-  PlainView* title = nullptr;
+  ADV::QuillUguiTitle* title = nullptr;
   PlainView* settings = nullptr;
   PlainView* database = nullptr;
   ADV::MenuPanel* menu = nullptr;

@@ -11,6 +11,7 @@
 #include "dialogs/LoginDialog.h"
 #include "game/MyExtentions.h"
 #include "game/QuillUguiMainGame.h"
+#include "game/QuillUguiTitle.h"
 #include "game/ScreenWorld.h"
 #include "story/View.h"
 
@@ -30,7 +31,7 @@ class StartSelectPanelTest : public ScreenWorld {
   StartSelectPanelTest() {
     engine::SceneObject& canvas = *world.Engine().FindObject("Canvas");
     mainGame = canvas.CreateChild("MainGame").AddComponent<ADV::QuillUguiMainGame>();
-    title = canvas.CreateChild("Title").AddComponent<PlainView>();
+    title = canvas.CreateChild("Title").AddComponent<ADV::QuillUguiTitle>();
     mainGame->Close();
     title->Close();
     engine::SceneObject* object =
@@ -77,7 +78,7 @@ class StartSelectPanelTest : public ScreenWorld {
   }
 
   ADV::QuillUguiMainGame* mainGame = nullptr;
-  PlainView* title = nullptr;
+  ADV::QuillUguiTitle* title = nullptr;
   ADV::StartSelectPanel* hub = nullptr;
 };
 

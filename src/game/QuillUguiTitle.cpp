@@ -1,0 +1,128 @@
+#include "game/QuillUguiTitle.h"
+
+#include <fmt/format.h>
+
+#include "ads/GameAdManager.h"
+#include "ads/TidalAdAdc.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/UrlOpener.h"
+#include "game/MyExtentions.h"
+#include "game/QuillUguiMainGame.h"
+#include "game/RewardAd.h"
+#include "game/StartSelectPanel.h"
+#include "services/TwitterView.h"
+#include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
+
+namespace ADV {
+namespace {
+constexpr const char* kTag = "[QuillUguiTitle]";
+}  // namespace
+
+void QuillUguiTitle::DescribeFields(engine::FieldRegistrar<QuillUguiTitle>& r) {
+  r.Field("mainGame", &QuillUguiTitle::mainGame)
+      .Field("config", &QuillUguiTitle::config)
+      .Field("load", &QuillUguiTitle::load)
+      .Field("gallery", &QuillUguiTitle::gallery)
+      .Field("download", &QuillUguiTitle::download)
+      .Field("downloadButton", &QuillUguiTitle::downloadButton)
+      .Field("startSelectPanel", &QuillUguiTitle::startSelectPanel)
+      .Field("_btnMainGame", &QuillUguiTitle::_btnMainGame)
+      .Field("_btnSimpleGame", &QuillUguiTitle::_btnSimpleGame)
+      .Field("_btnPrivacypolicy", &QuillUguiTitle::_btnPrivacypolicy)
+      .Field("_simpleGameTitles", &QuillUguiTitle::_simpleGameTitles);
+}
+
+std::string QuillUguiTitle::PrivacyPolicyUrl() {
+  std::string base = com::lumora::stagehand::webview::TidalAdAdc::WebSiteBase();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/static/PrivacyPolicy.html";
+}
+
+void QuillUguiTitle::OnStart() {
+  auto onClick = [this](const engine::Handle<engine::Button>& button, auto action) {
+    if (engine::Button* b = button.Get())
+      Own(b->OnClickAsObservable().Subscribe([action](const engine::Unit&) { action(); }));
+  };
+  onClick(_btnMainGame, [this] {
+    // Kept for sharing later; the hub opens without waiting for it.
+    TwitterView::ScreenCapture();
+    OnTapSelect();
+  });
+  // The flow belongs to the title, not to its being open: the story starts after the video.
+  onClick(_btnSimpleGame, [this] { GetEngine().StartRoutine(Scope(), SimpleGame()); });
+  onClick(_btnPrivacypolicy, [this] {
+    if (engine::IUrlOpener* opener = GetEngine().Services().urlOpener) opener->Open(PrivacyPolicyUrl());
+    else engine::Log::Error(std::string(kTag) + "no way to open the privacy policy");
+  });
+}
+
+bool QuillUguiTitle::SimpleGameIsFree() {
+  story::AdvEngineComponent* adv = story::AdvEngineComponent::Find();
+  if (!adv) return true;
+  const std::string stored = adv->Params().GetString("SimpleGameDateTime");
+  try {
+    return MyExtentions::IsTodayAnySimpleGamePlayed(MyExtentions::ToDate(stored));
+  } catch (const DateTimeTextError&) {
+    // Left as it is; the next start writes a readable one.
+    engine::Log::Error(fmt::format("{}\"SimpleGameDateTime\" \"{}\" is not a date-time; the short story is free",
+                                   kTag, stored));
+    return true;
+  }
+}
+
+void QuillUguiTitle::OnOpen() {
+  if (story::SystemUi* ui = story::SystemUi::Find()) ui->ShowHeader(false);
+  if (engine::SceneObject* button = downloadButton.Get()) button->SetActive(false);
+  const bool free = SimpleGameIsFree();
+  if (!_simpleGameTitles.empty())
+    if (engine::SceneObject* shown = _simpleGameTitles[0].Get()) shown->SetActive(free);
+  if (_simpleGameTitles.size() > 1)
+    if (engine::SceneObject* needsVideo = _simpleGameTitles[1].Get()) needsVideo->SetActive(!free);
+}
+
+engine::Routine QuillUguiTitle::SimpleGame() {
+  if (!SimpleGameIsFree() && co_await ShowRewardAd("SimpleGame") != VideoOutcome::Watched) co_return;
+  if (story::AdvEngineComponent* adv = story::AdvEngineComponent::Find()) {
+    const engine::IClock* clock = GetEngine().Services().clock;
+    adv->Params().SetString("SimpleGameDateTime", (clock ? clock->Now() : engine::DateTime::MinValue()).ToText());
+  }
+  OnTapStartLabel(kSimpleGameLabel);
+}
+
+engine::AsyncOperation<VideoOutcome> QuillUguiTitle::ShowRewardAd(const std::string& /*tag*/) {
+  return RewardAd::Show(Owner(), Scope());
+}
+
+void QuillUguiTitle::OnTapStart() {
+  Close();
+  if (QuillUguiMainGame* story = mainGame.Get()) story->OpenStartGame();
+  else engine::Log::Error(std::string(kTag) + "no story screen wired");
+}
+
+void QuillUguiTitle::OnTapSelect() {
+  Close();
+  if (StartSelectPanel* hub = startSelectPanel.Get()) hub->Open();
+  else engine::Log::Error(std::string(kTag) + "no hub wired");
+}
+
+void QuillUguiTitle::OpenReturningHere(const engine::Handle<story::View>& view) {
+  Close();
+  if (story::View* v = view.Get()) v->OpenWithPrevious(this);
+  else engine::Log::Error(std::string(kTag) + "that view is not wired");
+}
+
+void QuillUguiTitle::OnTapLoad() { OpenReturningHere(load); }
+void QuillUguiTitle::OnTapConfig() { OpenReturningHere(config); }
+void QuillUguiTitle::OnTapGallery() { OpenReturningHere(gallery); }
+void QuillUguiTitle::OnTapDownLoad() { OpenReturningHere(download); }
+
+void QuillUguiTitle::OnTapStartLabel(std::string label) {
+  Close();
+  if (QuillUguiMainGame* story = mainGame.Get()) story->OpenStartLabel(std::move(label));
+  else engine::Log::Error(std::string(kTag) + "no story screen wired");
+}
+
+}  // namespace ADV
