@@ -5,8 +5,9 @@
 namespace engine::json {
 namespace {
 
-// Brackets outside strings nest no deeper than kMaxDepth; the parser itself sets no limit.
-bool NestsWithinLimit(std::string_view text) {
+// Brackets outside strings nest no deeper than kMaxDepth (the parser itself sets no limit):
+// the offset of the first bracket too deep, or npos.
+size_t TooDeepAt(std::string_view text) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -17,23 +18,29 @@ bool NestsWithinLimit(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return false;
+      if (++depth > kMaxDepth) return i;
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return true;
+  return std::string_view::npos;
 }
 
 template <class Json>
-std::optional<Json> ParseAs(std::string_view text) {
-  if (!NestsWithinLimit(text)) return std::nullopt;
+std::optional<Json> ParseAs(std::string_view text, TextPosition* stoppedAt = nullptr) {
+  if (const size_t deep = TooDeepAt(text); deep != std::string_view::npos) {
+    if (stoppedAt) *stoppedAt = PositionOf(text, deep);
+    return std::nullopt;
+  }
   try {
-    Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) return std::nullopt;
-    return document;
+    return Json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // The error counts bytes from 1 and names the last one it read.
+    if (stoppedAt) *stoppedAt = PositionOf(text, e.byte > 0 ? e.byte - 1 : 0);
+    return std::nullopt;
   } catch (const std::exception&) {
-    return std::nullopt;  // allow_exceptions covers syntax only; nothing else may escape either
+    if (stoppedAt) *stoppedAt = TextPosition{};
+    return std::nullopt;  // nothing but syntax should fail, and nothing may escape either
   }
 }
 
@@ -50,6 +57,9 @@ std::string DumpAs(const Json& document, int indent, std::string_view what) {
 }  // namespace
 
 std::optional<nlohmann::json> Parse(std::string_view text) { return ParseAs<nlohmann::json>(text); }
+std::optional<nlohmann::json> Parse(std::string_view text, TextPosition& stoppedAt) {
+  return ParseAs<nlohmann::json>(text, &stoppedAt);
+}
 std::optional<nlohmann::ordered_json> ParseOrdered(std::string_view text) {
   return ParseAs<nlohmann::ordered_json>(text);
 }

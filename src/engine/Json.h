@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Diagnostic.h"
+
 namespace engine::json {
 
 // Deeper nesting than any file the game writes; refused before the parser sees it.
@@ -16,6 +18,8 @@ inline constexpr int kMaxDepth = 64;
 
 // The document, or nothing when the text is not JSON (or nests deeper than kMaxDepth).
 std::optional<nlohmann::json> Parse(std::string_view text);
+// The same; when there is no document, `stoppedAt` tells where reading stopped.
+std::optional<nlohmann::json> Parse(std::string_view text, TextPosition& stoppedAt);
 std::optional<nlohmann::ordered_json> ParseOrdered(std::string_view text);
 
 // The member of an object, or null when the value is not an object or has no such member.

@@ -42,15 +42,41 @@ void LogSinkHandle::Reset() {
   }
 }
 
-void Log::Write(LogLevel level, std::string_view text) {
+std::string_view LogLine::Message() const {
+  std::string_view message = text;
+  if (!tag.empty()) message.remove_prefix(std::min(message.size(), tag.size() + 2));
+  return message;
+}
+
+namespace {
+
+void Deliver(const LogLine& line) {
   auto& state = State();
   std::vector<std::shared_ptr<ILogSink>> sinks;
   {
     std::lock_guard lock(state.mutex);
     sinks = state.sinks;  // a sink may log or remove itself while writing
   }
-  LogLine line{level, std::string(text)};
   for (auto& sink : sinks) sink->Write(line);
+}
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view text) { Deliver(LogLine{level, std::string(text), {}}); }
+
+void Log::Write(LogLevel level, std::string_view tag, std::string_view message) {
+  if (tag.empty()) return Write(level, message);
+  std::string text;
+  text.reserve(tag.size() + 2 + message.size());
+  text += '[';
+  text += tag;
+  text += ']';
+  text += message;
+  Deliver(LogLine{level, std::move(text), std::string(tag)});
+}
+
+void Log::Report(std::string_view tag, const Diagnostic& diagnostic) {
+  Write(diagnostic.IsError() ? LogLevel::Error : LogLevel::Warning, tag, diagnostic.LogText());
 }
 
 LogSinkHandle Log::AddSink(std::shared_ptr<ILogSink> sink) {

@@ -1,18 +1,25 @@
 #pragma once
-// Engine log: information, warning and error lines, fanned out to pluggable sinks.
+// Engine log: information, warning and error lines, fanned out to pluggable sinks. A line may
+// carry the tag of the part that wrote it; the text then reads "[Tag]message", built here only.
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/Diagnostic.h"
+
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {
-  LogLevel level;
-  std::string text;
+  LogLevel level = LogLevel::Info;
+  std::string text;  // the whole line as shown, "[Tag]message" for a tagged line
+  std::string tag;   // empty for an untagged line
+
+  // The text without its "[Tag]".
+  std::string_view Message() const;
 };
 
 std::string_view LogLevelName(LogLevel level);
@@ -46,9 +53,31 @@ class Log {
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, std::string_view text);
 
+  // Tagged lines: Log::Error("Save", "cannot read save_1.json") writes "[Save]cannot read ...".
+  static void Info(std::string_view tag, std::string_view message) { Write(LogLevel::Info, tag, message); }
+  static void Warning(std::string_view tag, std::string_view message) { Write(LogLevel::Warning, tag, message); }
+  static void Error(std::string_view tag, std::string_view message) { Write(LogLevel::Error, tag, message); }
+  static void Write(LogLevel level, std::string_view tag, std::string_view message);
+  // A diagnostic as "[Tag]file:line: message", an error or a warning as the diagnostic is.
+  static void Report(std::string_view tag, const Diagnostic& diagnostic);
+
   [[nodiscard]] static LogSinkHandle AddSink(std::shared_ptr<ILogSink> sink);
   static void RemoveSink(const ILogSink* sink);
   static bool HasSinks();
+};
+
+// The tag a part of the game writes its lines under, kept once beside the code that logs.
+class Logger {
+ public:
+  constexpr explicit Logger(std::string_view tag) : tag_(tag) {}
+  std::string_view Tag() const { return tag_; }
+  void Info(std::string_view message) const { Log::Info(tag_, message); }
+  void Warning(std::string_view message) const { Log::Warning(tag_, message); }
+  void Error(std::string_view message) const { Log::Error(tag_, message); }
+  void Report(const Diagnostic& diagnostic) const { Log::Report(tag_, diagnostic); }
+
+ private:
+  std::string_view tag_;
 };
 
 // Keeps every line; tests read it line by line.

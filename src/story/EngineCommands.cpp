@@ -10,23 +10,31 @@
 namespace story {
 namespace {
 
+// The file column of a column within a cell's expression, when the cell's own is known.
+int ColumnInFile(const ScenarioRow& row, std::string_view cell, const ExpressionError& error) {
+  const int start = row.CellColumn(cell);
+  return start > 0 && error.column > 0 ? start + error.column - 1 : 0;
+}
+
 Expression ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what) {
   const std::string text = row.ReadString(column);
-  std::string error;
+  ExpressionError error;
   auto parsed = Expression::Parse(text, error);
   if (!parsed) {
-    row.ReportError(fmt::format("bad {} '{}' in {}: {}", what, text, column, error));
+    row.ReportError(fmt::format("bad {} '{}' in {}: {}", what, text, column, DescribeWithColumn(error)),
+                    ColumnInFile(row, column, error));
     return {};
   }
   return std::move(*parsed);
 }
 
 // A condition that cannot be evaluated or is not a boolean is reported and counts as false.
-bool Test(const ScenarioRow& row, const Expression& condition, const AdvEngine& engine) {
+bool Test(const ScenarioRow& row, std::string_view column, const Expression& condition, const AdvEngine& engine) {
   if (condition.IsEmpty()) return false;
   const EvalResult r = condition.Evaluate(engine.Param());
   if (!r.Ok()) {
-    row.ReportError(fmt::format("condition '{}': {}", condition.Text(), r.error));
+    row.ReportError(fmt::format("condition '{}': {}", condition.Text(), r.error.message),
+                    ColumnInFile(row, column, r.error));
     return false;
   }
   if (!r.value->IsBool()) {
@@ -46,7 +54,7 @@ ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
 
 void ChoiceCommand::DoCommand(AdvEngine& engine) {
   ScenarioPlayer& player = engine.Player();
-  const bool offered = Row().IsEmpty("Arg2") || Test(Row(), condition_, engine);
+  const bool offered = Row().IsEmpty("Arg2") || Test(Row(), "Arg2", condition_, engine);
   if (offered) player.AddChoice(Row(), Row().Text(), label_);
   if (closesRun_ && !player.OpenChoices(Row())) {
     Row().ReportWarning("no option of this choice is offered; the scenario goes on");
@@ -68,15 +76,20 @@ ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row) {
     row.ReportError("Param needs an assignment such as 'Money += 10' in Arg1");
     return;
   }
-  std::string error;
+  ExpressionError error;
   assignment_ = Assignment::Parse(text, error);
-  if (!assignment_) row.ReportError(fmt::format("bad assignment '{}' in Arg1: {}", text, error));
+  if (!assignment_) {
+    row.ReportError(fmt::format("bad assignment '{}' in Arg1: {}", text, DescribeWithColumn(error)),
+                    ColumnInFile(row, "Arg1", error));
+  }
 }
 
 void ParamCommand::DoCommand(AdvEngine& engine) {
   if (!assignment_) return;
-  const std::string error = assignment_->Execute(engine.Param());
-  if (!error.empty()) Row().ReportError(fmt::format("Param '{}': {}", Row().ReadString("Arg1"), error));
+  if (const auto error = assignment_->Execute(engine.Param())) {
+    Row().ReportError(fmt::format("Param '{}': {}", Row().ReadString("Arg1"), error->message),
+                      ColumnInFile(Row(), "Arg1", *error));
+  }
 }
 
 BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind) : CommandBase(row), kind_(kind) {
@@ -89,7 +102,7 @@ BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind) : CommandB
   }
 }
 
-bool BranchCommand::Holds(AdvEngine& engine) const { return Test(Row(), condition_, engine); }
+bool BranchCommand::Holds(AdvEngine& engine) const { return Test(Row(), "Arg1", condition_, engine); }
 
 void BranchCommand::DoCommand(AdvEngine& engine) {
   if (!linked_) return;  // a stray ElseIf/Else/EndIf, reported at load

@@ -249,14 +249,37 @@ std::optional<Value> FitInt(int64_t v) {
   return Value(static_cast<int>(v));
 }
 
+ExpressionError ErrorAt(int column, std::string message) {
+  ExpressionError e;
+  e.column = column;
+  e.message = std::move(message);
+  return e;
+}
+
+EvalResult Failure(int column, std::string message) {
+  EvalResult r;
+  r.error = ErrorAt(column, std::move(message));
+  return r;
+}
+
+EvalResult Success(Value value) {
+  EvalResult r;
+  r.value = std::move(value);
+  return r;
+}
+
 std::string Mismatch(Op op, const Value& a, const Value& b) {
   return fmt::format("type mismatch: {} {} {}", ValueTypeName(a.Type()), OpText(op),
                      ValueTypeName(b.Type()));
 }
 
-// Shared by expressions and by += / -= assignments.
-EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
+// Shared by expressions and by += / -= assignments; `column` is the operator's.
+EvalResult ApplyBinary(Op op, const Value& a, const Value& b, int column) {
   EvalResult r;
+  const auto fail = [&](std::string message) {
+    r.error = ErrorAt(column, std::move(message));
+    return r;
+  };
   if (op == Op::Add && (a.IsString() || b.IsString())) {
     r.value = Value(a.ToString() + b.ToString());
     return r;
@@ -267,18 +290,12 @@ EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
     case Op::Mul:
     case Op::Div:
     case Op::Mod: {
-      if (!a.IsNumber() || !b.IsNumber()) {
-        r.error = Mismatch(op, a, b);
-        return r;
-      }
+      if (!a.IsNumber() || !b.IsNumber()) return fail(Mismatch(op, a, b));
       if (a.IsInt() && b.IsInt()) {
         const int64_t x = a.AsInt();
         const int64_t y = b.AsInt();
         int64_t v = 0;
-        if ((op == Op::Div || op == Op::Mod) && y == 0) {
-          r.error = "division by zero";
-          return r;
-        }
+        if ((op == Op::Div || op == Op::Mod) && y == 0) return fail("division by zero");
         switch (op) {
           case Op::Add: v = x + y; break;
           case Op::Sub: v = x - y; break;
@@ -287,15 +304,12 @@ EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
           default: v = x % y; break;
         }
         r.value = FitInt(v);
-        if (!r.value) r.error = fmt::format("integer overflow in {} {} {}", x, OpText(op), y);
+        if (!r.value) return fail(fmt::format("integer overflow in {} {} {}", x, OpText(op), y));
         return r;
       }
       const double x = a.ToNumber();
       const double y = b.ToNumber();
-      if ((op == Op::Div || op == Op::Mod) && y == 0.0) {
-        r.error = "division by zero";
-        return r;
-      }
+      if ((op == Op::Div || op == Op::Mod) && y == 0.0) return fail("division by zero");
       double v = 0;
       switch (op) {
         case Op::Add: v = x + y; break;
@@ -305,8 +319,7 @@ EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
         default: v = std::fmod(x, y); break;
       }
       if (!std::isfinite(v) || std::fabs(v) > 3.4e38) {
-        r.error = fmt::format("decimal overflow in {} {} {}", x, OpText(op), y);
-        return r;
+        return fail(fmt::format("decimal overflow in {} {} {}", x, OpText(op), y));
       }
       r.value = Value(v);
       return r;
@@ -332,8 +345,7 @@ EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
       } else if (a.IsBool() && b.IsBool() && (op == Op::Eq || op == Op::Ne)) {
         order = a.AsBool() == b.AsBool() ? 0 : 1;
       } else {
-        r.error = Mismatch(op, a, b);
-        return r;
+        return fail(Mismatch(op, a, b));
       }
       bool v = false;
       switch (op) {
@@ -349,8 +361,7 @@ EvalResult ApplyBinary(Op op, const Value& a, const Value& b) {
     }
     default: break;
   }
-  r.error = Mismatch(op, a, b);
-  return r;
+  return fail(Mismatch(op, a, b));
 }
 
 }  // namespace
@@ -364,6 +375,7 @@ struct ExprNode {
   std::string name;
   int left = -1;
   int right = -1;
+  int column = 0;  // of the operator or the value, for evaluation errors
 };
 
 struct Expression::Tree {
@@ -392,16 +404,28 @@ class Parser {
     return node;
   }
 
-  const std::string& Error() const { return error_; }
+  const ExpressionError& Error() const { return error_; }
   const Token& Peek() const { return tokens_[pos_]; }
   void Skip() { ++pos_; }
 
  private:
   int Fail(std::string message) {
-    if (error_.empty()) {
-      error_ = fmt::format("column {}: {}", ColumnOf(text_, Peek().offset), message);
-    }
+    if (error_.message.empty()) error_ = ErrorAt(ColumnOf(text_, Peek().offset), std::move(message));
     return -1;
+  }
+
+  // Tokens are visited in text order, so counting on from the last column keeps a long
+  // expression linear.
+  int Column() {
+    const size_t offset = Peek().offset;
+    if (offset < columnOffset_) {
+      columnOffset_ = 0;
+      column_ = 1;
+    }
+    for (; columnOffset_ < offset && columnOffset_ < text_.size(); ++columnOffset_) {
+      if ((static_cast<unsigned char>(text_[columnOffset_]) & 0xC0) != 0x80) ++column_;
+    }
+    return column_;
   }
 
   int Add(ExprNode node) {
@@ -409,30 +433,33 @@ class Parser {
     return static_cast<int>(nodes_.size()) - 1;
   }
 
-  int Binary(Op op, int left, int right) {
+  int Binary(Op op, int left, int right, int column) {
     ExprNode n;
     n.kind = NodeKind::Binary;
     n.op = op;
     n.left = left;
     n.right = right;
+    n.column = column;
     return Add(std::move(n));
   }
 
-  int Unary(Op op, int operand) {
+  int Unary(Op op, int operand, int column) {
     ExprNode n;
     n.kind = NodeKind::Unary;
     n.op = op;
     n.left = operand;
+    n.column = column;
     return Add(std::move(n));
   }
 
   int Or() {
     int left = And();
     while (left >= 0 && Peek().kind == Tok::Or) {
+      const int column = Column();
       Skip();
       const int right = And();
       if (right < 0) return -1;
-      left = Binary(Op::Or, left, right);
+      left = Binary(Op::Or, left, right, column);
     }
     return left;
   }
@@ -440,10 +467,11 @@ class Parser {
   int And() {
     int left = Not();
     while (left >= 0 && Peek().kind == Tok::And) {
+      const int column = Column();
       Skip();
       const int right = Not();
       if (right < 0) return -1;
-      left = Binary(Op::And, left, right);
+      left = Binary(Op::And, left, right, column);
     }
     return left;
   }
@@ -452,10 +480,11 @@ class Parser {
   int Not() {
     if (Peek().kind == Tok::Not) {
       if (++depth_ > kMaxDepth) return Fail("expression nested too deeply");
+      const int column = Column();
       Skip();
       const int operand = Not();
       --depth_;
-      return operand < 0 ? -1 : Unary(Op::Not, operand);
+      return operand < 0 ? -1 : Unary(Op::Not, operand, column);
     }
     return Comparison();
   }
@@ -477,21 +506,23 @@ class Parser {
     if (left < 0) return -1;
     const auto op = ComparisonOp(Peek().kind);
     if (!op) return left;
+    const int column = Column();
     Skip();
     const int right = Additive();
     if (right < 0) return -1;
     if (ComparisonOp(Peek().kind)) return Fail("comparisons cannot be chained; use 'and'");
-    return Binary(*op, left, right);
+    return Binary(*op, left, right, column);
   }
 
   int Additive() {
     int left = Multiplicative();
     while (left >= 0 && (Peek().kind == Tok::Plus || Peek().kind == Tok::Minus)) {
       const Op op = Peek().kind == Tok::Plus ? Op::Add : Op::Sub;
+      const int column = Column();
       Skip();
       const int right = Multiplicative();
       if (right < 0) return -1;
-      left = Binary(op, left, right);
+      left = Binary(op, left, right, column);
     }
     return left;
   }
@@ -501,10 +532,11 @@ class Parser {
     while (left >= 0 && (Peek().kind == Tok::Star || Peek().kind == Tok::Slash ||
                          Peek().kind == Tok::Percent)) {
       const Op op = Peek().kind == Tok::Star ? Op::Mul : Peek().kind == Tok::Slash ? Op::Div : Op::Mod;
+      const int column = Column();
       Skip();
       const int right = Prefix();
       if (right < 0) return -1;
-      left = Binary(op, left, right);
+      left = Binary(op, left, right, column);
     }
     return left;
   }
@@ -512,10 +544,11 @@ class Parser {
   int Prefix() {
     if (Peek().kind == Tok::Minus) {
       if (++depth_ > kMaxDepth) return Fail("expression nested too deeply");
+      const int column = Column();
       Skip();
       const int operand = Prefix();
       --depth_;
-      return operand < 0 ? -1 : Unary(Op::Neg, operand);
+      return operand < 0 ? -1 : Unary(Op::Neg, operand, column);
     }
     return Primary();
   }
@@ -523,6 +556,7 @@ class Parser {
   int Primary() {
     const Token& t = Peek();
     ExprNode n;
+    n.column = Column();
     switch (t.kind) {
       case Tok::Int:
       case Tok::Float:
@@ -560,79 +594,129 @@ class Parser {
   std::vector<ExprNode>& nodes_;
   size_t pos_ = 0;
   int depth_ = 0;
-  std::string error_;
+  ExpressionError error_;
+  size_t columnOffset_ = 0;
+  int column_ = 1;
 };
 
-EvalResult Eval(const std::vector<ExprNode>& nodes, int index, const IVariables& variables) {
-  const ExprNode& n = nodes[static_cast<size_t>(index)];
-  EvalResult r;
-  switch (n.kind) {
-    case NodeKind::Literal:
-      r.value = n.literal;
-      return r;
-    case NodeKind::Name:
-      r.value = variables.TryGet(n.name);
-      if (!r.value) r.error = fmt::format("unknown parameter '{}'", n.name);
-      return r;
-    case NodeKind::Unary: {
-      EvalResult operand = Eval(nodes, n.left, variables);
-      if (!operand.Ok()) return operand;
-      const Value& v = *operand.value;
-      if (n.op == Op::Not && v.IsBool()) {
-        r.value = Value(!v.AsBool());
-      } else if (n.op == Op::Neg && v.IsInt()) {
-        r.value = FitInt(-static_cast<int64_t>(v.AsInt()));
-        if (!r.value) r.error = "integer overflow in negation";
-      } else if (n.op == Op::Neg && v.IsFloat()) {
-        r.value = Value(-v.AsFloat());
-      } else {
-        r.error = fmt::format("type mismatch: {} {}", OpText(n.op), ValueTypeName(v.Type()));
+EvalResult ApplyUnary(const ExprNode& n, const Value& v) {
+  if (n.op == Op::Not && v.IsBool()) return Success(Value(!v.AsBool()));
+  if (n.op == Op::Neg && v.IsInt()) {
+    auto negated = FitInt(-static_cast<int64_t>(v.AsInt()));
+    if (!negated) return Failure(n.column, "integer overflow in negation");
+    return Success(std::move(*negated));
+  }
+  if (n.op == Op::Neg && v.IsFloat()) return Success(Value(-v.AsFloat()));
+  return Failure(n.column, fmt::format("type mismatch: {} {}", OpText(n.op), ValueTypeName(v.Type())));
+}
+
+// Walks the tree with a stack of its own instead of the call stack: a chain of a hundred
+// thousand additions is a tree that deep. The first error ends the walk, as it would end
+// the whole expression.
+EvalResult Eval(const std::vector<ExprNode>& nodes, int root, const IVariables& variables) {
+  struct Visit {
+    int node;
+    int stage;  // 0: operands not yet evaluated, 1: left done, 2: right done
+  };
+  std::vector<Visit> visits{{root, 0}};
+  std::vector<Value> values;  // results of the finished operands, innermost last
+  const auto pop = [&values] {
+    Value v = std::move(values.back());
+    values.pop_back();
+    return v;
+  };
+  while (!visits.empty()) {
+    const int index = visits.back().node;
+    const int stage = visits.back().stage;
+    const ExprNode& n = nodes[static_cast<size_t>(index)];
+    switch (n.kind) {
+      case NodeKind::Literal:
+        values.push_back(n.literal);
+        visits.pop_back();
+        break;
+      case NodeKind::Name: {
+        auto value = variables.TryGet(n.name);
+        if (!value) return Failure(n.column, fmt::format("unknown parameter '{}'", n.name));
+        values.push_back(std::move(*value));
+        visits.pop_back();
+        break;
       }
-      return r;
-    }
-    case NodeKind::Binary: {
-      EvalResult left = Eval(nodes, n.left, variables);
-      if (!left.Ok()) return left;
-      if (n.op == Op::And || n.op == Op::Or) {
-        if (!left.value->IsBool()) {
-          r.error = fmt::format("type mismatch: {} {} ...", ValueTypeName(left.value->Type()),
-                                OpText(n.op));
-          return r;
+      case NodeKind::Unary: {
+        if (stage == 0) {
+          visits.back().stage = 1;
+          visits.push_back({n.left, 0});
+          break;
         }
-        // Short-circuit, so "HasKey and Tbl[1].X > 0" never reads the missing field.
-        const bool l = left.value->AsBool();
-        if ((n.op == Op::And && !l) || (n.op == Op::Or && l)) return left;
-        EvalResult right = Eval(nodes, n.right, variables);
-        if (!right.Ok()) return right;
-        if (!right.value->IsBool()) {
-          r.error = fmt::format("type mismatch: bool {} {}", OpText(n.op),
-                                ValueTypeName(right.value->Type()));
-          return r;
-        }
-        return right;
+        EvalResult r = ApplyUnary(n, pop());
+        if (!r.Ok()) return r;
+        values.push_back(std::move(*r.value));
+        visits.pop_back();
+        break;
       }
-      EvalResult right = Eval(nodes, n.right, variables);
-      if (!right.Ok()) return right;
-      return ApplyBinary(n.op, *left.value, *right.value);
+      case NodeKind::Binary: {
+        const bool logical = n.op == Op::And || n.op == Op::Or;
+        if (stage == 0) {
+          visits.back().stage = 1;
+          visits.push_back({n.left, 0});
+          break;
+        }
+        if (stage == 1) {
+          if (logical) {
+            const Value& left = values.back();
+            if (!left.IsBool()) {
+              return Failure(n.column, fmt::format("type mismatch: {} {} ...", ValueTypeName(left.Type()), OpText(n.op)));
+            }
+            // Short-circuit, so "HasKey and Tbl[1].X > 0" never reads the missing field; the
+            // left value is then the result.
+            const bool l = left.AsBool();
+            if ((n.op == Op::And && !l) || (n.op == Op::Or && l)) {
+              visits.pop_back();
+              break;
+            }
+            values.pop_back();  // the right value is the result
+          }
+          visits.back().stage = 2;
+          visits.push_back({n.right, 0});
+          break;
+        }
+        if (logical) {
+          const Value& right = values.back();
+          if (!right.IsBool()) {
+            return Failure(n.column,
+                           fmt::format("type mismatch: bool {} {}", OpText(n.op), ValueTypeName(right.Type())));
+          }
+          visits.pop_back();
+          break;
+        }
+        const Value b = pop();
+        const Value a = pop();
+        EvalResult r = ApplyBinary(n.op, a, b, n.column);
+        if (!r.Ok()) return r;
+        values.push_back(std::move(*r.value));
+        visits.pop_back();
+        break;
+      }
     }
   }
-  r.error = "bad expression";
-  return r;
+  return Success(pop());
 }
 
 // Columns in errors count from the start of `text`, even when lexing starts later in it.
-bool Tokenize(std::string_view text, size_t start, std::vector<Token>& tokens, std::string& error) {
+bool Tokenize(std::string_view text, size_t start, std::vector<Token>& tokens, ExpressionError& error) {
   size_t offset = 0;
   std::string message;
   if (Lexer(text, start).Run(tokens, offset, message)) return true;
-  error = fmt::format("column {}: {}", ColumnOf(text, offset), message);
+  error = ErrorAt(ColumnOf(text, offset), std::move(message));
   return false;
 }
 
 }  // namespace
 
-std::optional<Expression> Expression::ParseFrom(std::string_view text, size_t start,
-                                                std::string& error) {
+std::string DescribeWithColumn(const ExpressionError& error) {
+  return fmt::format("column {}: {}", error.column, error.message);
+}
+
+std::optional<Expression> Expression::ParseFrom(std::string_view text, size_t start, ExpressionError& error) {
   std::vector<Token> tokens;
   tokens.reserve(8);
   if (!Tokenize(text, start, tokens, error)) return std::nullopt;
@@ -648,16 +732,12 @@ std::optional<Expression> Expression::ParseFrom(std::string_view text, size_t st
   return Expression(std::move(tree));
 }
 
-std::optional<Expression> Expression::Parse(std::string_view text, std::string& error) {
+std::optional<Expression> Expression::Parse(std::string_view text, ExpressionError& error) {
   return ParseFrom(text, 0, error);
 }
 
 EvalResult Expression::Evaluate(const IVariables& variables) const {
-  if (!tree_) {
-    EvalResult r;
-    r.error = "empty expression";
-    return r;
-  }
+  if (!tree_) return Failure(0, "empty expression");
   return Eval(tree_->nodes, tree_->root, variables);
 }
 
@@ -666,21 +746,23 @@ const std::string& Expression::Text() const {
   return tree_ ? tree_->text : kEmpty;
 }
 
-std::optional<Assignment> Assignment::Parse(std::string_view text, std::string& error) {
+std::optional<Assignment> Assignment::Parse(std::string_view text, ExpressionError& error) {
   std::vector<Token> tokens;
   if (!Tokenize(text, 0, tokens, error)) return std::nullopt;
   if (tokens[0].kind != Tok::Name) {
-    error = fmt::format("column {}: expected a parameter name", ColumnOf(text, tokens[0].offset));
+    error = ErrorAt(ColumnOf(text, tokens[0].offset), "expected a parameter name");
     return std::nullopt;
   }
   Assignment a;
   a.target_ = tokens[0].text;
+  a.targetColumn_ = ColumnOf(text, tokens[0].offset);
+  a.opColumn_ = ColumnOf(text, tokens[1].offset);
   switch (tokens[1].kind) {
     case Tok::Assign: a.op_ = AssignOp::Set; break;
     case Tok::AddAssign: a.op_ = AssignOp::Add; break;
     case Tok::SubAssign: a.op_ = AssignOp::Subtract; break;
     default:
-      error = fmt::format("column {}: expected '=', '+=' or '-='", ColumnOf(text, tokens[1].offset));
+      error = ErrorAt(a.opColumn_, "expected '=', '+=' or '-='");
       return std::nullopt;
   }
   auto value = Expression::ParseFrom(text, tokens[2].offset, error);
@@ -689,23 +771,23 @@ std::optional<Assignment> Assignment::Parse(std::string_view text, std::string& 
   return a;
 }
 
-std::string Assignment::Execute(IVariables& variables) const {
+std::optional<ExpressionError> Assignment::Execute(IVariables& variables) const {
   EvalResult result = value_.Evaluate(variables);
-  if (!result.Ok()) return result.error;
+  if (!result.Ok()) return std::move(result.error);
   Value v = std::move(*result.value);
   const std::optional<Value> current = variables.TryGet(target_);
   if (op_ != AssignOp::Set) {
-    if (!current) return fmt::format("unknown parameter '{}'", target_);
-    EvalResult combined = ApplyBinary(op_ == AssignOp::Add ? Op::Add : Op::Sub, *current, v);
-    if (!combined.Ok()) return combined.error;
+    if (!current) return ErrorAt(targetColumn_, fmt::format("unknown parameter '{}'", target_));
+    EvalResult combined = ApplyBinary(op_ == AssignOp::Add ? Op::Add : Op::Sub, *current, v, opColumn_);
+    if (!combined.Ok()) return std::move(combined.error);
     v = std::move(*combined.value);
   }
   if (current && current->IsFloat() && v.IsInt()) v = Value(static_cast<float>(v.AsInt()));
   if (!variables.Set(target_, v)) {
-    if (!current) return fmt::format("unknown parameter '{}'", target_);
-    return fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_);
+    if (!current) return ErrorAt(targetColumn_, fmt::format("unknown parameter '{}'", target_));
+    return ErrorAt(targetColumn_, fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_));
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace story

@@ -2,23 +2,33 @@
 // The scenario's small expression language: literals (12, 1.5, true, "text"), parameter names
 // (Money, AnswerTbl[3].Answer, chapter.flag_1), + - * / %, comparisons, and/or/not (&& || !),
 // parentheses. Parsed once when the scenario loads, evaluated against the parameter store each
-// time a row runs. Nothing here throws; failures come back as text for the caller to report
-// with the row's file and line.
+// time a row runs. Nothing here throws; every failure, of syntax or of evaluation, comes back as
+// one diagnostic holding the column in the expression's text and what is wrong; the caller adds
+// the row's file and line. Evaluation needs no stack depth per operator, so a chain of any
+// length evaluates; nesting (parentheses, not, minus) is limited when parsing.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/Diagnostic.h"
 #include "story/Value.h"
 #include "story/Variables.h"
 
 namespace story {
 
+// The one error form of the language: no file or line yet, the column counted in characters
+// from the start of the text that was parsed.
+using ExpressionError = engine::Diagnostic;
+
+// "column 3: expected a value", as row reports quote a syntax error.
+std::string DescribeWithColumn(const ExpressionError& error);
+
 // Either a value or the reason there is none.
 struct EvalResult {
   std::optional<Value> value;
-  std::string error;
+  ExpressionError error;
   bool Ok() const { return value.has_value(); }
 };
 
@@ -27,8 +37,8 @@ class Expression {
   // An empty expression; evaluating it is an error.
   Expression() = default;
 
-  // Nothing on a syntax error, with `error` set to "column N: what was expected".
-  static std::optional<Expression> Parse(std::string_view text, std::string& error);
+  // Nothing on a syntax error, with `error` saying where and what was expected.
+  static std::optional<Expression> Parse(std::string_view text, ExpressionError& error);
 
   EvalResult Evaluate(const IVariables& variables) const;
   const std::string& Text() const;
@@ -39,8 +49,7 @@ class Expression {
   struct Tree;
   explicit Expression(std::shared_ptr<const Tree> tree) : tree_(std::move(tree)) {}
   // Parses text from byte `start` on; error columns count from the start of text.
-  static std::optional<Expression> ParseFrom(std::string_view text, size_t start,
-                                             std::string& error);
+  static std::optional<Expression> ParseFrom(std::string_view text, size_t start, ExpressionError& error);
 
   std::shared_ptr<const Tree> tree_;
 };
@@ -50,11 +59,11 @@ enum class AssignOp { Set, Add, Subtract };
 // "Name = expr", "Name += expr", "Name -= expr".
 class Assignment {
  public:
-  static std::optional<Assignment> Parse(std::string_view text, std::string& error);
+  static std::optional<Assignment> Parse(std::string_view text, ExpressionError& error);
 
-  // Writes the parameter; empty text on success, the reason otherwise. An integer result is
+  // Writes the parameter; nothing on success, the reason otherwise. An integer result is
   // stored as a decimal when the parameter holds a decimal.
-  std::string Execute(IVariables& variables) const;
+  std::optional<ExpressionError> Execute(IVariables& variables) const;
 
   const std::string& Target() const { return target_; }
   AssignOp Op() const { return op_; }
@@ -62,6 +71,8 @@ class Assignment {
 
  private:
   std::string target_;
+  int targetColumn_ = 1;
+  int opColumn_ = 1;
   AssignOp op_ = AssignOp::Set;
   Expression value_;
 };

@@ -16,7 +16,7 @@
 namespace story {
 namespace {
 
-constexpr std::string_view kTag = "[ParameterSheet]";
+constexpr engine::Logger kLog{"ParameterSheet"};
 
 std::string_view Trim(std::string_view text) {
   const size_t begin = text.find_first_not_of(" \t\r\n");
@@ -102,34 +102,16 @@ class Reporter {
  public:
   Reporter(std::string_view file, SheetLoadReport& report) : file_(file), report_(report) {}
 
-  void Error(int line, std::string_view what) {
-    std::string text = line > 0 ? fmt::format("{}{}:{}: {}", kTag, file_, line, what)
-                                : fmt::format("{}{}: {}", kTag, file_, what);
-    engine::Log::Error(text);
-    report_.errors.push_back(std::move(text));
+  // `column` is the character column of the bad cell in its line, when known.
+  void Error(int line, std::string_view what, int column = 0) {
+    Add(engine::Diagnostic::Error(std::string(file_), line, std::string(what), column));
   }
-  void Warning(int line, std::string_view what) {
-    engine::Log::Warning(fmt::format("{}{}:{}: {}", kTag, file_, line, what));
+  void Warning(int line, std::string_view what, int column = 0) {
+    Add(engine::Diagnostic::Warning(std::string(file_), line, std::string(what), column));
   }
-
-  // The reader's own complaints come as "line N: what".
-  void TsvErrors(const TsvTable& table) {
-    for (const auto& error : table.errors) {
-      int line = 0;
-      std::string_view rest = error;
-      if (rest.starts_with("line ")) {
-        rest.remove_prefix(5);
-        auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), line);
-        if (ec == std::errc() && ptr != rest.data() + rest.size() && *ptr == ':') {
-          rest.remove_prefix(static_cast<size_t>(ptr - rest.data()) + 1);
-          rest = Trim(rest);
-        } else {
-          line = 0;
-          rest = error;
-        }
-      }
-      Error(line, rest);
-    }
+  void Add(engine::Diagnostic diagnostic) {
+    kLog.Report(diagnostic);
+    report_.diagnostics.push_back(std::move(diagnostic));
   }
 
  private:
@@ -142,15 +124,15 @@ class Reporter {
 void SheetLoadReport::Merge(SheetLoadReport other) {
   parameters += other.parameters;
   tables += other.tables;
-  for (auto& error : other.errors) errors.push_back(std::move(error));
+  for (auto& diagnostic : other.diagnostics) diagnostics.push_back(std::move(diagnostic));
 }
 
 SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::string_view fileLabel,
                                                ParameterStore& store) {
   SheetLoadReport report;
   Reporter reporter(fileLabel, report);
-  const TsvTable tsv = ParseTsv(text);
-  reporter.TsvErrors(tsv);
+  TsvTable tsv = ParseTsv(text, fileLabel);
+  for (auto& error : tsv.errors) reporter.Add(std::move(error));
 
   int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
   bool haveHeader = false;
@@ -176,33 +158,36 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
     auto cell = [&](int col) -> std::string_view {
       return col < 0 ? std::string_view() : std::string_view(row.Cell(static_cast<size_t>(col)));
     };
+    auto column = [&](int col) { return col < 0 ? 0 : row.Column(static_cast<size_t>(col)); };
     const std::string_view name = Trim(cell(nameCol));
     if (name.empty()) {
       reporter.Error(row.line, "empty Name");
       continue;
     }
     if (!IsAddressableName(name)) {
-      reporter.Error(row.line, fmt::format("bad name '{}' in Name (no [ ] {{ }} or .)", name));
+      reporter.Error(row.line, fmt::format("bad name '{}' in Name (no [ ] {{ }} or .)", name), column(nameCol));
       continue;
     }
     const auto type = ParseType(cell(typeCol));
     if (!type) {
-      reporter.Error(row.line, fmt::format("bad type '{}' in Type (int, float, bool or string)", cell(typeCol)));
+      reporter.Error(row.line, fmt::format("bad type '{}' in Type (int, float, bool or string)", cell(typeCol)),
+                     column(typeCol));
       continue;
     }
     const auto scope = ParseScope(cell(scopeCol));
     if (!scope) {
-      reporter.Error(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)));
+      reporter.Error(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)), column(scopeCol));
       continue;
     }
     std::string error;
     auto value = ParseCell(cell(defaultCol), *type, error);
     if (!value) {
-      reporter.Error(row.line, fmt::format("{} in Default", error));
+      reporter.Error(row.line, fmt::format("{} in Default", error), column(defaultCol));
       continue;
     }
     if (auto it = firstLine.find(std::string(name)); it != firstLine.end()) {
-      reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, it->second));
+      reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, it->second),
+                     column(nameCol));
       continue;
     }
     if (!store.DefineParameter(std::string(name), *scope, std::move(*value))) {
@@ -224,8 +209,8 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     reporter.Error(0, fmt::format("bad table name '{}' (no [ ] {{ }} or .)", tableName));
     return report;
   }
-  const TsvTable tsv = ParseTsv(text);
-  reporter.TsvErrors(tsv);
+  TsvTable tsv = ParseTsv(text, fileLabel);
+  for (auto& error : tsv.errors) reporter.Add(std::move(error));
 
   ParameterScope scope = ParameterScope::Save;
   std::optional<ParameterTable> table;
@@ -260,17 +245,21 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         const std::string_view typeText = colon == std::string_view::npos ? "string" : header.substr(colon + 1);
         const auto type = ParseType(typeText);
         if (!IsAddressableName(name)) {
-          reporter.Error(row.line, fmt::format("bad field name in header '{}'; the column is ignored", header));
+          reporter.Error(row.line, fmt::format("bad field name in header '{}'; the column is ignored", header),
+                         row.Column(i));
           continue;
         }
         if (!type) {
-          reporter.Error(row.line, fmt::format("bad type '{}' in header '{}' (int, float, bool or string); the column is ignored",
-                                               Trim(typeText), header));
+          reporter.Error(row.line,
+                         fmt::format("bad type '{}' in header '{}' (int, float, bool or string); the column is ignored",
+                                     Trim(typeText), header),
+                         row.Column(i));
           continue;
         }
         const bool duplicate = std::any_of(columns.begin(), columns.end(), [&](const ParameterColumn& c) { return c.name == name; });
         if (duplicate) {
-          reporter.Error(row.line, fmt::format("duplicate field '{}' in header; the later column is ignored", name));
+          reporter.Error(row.line, fmt::format("duplicate field '{}' in header; the later column is ignored", name),
+                         row.Column(i));
           continue;
         }
         columnOf[i] = static_cast<int>(columns.size());
@@ -299,14 +288,15 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       const int col = i < columnOf.size() ? columnOf[i] : -1;
       if (col < 0) {
         if (i >= columnOf.size() && !Trim(row.cells[i]).empty()) {
-          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", row.cells[i]));
+          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", row.cells[i]),
+                           row.Column(i));
         }
         continue;
       }
       std::string error;
       auto value = ParseCell(row.cells[i], columns[static_cast<size_t>(col)].type, error);
       if (!value) {
-        reporter.Error(row.line, fmt::format("{} in {}", error, columns[static_cast<size_t>(col)].name));
+        reporter.Error(row.line, fmt::format("{} in {}", error, columns[static_cast<size_t>(col)].name), row.Column(i));
         bad = true;
         continue;
       }
@@ -314,7 +304,8 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     }
     if (bad) continue;
     if (auto it = firstLine.find(std::string(key)); it != firstLine.end()) {
-      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, it->second));
+      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, it->second),
+                     row.Column(0));
       continue;
     }
     table->AddRow(std::string(key), std::move(values));
@@ -352,8 +343,8 @@ SheetLoadReport ParameterSheet::Load(const std::filesystem::path& contentRoot, P
       Reporter(label, report).Error(0, fmt::format("cannot read {}", (contentRoot / label).string()));
     }
   }
-  engine::Log::Info(fmt::format("{}loaded {} parameters and {} tables from {} ({} errors)", kTag, report.parameters,
-                                report.tables, (contentRoot / "params").string(), report.errors.size()));
+  kLog.Info(fmt::format("loaded {} parameters and {} tables from {} ({} errors)", report.parameters, report.tables,
+                        (contentRoot / "params").string(), report.ErrorCount()));
   return report;
 }
 

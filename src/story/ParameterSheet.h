@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Diagnostic.h"
 #include "story/ParameterStore.h"
 
 namespace story {
@@ -17,8 +18,9 @@ namespace story {
 struct SheetLoadReport {
   size_t parameters = 0;            // parameters defined
   size_t tables = 0;                // tables defined
-  std::vector<std::string> errors;  // the logged error lines
-  bool Ok() const { return errors.empty(); }
+  engine::Diagnostics diagnostics;  // every problem, as logged, in file order
+  size_t ErrorCount() const { return engine::CountErrors(diagnostics); }
+  bool Ok() const { return ErrorCount() == 0; }
   void Merge(SheetLoadReport other);
 };
 

@@ -16,7 +16,7 @@
 namespace story {
 namespace {
 
-constexpr std::string_view kTag = "[Save]";
+constexpr engine::Logger kLog{"Save"};
 constexpr std::string_view kFormatName = "starnotes-save";
 
 std::string SlotText(const SaveSlot& slot) {
@@ -57,7 +57,7 @@ std::optional<RowFingerprint> ReadFingerprint(const nlohmann::json& position) {
     const auto after = ReadHash(*it, "after");
     if (row && before && after) return RowFingerprint{*row, *before, *after};
   }
-  engine::Log::Warning(fmt::format("{}the row fingerprint of a save is not readable; the save resumes by its offset", kTag));
+  kLog.Warning("the row fingerprint of a save is not readable; the save resumes by its offset");
   return std::nullopt;
 }
 
@@ -74,28 +74,33 @@ nlohmann::json ToJson(const SaveData& save) {
   return j;
 }
 
-// The reason the text is not a save this game can load, or nothing when it is one. Every member
-// is read by type: a file of this name may hold anything.
-std::optional<std::string> Parse(std::string_view bytes, SaveData& out) {
+// Why the text is not a save this game can load (the file is named by the caller), or nothing
+// when it is one. Every member is read by type: a file of this name may hold anything.
+std::optional<engine::Diagnostic> Problem(std::string message, engine::TextPosition at = {0, 0}) {
+  return engine::Diagnostic{{}, at.line, at.column, engine::Severity::Error, std::move(message)};
+}
+
+std::optional<engine::Diagnostic> Parse(std::string_view bytes, SaveData& out) {
   namespace json = engine::json;
-  const auto j = json::Parse(bytes);
-  if (!j) return std::string("it is not readable JSON");
-  if (!j->is_object() || json::Text(*j, "format") != kFormatName) return std::string("it does not hold a save");
+  engine::TextPosition stoppedAt;
+  const auto j = json::Parse(bytes, stoppedAt);
+  if (!j) return Problem("it is not readable JSON", stoppedAt);
+  if (!j->is_object() || json::Text(*j, "format") != kFormatName) return Problem("it does not hold a save");
   const auto version = json::Integer(*j, "version");
-  if (!version) return std::string("it does not hold a save");
+  if (!version) return Problem("it does not hold a save");
   if (*version != SaveManager::kFormatVersion) {
-    return fmt::format("its format version {} is not known (this game writes version {})", *version,
-                       SaveManager::kFormatVersion);
+    return Problem(fmt::format("its format version {} is not known (this game writes version {})", *version,
+                               SaveManager::kFormatVersion));
   }
   const auto* position = json::Object(*j, "position");
   const auto* parameters = json::Object(*j, "parameters");
-  if (!position || !parameters) return std::string("its position or parameters are missing");
+  if (!position || !parameters) return Problem("its position or parameters are missing");
   const auto label = json::Text(*position, "label");
   const auto offset = json::Integer(*position, "offset", 0, INT32_MAX);
-  if (!label || !offset) return std::string("its position is not readable");
+  if (!label || !offset) return Problem("its position is not readable");
   for (const char* key : {"savedAt", "pageText", "thumbnail"}) {
     const auto* member = json::Member(*j, key);
-    if (member && !member->is_string()) return fmt::format("its {} is not a text", key);
+    if (member && !member->is_string()) return Problem(fmt::format("its {} is not a text", key));
   }
   out.position = Position{*label, static_cast<int>(*offset), ReadFingerprint(*position)};
   out.parameters = *parameters;
@@ -147,15 +152,15 @@ void SaveManager::OnSavePoint() {
 
 bool SaveManager::WriteSave(SaveSlot slot) {
   if (!HasStorage()) {
-    engine::Log::Error(fmt::format("{}no storage for saves; {} not written", kTag, slot.FileName()));
+    kLog.Error(fmt::format("no storage for saves; {} not written", slot.FileName()));
     return false;
   }
   if (!engine_.Player().IsPlaying()) {
-    engine::Log::Warning(fmt::format("{}no scenario is playing; {} not written", kTag, slot.FileName()));
+    kLog.Warning(fmt::format("no scenario is playing; {} not written", slot.FileName()));
     return false;
   }
   if (slot.kind == SaveSlotKind::Numbered && (slot.number < 1 || slot.number > slotCount_)) {
-    engine::Log::Error(fmt::format("{}there is no save slot {} (slots 1 to {})", kTag, slot.number, slotCount_));
+    kLog.Error(fmt::format("there is no save slot {} (slots 1 to {})", slot.number, slotCount_));
     return false;
   }
   SaveData save = Capture(slot);
@@ -190,8 +195,8 @@ void SaveManager::KeepRefusedCopy(const std::filesystem::path& path) const {
   std::filesystem::path copy = path;
   copy += ".refused";
   if (engine::WriteFileDurably(copy, *bytes)) {
-    engine::Log::Warning(fmt::format("{}kept the unloadable {} as {}", kTag, path.filename().string(),
-                                     copy.filename().string()));
+    kLog.Warning(fmt::format("kept the unloadable {} as {}", path.filename().string(),
+                             copy.filename().string()));
   }
 }
 
@@ -204,11 +209,10 @@ bool SaveManager::Write(const SaveData& save) {
     KeepRefusedCopy(path);
     if (!engine::WriteFileDurably(path, engine::json::Dump(ToJson(save), 1, save.slot.FileName()))) return false;
   } catch (const std::exception& e) {
-    engine::Log::Error(fmt::format("{}{} not written: {}", kTag, save.slot.FileName(), e.what()));
+    kLog.Error(fmt::format("{} not written: {}", save.slot.FileName(), e.what()));
     return false;
   }
-  engine::Log::Info(fmt::format("{}wrote {} at '*{}' + {}", kTag, save.slot.FileName(), save.position.label,
-                                save.position.offset));
+  kLog.Info(fmt::format("wrote {} at '*{}' + {}", save.slot.FileName(), save.position.label, save.position.offset));
   return true;
 }
 
@@ -216,7 +220,7 @@ SaveData SaveManager::ReadSave(SaveSlot slot) const {
   SaveData save;
   save.slot = slot;
   if (directory_.empty()) {
-    engine::Log::Error(fmt::format("{}no storage for saves; {} not read", kTag, slot.FileName()));
+    kLog.Error(fmt::format("no storage for saves; {} not read", slot.FileName()));
     return save;
   }
   const std::filesystem::path path = PathOf(slot);
@@ -224,13 +228,16 @@ SaveData SaveManager::ReadSave(SaveSlot slot) const {
   if (!std::filesystem::exists(path, ec)) return save;
   const auto bytes = engine::ReadWholeFile(path);
   if (!bytes) {
-    engine::Log::Error(fmt::format("{}cannot read {}; not loaded", kTag, slot.FileName()));
+    kLog.Error(fmt::format("cannot read {}; not loaded", slot.FileName()));
+    save.problem = engine::Diagnostic::Error(slot.FileName(), 0, "the file cannot be read");
     return save;
   }
-  if (const auto reason = Parse(*bytes, save)) {
-    engine::Log::Error(fmt::format("{}refused {}: {}; the file is left as it is", kTag, slot.FileName(), *reason));
+  if (auto problem = Parse(*bytes, save)) {
+    kLog.Error(fmt::format("refused {}: {}; the file is left as it is", slot.FileName(), problem->message));
     save = SaveData{};
     save.slot = slot;
+    problem->file = slot.FileName();
+    save.problem = std::move(problem);
     return save;
   }
   if (!save.thumbnailFile.empty()) {
@@ -256,26 +263,26 @@ bool SaveManager::HasSave(SaveSlot slot) const {
 
 bool SaveManager::Load(const SaveData& save) {
   if (!save.hasSave) {
-    engine::Log::Error(fmt::format("{}{} holds no save to load", kTag, save.slot.FileName()));
+    kLog.Error(fmt::format("{} holds no save to load", save.slot.FileName()));
     return false;
   }
   if (!store_) {
-    engine::Log::Error(fmt::format("{}no parameter store to load {} into", kTag, save.slot.FileName()));
+    kLog.Error(fmt::format("no parameter store to load {} into", save.slot.FileName()));
     return false;
   }
   // Resume first: when the label is gone nothing may change.
   if (!engine_.Player().ResumeAt(save.position)) return false;
   store_->RestoreSaveScope(save.parameters);
   savePoint_ = SaveData{};
-  engine::Log::Info(fmt::format("{}loaded {} at '*{}' + {}", kTag, save.slot.FileName(), save.position.label,
-                                save.position.offset));
+  kLog.Info(fmt::format("loaded {} at '*{}' + {}", save.slot.FileName(), save.position.label,
+                        save.position.offset));
   return true;
 }
 
 bool SaveManager::QuickLoad() {
   const SaveData save = ReadSave(SaveSlot::Quick());
   if (!save.hasSave) {
-    engine::Log::Warning(fmt::format("{}no quick save to load", kTag));
+    kLog.Warning("no quick save to load");
     return false;
   }
   return Load(save);
@@ -288,11 +295,11 @@ void SaveManager::ReadAutoSaveFromStorage() {
 
 void SaveManager::UpdateAutoSave() {
   if (!store_) {
-    engine::Log::Error(fmt::format("{}no parameter store; the automatic save is not refreshed", kTag));
+    kLog.Error("no parameter store; the automatic save is not refreshed");
     return;
   }
   if (!engine_.Player().IsPlaying()) {
-    engine::Log::Warning(fmt::format("{}no scenario is playing; the automatic save is not refreshed", kTag));
+    kLog.Warning("no scenario is playing; the automatic save is not refreshed");
     return;
   }
   autoSave_ = Capture(SaveSlot::Auto());

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Diagnostic.h"
 #include "engine/DurableWrite.h"
 #include "engine/Texture.h"
 #include "story/ScenarioPlayer.h"
@@ -55,6 +56,9 @@ struct SaveData {
   std::string pageText;      // the page shown when saved, for save lists
   std::string thumbnailFile; // the capture beside the save, empty for none
   std::shared_ptr<engine::Texture> thumbnail;
+  // Why the slot's file was refused (damaged, of another version, unreadable); none when it
+  // loaded or there is no file.
+  std::optional<engine::Diagnostic> problem;
 };
 
 class SaveManager {

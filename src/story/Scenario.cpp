@@ -16,6 +16,8 @@
 namespace story {
 namespace {
 
+constexpr engine::Logger kLog{"Scenario"};
+
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -47,8 +49,9 @@ int ScenarioFile::ColumnIndex(std::string_view column) const {
   return -1;
 }
 
-ScenarioRow::ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells)
-    : file_(&file), line_(line), cells_(std::move(cells)) {
+ScenarioRow::ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells,
+                         std::vector<int> columns)
+    : file_(&file), line_(line), cells_(std::move(cells)), columns_(std::move(columns)) {
   const int c = file.CommandColumn();
   if (c >= 0 && static_cast<size_t>(c) < cells_.size()) command_ = std::string(Trim(cells_[static_cast<size_t>(c)]));
 }
@@ -64,6 +67,12 @@ const std::string& ScenarioRow::Cell(std::string_view column) const {
 
 bool ScenarioRow::IsEmpty(std::string_view column) const { return Trim(Cell(column)).empty(); }
 
+int ScenarioRow::CellColumn(std::string_view column) const {
+  const int i = file_->ColumnIndex(column);
+  if (i < 0 || static_cast<size_t>(i) >= columns_.size()) return 0;
+  return columns_[static_cast<size_t>(i)];
+}
+
 std::string ScenarioRow::ReadString(std::string_view column, std::string_view defaultValue) const {
   const std::string& cell = Cell(column);
   if (Trim(cell).empty()) return std::string(defaultValue);
@@ -78,7 +87,7 @@ int ScenarioRow::ReadInt(std::string_view column, int defaultValue) const {
   int v = 0;
   const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
-    ReportError(fmt::format("bad integer '{}' in {}", cell, column));
+    ReportError(fmt::format("bad integer '{}' in {}", cell, column), CellColumn(column));
     return defaultValue;
   }
   return v;
@@ -94,7 +103,7 @@ float ScenarioRow::ReadFloat(std::string_view column, float defaultValue) const 
                                  std::chars_format::fixed);
   if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(v) ||
       std::fabs(v) > 3.4e38) {
-    ReportError(fmt::format("bad decimal '{}' in {}", cell, column));
+    ReportError(fmt::format("bad decimal '{}' in {}", cell, column), CellColumn(column));
     return defaultValue;
   }
   return static_cast<float>(v);
@@ -105,7 +114,7 @@ bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue) const {
   if (cell.empty()) return defaultValue;
   if (cell == "1" || engine::EqualsIgnoringCase(cell, "true")) return true;
   if (cell == "0" || engine::EqualsIgnoringCase(cell, "false")) return false;
-  ReportError(fmt::format("bad boolean '{}' in {}", cell, column));
+  ReportError(fmt::format("bad boolean '{}' in {}", cell, column), CellColumn(column));
   return defaultValue;
 }
 
@@ -113,18 +122,27 @@ std::string ScenarioRow::ReadLabel(std::string_view column) const {
   const std::string_view cell = Trim(Cell(column));
   if (cell.empty()) return {};
   if (!IsLabelSyntax(cell)) {
-    ReportError(fmt::format("bad label '{}' in {} (write labels as *Name)", cell, column));
+    ReportError(fmt::format("bad label '{}' in {} (write labels as *Name)", cell, column), CellColumn(column));
     return {};
   }
   return std::string(cell.substr(1));
 }
 
-void ScenarioRow::ReportError(std::string_view message) const {
-  engine::Log::Error(fmt::format("[Scenario]{}: {}", Where(), message));
+engine::Diagnostic ScenarioRow::Problem(engine::Severity severity, std::string message, int column) const {
+  return engine::Diagnostic{file_->Name(), line_, column, severity, std::move(message)};
 }
 
-void ScenarioRow::ReportWarning(std::string_view message) const {
-  engine::Log::Warning(fmt::format("[Scenario]{}: {}", Where(), message));
+void ScenarioRow::Report(const engine::Diagnostic& diagnostic) const {
+  kLog.Report(diagnostic);
+  if (engine::Diagnostics* collector = file_->Collector()) collector->push_back(diagnostic);
+}
+
+void ScenarioRow::ReportError(std::string_view message, int column) const {
+  Report(Problem(engine::Severity::Error, std::string(message), column));
+}
+
+void ScenarioRow::ReportWarning(std::string_view message, int column) const {
+  Report(Problem(engine::Severity::Warning, std::string(message), column));
 }
 
 bool IsLabelSyntax(std::string_view cell) {
@@ -140,14 +158,28 @@ std::string_view LabelName(std::string_view label) {
   return label;
 }
 
-void Scenario::Report(const ScenarioFile& file, int line, std::string_view message) {
-  std::string text = fmt::format("[Scenario]{}:{}: {}", file.Name(), line, message);
-  engine::Log::Error(text);
-  errors_.push_back(std::move(text));
+void Scenario::Report(const ScenarioFile& file, int line, std::string_view message, int column) {
+  auto diagnostic = engine::Diagnostic::Error(file.Name(), line, std::string(message), column);
+  kLog.Report(diagnostic);
+  diagnostics_.push_back(std::move(diagnostic));
+}
+
+void Scenario::ReportFile(const std::filesystem::path& path, std::string message) {
+  // Logged in its own words: the path is inside the message already.
+  kLog.Error(message);
+  diagnostics_.push_back(engine::Diagnostic::Error(path.string(), 0, std::move(message)));
+}
+
+Scenario::Collecting::Collecting(const Scenario& scenario, engine::Diagnostics& into) : scenario_(scenario) {
+  for (const auto& file : scenario_.files_) file->SetCollector(&into);
+}
+
+Scenario::Collecting::~Collecting() {
+  for (const auto& file : scenario_.files_) file->SetCollector(nullptr);
 }
 
 void Scenario::AddFile(std::string fileName, std::string_view text) {
-  TsvTable table = ParseTsv(text);
+  TsvTable table = ParseTsv(text, fileName);
   std::vector<TsvRow>& tsvRows = table.rows;
 
   // The header is the first row that holds anything and is not a comment.
@@ -176,22 +208,15 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
         const auto before = columns.begin() + static_cast<long>(i);
         if (std::any_of(columns.begin(), before,
                         [&](const std::string& c) { return engine::EqualsIgnoringCase(c, columns[i]); })) {
-          Report(*file, tsvRows[first].line,
-                 fmt::format("column '{}' appears twice; the first one is read", columns[i]));
+          Report(*file, tsvRows[first].line, fmt::format("column '{}' appears twice; the first one is read", columns[i]),
+                 tsvRows[first].Column(i));
         }
       }
     }
   }
-  for (const std::string& error : table.errors) {
-    // The reader says "line N: what"; the scenario's form is "file:N: what".
-    int line = 0;
-    const size_t colon = error.find(':');
-    if (error.starts_with("line ") && colon != std::string::npos) {
-      std::from_chars(error.data() + 5, error.data() + colon, line);
-      Report(*file, line, Trim(std::string_view(error).substr(colon + 1)));
-    } else {
-      Report(*file, 0, error);
-    }
+  for (engine::Diagnostic& error : table.errors) {
+    kLog.Report(error);
+    diagnostics_.push_back(std::move(error));
   }
 
   const int commandColumn = file->CommandColumn();
@@ -205,7 +230,8 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
     if (IsComment(command)) continue;
     if (command.starts_with('*')) {
       if (!IsLabelSyntax(command)) {
-        Report(f, tsv.line, fmt::format("bad label '{}' (write labels as *Name, without blanks)", command));
+        Report(f, tsv.line, fmt::format("bad label '{}' (write labels as *Name, without blanks)", command),
+               tsv.Column(static_cast<size_t>(commandColumn)));
         continue;
       }
       ScenarioLabel label{std::string(command.substr(1)), rows_.size(), &f, tsv.line};
@@ -214,20 +240,21 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
         const ScenarioLabel& earlier = labels_[it->second];
         Report(f, tsv.line,
                fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored",
-                           label.name, earlier.file->Name(), earlier.line));
+                           label.name, earlier.file->Name(), earlier.line),
+               tsv.Column(static_cast<size_t>(commandColumn)));
         continue;
       }
       labels_.push_back(std::move(label));
       continue;
     }
-    rows_.emplace_back(f, tsv.line, std::move(tsv.cells));
+    rows_.emplace_back(f, tsv.line, std::move(tsv.cells), std::move(tsv.columns));
   }
 }
 
 bool Scenario::LoadFile(const std::filesystem::path& path) {
   auto text = engine::ReadWholeFile(path);
   if (!text) {
-    engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", path.string()));
+    ReportFile(path, fmt::format("cannot read scenario file '{}'", path.string()));
     return false;
   }
   AddFile(path.filename().string(), *text);
@@ -239,7 +266,7 @@ size_t Scenario::LoadFolder(const std::filesystem::path& folder) {
   const engine::ContentRoot root(folder);
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    engine::Log::Error(fmt::format("[Scenario]cannot list scenario folder '{}'", folder.string()));
+    ReportFile(folder, fmt::format("cannot list scenario folder '{}'", folder.string()));
     return 0;
   }
   size_t loaded = 0;
@@ -248,7 +275,7 @@ size_t Scenario::LoadFolder(const std::filesystem::path& folder) {
       AddFile(name, *text);
       ++loaded;
     } else {
-      engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", (folder / name).string()));
+      ReportFile(folder / name, fmt::format("cannot read scenario file '{}'", (folder / name).string()));
     }
   }
   return loaded;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Diagnostic.h"
+
 namespace story {
 
 // One file's name and header.
@@ -26,10 +28,16 @@ class ScenarioFile {
   int ColumnIndex(std::string_view column) const;
   int CommandColumn() const { return commandColumn_; }
 
+  // Where the problems its rows report go besides the log, while someone collects them (the
+  // player while it builds commands, the content check); none otherwise.
+  engine::Diagnostics* Collector() const { return collector_; }
+  void SetCollector(engine::Diagnostics* collector) { collector_ = collector; }
+
  private:
   std::string name_;
   std::vector<std::string> columns_;
   int commandColumn_ = -1;
+  engine::Diagnostics* collector_ = nullptr;
 };
 
 // One row of a scenario file. Reading a typed cell never fails: an empty cell gives the
@@ -37,7 +45,8 @@ class ScenarioFile {
 // Arg2") and gives the default as well.
 class ScenarioRow {
  public:
-  ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells);
+  // `columns` gives the character column each cell starts at, for diagnostics.
+  ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells, std::vector<int> columns = {});
 
   const std::string& FileName() const { return file_->Name(); }
   const ScenarioFile& File() const { return *file_; }
@@ -49,6 +58,8 @@ class ScenarioRow {
   // A cell as written, empty when the file has no such column.
   const std::string& Cell(std::string_view column) const;
   bool IsEmpty(std::string_view column) const;  // empty or blanks only
+  // The character column in the file line where a cell starts; 0 when unknown.
+  int CellColumn(std::string_view column) const;
   const std::string& Text() const { return Cell("Text"); }
 
   std::string ReadString(std::string_view column, std::string_view defaultValue = {}) const;
@@ -60,15 +71,19 @@ class ScenarioRow {
   // empty label; a cell in any other form is reported and gives an empty label too.
   std::string ReadLabel(std::string_view column) const;
 
-  // "[Scenario]file:line: message" in the engine log.
-  void ReportError(std::string_view message) const;
-  void ReportWarning(std::string_view message) const;
+  // A problem of this row, at a character column of the file line when one is known.
+  engine::Diagnostic Problem(engine::Severity severity, std::string message, int column = 0) const;
+  // Logs "[Scenario]file:line: message" and hands the diagnostic to the file's collector.
+  void ReportError(std::string_view message, int column = 0) const;
+  void ReportWarning(std::string_view message, int column = 0) const;
+  void Report(const engine::Diagnostic& diagnostic) const;
 
  private:
   const ScenarioFile* file_;
   int line_;
   std::string command_;
   std::vector<std::string> cells_;
+  std::vector<int> columns_;
 };
 
 // What a save keeps of its row to find it again after the writer edited the scene: the
@@ -124,17 +139,30 @@ class Scenario {
   // The fingerprint of a row (index below the row count).
   RowFingerprint FingerprintOf(size_t row) const;
 
-  // Everything reported while loading, as logged.
-  const std::vector<std::string>& Errors() const { return errors_; }
+  // Everything reported while reading the files.
+  const engine::Diagnostics& Diagnostics() const { return diagnostics_; }
+
+  // While the returned guard lives, what the rows report is added to `into` as well.
+  class Collecting {
+   public:
+    Collecting(const Scenario& scenario, engine::Diagnostics& into);
+    ~Collecting();
+    Collecting(const Collecting&) = delete;
+    Collecting& operator=(const Collecting&) = delete;
+
+   private:
+    const Scenario& scenario_;
+  };
 
  private:
-  void Report(const ScenarioFile& file, int line, std::string_view message);
+  void Report(const ScenarioFile& file, int line, std::string_view message, int column = 0);
+  void ReportFile(const std::filesystem::path& path, std::string message);
 
   std::vector<std::unique_ptr<ScenarioFile>> files_;
   std::vector<ScenarioRow> rows_;
   std::vector<ScenarioLabel> labels_;
   std::unordered_map<std::string, size_t> labelIndex_;  // name -> index into labels_
-  std::vector<std::string> errors_;
+  engine::Diagnostics diagnostics_;
 };
 
 }  // namespace story

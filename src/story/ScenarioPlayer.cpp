@@ -22,19 +22,7 @@ int CountCharacters(std::string_view text) {
   return n;
 }
 
-// Collects what Load reports, so that a host or a check tool can list it.
-class CaptureSink : public engine::ILogSink {
- public:
-  explicit CaptureSink(std::vector<std::string>& into) : into_(into) {}
-  void Write(const engine::LogLine& line) override {
-    if (line.level != engine::LogLevel::Info && line.text.starts_with("[Scenario]")) {
-      into_.push_back(line.text);
-    }
-  }
-
- private:
-  std::vector<std::string>& into_;
-};
+constexpr engine::Logger kLog{"Scenario"};
 
 bool IsNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -83,15 +71,17 @@ void ScenarioPlayer::ReportLoad(const ScenarioRow& row, std::string_view message
 void ScenarioPlayer::Load(Scenario scenario) {
   if (inUpdate_) {
     // The running command belongs to the scenario that would be dropped.
-    engine::Log::Error("[Scenario]cannot load a scenario from inside a command; ignored");
+    kLog.Error("cannot load a scenario from inside a command; ignored");
     return;
   }
   Reset(PlayState::Idle);
   // Commands refer to their rows: drop them before the rows they point into.
   steps_.clear();
   scenario_ = std::make_unique<Scenario>(std::move(scenario));
-  loadErrors_ = scenario_->Errors();
-  const auto capture = engine::Log::AddSink(std::make_shared<CaptureSink>(loadErrors_));
+  loadErrors_ = scenario_->Diagnostics();
+  // Commands report what their rows hold wrong while they are built; collect it for the host
+  // and the content check.
+  const Scenario::Collecting collecting(*scenario_, loadErrors_);
 
   const auto& rows = scenario_->Rows();
   std::vector<std::unique_ptr<CommandBase>> commands(rows.size());
@@ -99,7 +89,9 @@ void ScenarioPlayer::Load(Scenario scenario) {
     const ScenarioRow& row = rows[i];
     engine_.CommandHook().Offer(row.CommandName(), row, engine_.DataManager(), commands[i]);
     if (!commands[i]) commands[i] = CreateEngineCommand(row.CommandName(), row);
-    if (!commands[i]) ReportLoad(row, fmt::format("unknown command '{}'; row skipped", row.CommandName()));
+    if (!commands[i]) {
+      row.ReportError(fmt::format("unknown command '{}'; row skipped", row.CommandName()), row.CellColumn("Command"));
+    }
   }
   LinkEngineCommands(commands, *scenario_,
                      [this](const ScenarioRow& row, std::string_view message) { ReportLoad(row, message); });
@@ -167,7 +159,7 @@ bool ScenarioPlayer::StartAt(std::string_view label) {
   }
   const auto row = scenario_->FindLabel(label);
   if (!row) {
-    engine::Log::Error(fmt::format("[Scenario]cannot start at unknown label '*{}'", LabelName(label)));
+    kLog.Error(fmt::format("cannot start at unknown label '*{}'", LabelName(label)));
     return false;
   }
   StartAtRow(*row);
@@ -206,8 +198,7 @@ bool ScenarioPlayer::ResumeAt(const Position& position) {
   if (!name.empty()) {
     const auto row = scenario_->FindLabel(name);
     if (!row) {
-      engine::Log::Error(fmt::format("[Scenario]cannot resume at '*{}' + {}: the label is gone",
-                                     name, position.offset));
+      kLog.Error(fmt::format("cannot resume at '*{}' + {}: the label is gone", name, position.offset));
       return false;
     }
     start = *row;
@@ -218,19 +209,18 @@ bool ScenarioPlayer::ResumeAt(const Position& position) {
   if (position.fingerprint) {
     if (const auto found = FindFingerprint(*scenario_, start, end, position.offset, *position.fingerprint)) {
       if (*found - start != static_cast<size_t>(position.offset))
-        engine::Log::Info(fmt::format("[Scenario]the scene at '*{}' changed since the save; its row is now + {} (was + {})",
-                                      name, *found - start, position.offset));
+        kLog.Info(fmt::format("the scene at '*{}' changed since the save; its row is now + {} (was + {})", name,
+                              *found - start, position.offset));
       StartAtRow(*found);
       return true;
     }
-    engine::Log::Warning(fmt::format(
-        "[Scenario]the scene at '*{}' changed since the save: its row (+ {}) is not found; resuming by the offset",
-        name, position.offset));
+    kLog.Warning(fmt::format(
+        "the scene at '*{}' changed since the save: its row (+ {}) is not found; resuming by the offset", name,
+        position.offset));
   }
   if (position.offset < 0 || start + static_cast<size_t>(position.offset) >= end) {
-    engine::Log::Warning(fmt::format(
-        "[Scenario]resume position '*{}' + {} no longer exists in the scenario; starting at the label",
-        name, position.offset));
+    kLog.Warning(fmt::format("resume position '*{}' + {} no longer exists in the scenario; starting at the label",
+                             name, position.offset));
     StartAtRow(start);
     return true;
   }
@@ -263,9 +253,8 @@ std::string ScenarioPlayer::CurrentWhere() const {
 void ScenarioPlayer::JumpScenario(std::string label) {
   const auto row = scenario_->FindLabel(label);
   if (!row) {
-    engine::Log::Error(fmt::format("[Scenario]{}: jump to unknown label '*{}' ignored; {}", CurrentWhere(),
-                                   LabelName(label),
-                                   state_ == PlayState::Playing ? "the story goes on past this row" : "nothing starts"));
+    kLog.Error(fmt::format("{}: jump to unknown label '*{}' ignored; {}", CurrentWhere(), LabelName(label),
+                           state_ == PlayState::Playing ? "the story goes on past this row" : "nothing starts"));
     return;
   }
   if (state_ != PlayState::Playing) {
@@ -286,7 +275,7 @@ CommandBase* ScenarioPlayer::CurrentStep() const {
 
 void ScenarioPlayer::Update(double deltaSeconds) {
   if (inUpdate_) {
-    engine::Log::Error("[Scenario]Update called from inside a command; ignored");
+    kLog.Error("Update called from inside a command; ignored");
     return;
   }
   if (!(deltaSeconds > 0) || !std::isfinite(deltaSeconds)) deltaSeconds = 0;
@@ -315,10 +304,8 @@ void ScenarioPlayer::RunSteps() {
         continue;
       }
       if (++started > kMaxStepsPerFrame) {
-        engine::Log::Error(fmt::format(
-            "[Scenario]{}: more than {} commands in one frame, the scenario loops without waiting; "
-            "stopped",
-            step->Row().Where(), kMaxStepsPerFrame));
+        kLog.Error(fmt::format("{}: more than {} commands in one frame, the scenario loops without waiting; stopped",
+                               step->Row().Where(), kMaxStepsPerFrame));
         Reset(PlayState::Stopped);
         break;
       }
@@ -401,7 +388,7 @@ void ScenarioPlayer::RevealAll() {
     try {
       (*entry.handler)(finished);
     } catch (const std::exception& e) {
-      engine::Log::Error(fmt::format("[Scenario]page handler failed: {}", e.what()));
+      kLog.Error(fmt::format("page handler failed: {}", e.what()));
     }
   }
 }
@@ -473,8 +460,7 @@ bool ScenarioPlayer::OpenChoices(const ScenarioRow&) {
 
 bool ScenarioPlayer::Select(size_t index) {
   if (!choosing_ || index >= choices_.size()) {
-    engine::Log::Warning(fmt::format("[Scenario]no choice {} to pick ({} shown)", index,
-                                     choosing_ ? choices_.size() : 0));
+    kLog.Warning(fmt::format("no choice {} to pick ({} shown)", index, choosing_ ? choices_.size() : 0));
     return false;
   }
   const std::string label = choices_[index].label;

@@ -82,8 +82,8 @@ class ScenarioPlayer {
   // Whatever played before stops.
   void Load(Scenario scenario);
   const Scenario& GetScenario() const { return *scenario_; }
-  // Everything Load reported, as logged.
-  const std::vector<std::string>& LoadErrors() const { return loadErrors_; }
+  // Everything reading the files and building the commands reported (also logged).
+  const engine::Diagnostics& LoadErrors() const { return loadErrors_; }
   const CommandBase* CommandAt(size_t row) const;
 
   // Starts at a label ("Start" or "*Start"; empty for the first row) at once, dropping the
@@ -188,7 +188,7 @@ class ScenarioPlayer {
   AdvEngine& engine_;
   std::unique_ptr<Scenario> scenario_;
   std::vector<RowSteps> steps_;
-  std::vector<std::string> loadErrors_;
+  engine::Diagnostics loadErrors_;
 
   PlayState state_ = PlayState::Idle;
   size_t rowIndex_ = 0;

@@ -11,18 +11,18 @@
 namespace story {
 namespace {
 
-constexpr std::string_view kTag = "[SystemParameterFile]";
+constexpr engine::Logger kLog{"SystemParameterFile"};
 constexpr int kFormatVersion = 1;
 
 }  // namespace
 
-SystemParameterFile::LoadResult SystemParameterFile::Load(const std::filesystem::path& path) {
+SystemParameterFile::LoadReport SystemParameterFile::Load(const std::filesystem::path& path) {
   damagedPath_.reset();
   damagedBytes_.reset();
-  auto finish = [&](LoadResult result) {
+  auto finish = [&](LoadResult result, std::optional<engine::Diagnostic> problem = std::nullopt) {
     // Loading is not a change: nothing needs writing until a value moves.
     savedCount_ = store_.SystemChangeCount();
-    return result;
+    return LoadReport{result, std::move(problem)};
   };
 
   std::error_code ec;
@@ -31,22 +31,26 @@ SystemParameterFile::LoadResult SystemParameterFile::Load(const std::filesystem:
   if (!bytes) {
     store_.ResetToDefaults(ParameterScope::System);
     if (!exists) {
-      engine::Log::Info(fmt::format("{}no {} yet; system values start from the sheet", kTag, path.string()));
+      kLog.Info(fmt::format("no {} yet; system values start from the sheet", path.string()));
       return finish(LoadResult::Missing);
     }
-    engine::Log::Error(fmt::format("{}cannot read {}; system values start from the sheet", kTag, path.string()));
+    kLog.Error(fmt::format("cannot read {}; system values start from the sheet", path.string()));
     damagedPath_ = path;
-    return finish(LoadResult::Damaged);
+    return finish(LoadResult::Damaged, engine::Diagnostic::Error(path.string(), 0, "the file cannot be read"));
   }
 
-  const auto json = engine::json::Parse(*bytes);
+  engine::TextPosition stoppedAt;
+  const auto json = engine::json::Parse(*bytes, stoppedAt);
   if (!json || !json->is_object()) {
+    std::optional<engine::Diagnostic> problem =
+        json ? engine::Diagnostic::Error(path.string(), 0, "not a JSON object")
+             : engine::Diagnostic::Error(path.string(), stoppedAt.line, "not JSON", stoppedAt.column);
     store_.ResetToDefaults(ParameterScope::System);
-    engine::Log::Error(fmt::format("{}{} is damaged ({}); system values start from the sheet, the file is kept",
-                                   kTag, path.string(), !json ? "not JSON" : "not a JSON object"));
+    kLog.Error(fmt::format("{} is damaged ({}); system values start from the sheet, the file is kept", path.string(),
+                           problem->message));
     damagedPath_ = path;
     damagedBytes_ = std::move(bytes);
-    return finish(LoadResult::Damaged);
+    return finish(LoadResult::Damaged, std::move(problem));
   }
   store_.RestoreSystemScope(*json);
   return finish(LoadResult::Loaded);
@@ -55,12 +59,12 @@ SystemParameterFile::LoadResult SystemParameterFile::Load(const std::filesystem:
 bool SystemParameterFile::KeepDamagedCopy(const std::filesystem::path& path) {
   if (!damagedBytes_) damagedBytes_ = engine::ReadWholeFile(path);
   if (!damagedBytes_) {
-    engine::Log::Warning(fmt::format("{}cannot keep a copy of the unreadable {}", kTag, path.string()));
+    kLog.Warning(fmt::format("cannot keep a copy of the unreadable {}", path.string()));
     return true;
   }
   const auto copy = engine::KeepDamagedCopy(path, *damagedBytes_);
   if (!copy) return false;
-  engine::Log::Warning(fmt::format("{}kept the damaged {} as {}", kTag, path.string(), copy->string()));
+  kLog.Warning(fmt::format("kept the damaged {} as {}", path.string(), copy->string()));
   return true;
 }
 

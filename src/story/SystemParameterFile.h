@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Diagnostic.h"
 #include "engine/DurableWrite.h"
 #include "story/ParameterStore.h"
 
@@ -17,6 +18,10 @@ class SystemParameterFile {
   static constexpr std::string_view FileName = "system_params.json";
 
   enum class LoadResult { Loaded, Missing, Damaged };
+  struct LoadReport {
+    LoadResult result = LoadResult::Missing;
+    std::optional<engine::Diagnostic> problem;  // why a damaged file was not loaded
+  };
 
   // The store must outlive this object.
   explicit SystemParameterFile(ParameterStore& store) : store_(store), savedCount_(store.SystemChangeCount()) {}
@@ -25,7 +30,7 @@ class SystemParameterFile {
   // the sheet no longer defines, or of a changed type, are skipped with a warning. A missing file is
   // a first run. A damaged file is logged, leaves the defaults and stays untouched until a system
   // value changes; the first write over it keeps a copy "<file>.damaged" first.
-  LoadResult Load(const std::filesystem::path& path);
+  LoadReport Load(const std::filesystem::path& path);
 
   // Writes the system values when one changed since the last load or write; true when written.
   // A failed write is logged and tried again at the next call.

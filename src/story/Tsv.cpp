@@ -15,11 +15,21 @@ bool TsvRow::IsBlank() const {
   });
 }
 
-TsvTable ParseTsv(std::string_view text) {
+TsvTable ParseTsv(std::string_view text, std::string_view file) {
   TsvTable table;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   size_t i = 0;
   int line = 1;
+  int column = 1;  // of the byte at i, counted in characters
+  const auto advanceTo = [&](size_t to) {
+    for (; i < to; ++i) {
+      if (text[i] == '\n') {
+        column = 1;
+      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && text[i] != '\r') {
+        ++column;
+      }
+    }
+  };
   const size_t n = text.size();
   while (i < n) {
     TsvRow row;
@@ -27,6 +37,7 @@ TsvTable ParseTsv(std::string_view text) {
     bool rowDone = false;
     while (!rowDone) {
       std::string cell;
+      row.columns.push_back(column);
       if (i < n && text[i] == '"') {
         // Quoted cell: runs to the closing quote, "" stands for one quote.
         size_t j = i + 1;
@@ -47,29 +58,33 @@ TsvTable ParseTsv(std::string_view text) {
           ++j;
         }
         if (!closed) {
-          table.errors.push_back("line " + std::to_string(row.line) + ": unterminated quoted cell");
+          table.errors.push_back(engine::Diagnostic::Error(std::string(file), row.line, "unterminated quoted cell",
+                                                           row.columns.back()));
           i = n;
           row.cells.push_back(std::move(cell));
           break;
         }
-        i = j;
+        advanceTo(j);
         // Anything after the closing quote up to the separator belongs to the cell as written.
-        while (i < n && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
+        size_t k = i;
+        while (k < n && text[k] != '\t' && text[k] != '\n' && text[k] != '\r') cell += text[k++];
+        advanceTo(k);
       } else {
         size_t j = i;
         while (j < n && text[j] != '\t' && text[j] != '\n' && text[j] != '\r') ++j;
         cell.assign(text.substr(i, j - i));
-        i = j;
+        advanceTo(j);
       }
       row.cells.push_back(std::move(cell));
       if (i >= n) {
         rowDone = true;
       } else if (text[i] == '\t') {
-        ++i;
+        advanceTo(i + 1);
       } else {
-        if (text[i] == '\r') ++i;
-        if (i < n && text[i] == '\n') ++i;
+        if (text[i] == '\r') advanceTo(i + 1);
+        if (i < n && text[i] == '\n') advanceTo(i + 1);
         ++line;
+        column = 1;
         rowDone = true;
       }
     }

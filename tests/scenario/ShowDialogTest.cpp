@@ -33,9 +33,10 @@ TEST(ShowDialog, LabelsAreReadAndReportedOnlyForTheAnswersAKindTakes) {
   EventStage stage;
   // StaminaMax and CoinEmpty name an unknown Yes label, InputName an unknown No label: unread, so
   // the scenario loads with no report but the one for the kind nobody knows.
-  EXPECT_EQ(stage.scenario->Player().LoadErrors(),
-            (std::vector<std::string>{"[Scenario]events.tsv:98: unknown dialog kind 'NoSuchKind': not a built-in kind, "
-                                      "and \"DialogTbl\" gives it no button caption"}));
+  const auto& errors = stage.scenario->Player().LoadErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ("[Scenario]" + errors[0].LogText(), "[Scenario]events.tsv:98: unknown dialog kind 'NoSuchKind': not a "
+                                                "built-in kind, and \"DialogTbl\" gives it no button caption");
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"Name", {"Name_Yes"}},
       {"StaminaMax", {"StaminaMax_No"}},

@@ -23,7 +23,7 @@ TEST(SimpleCommands, TheFixtureScenarioLoadsWithoutErrors) {
   CommandStage stage;
   ASSERT_FALSE(stage.scenario->IsLoadingBootData());
   EXPECT_TRUE(stage.scenario->Player().LoadErrors().empty())
-      << stage.scenario->Player().LoadErrors().front();
+      << stage.scenario->Player().LoadErrors().front().LogText();
   EXPECT_TRUE(stage.manager->IsBooted());
 }
 

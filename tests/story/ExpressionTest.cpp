@@ -66,11 +66,11 @@ TEST(ExpressionTest, EvaluatesWithPrecedenceAndTypes) {
   };
   const FakeVariables vars = Store();
   for (const auto& c : cases) {
-    std::string error;
+    ExpressionError error;
     const auto e = Expression::Parse(c.text, error);
-    ASSERT_TRUE(e) << c.text << ": " << error;
+    ASSERT_TRUE(e) << c.text << ": " << error.message;
     const EvalResult r = e->Evaluate(vars);
-    ASSERT_TRUE(r.Ok()) << c.text << ": " << r.error;
+    ASSERT_TRUE(r.Ok()) << c.text << ": " << r.error.message;
     EXPECT_EQ(*r.value, c.expected) << c.text << " gave " << r.value->ToString();
   }
 }
@@ -80,34 +80,42 @@ struct ErrorCase {
   const char* error;
 };
 
-TEST(ExpressionTest, ReportsEvaluationErrors) {
-  const ErrorCase cases[] = {
-      {"1 / 0", "division by zero"},
-      {"Money % (Day - 3)", "division by zero"},
-      {"1.5 / 0", "division by zero"},
-      {"Missing + 1", "unknown parameter 'Missing'"},
-      {"AnswerTbl[9].Answer", "unknown parameter 'AnswerTbl[9].Answer'"},
-      {"\"a\" - 1", "type mismatch: string - int"},
-      {"Flag + 1", "type mismatch: bool + int"},
-      {"1 and true", "type mismatch: int and ..."},
-      {"true and 1", "type mismatch: bool and int"},
-      {"not 3", "type mismatch: not int"},
-      {"-\"x\"", "type mismatch: - string"},
-      {"true < false", "type mismatch: bool < bool"},
-      {"\"3\" == 3", "type mismatch: string == int"},
-      {"2147483647 + 1", "integer overflow in 2147483647 + 1"},
-      {"-2147483647 - 2", "integer overflow in -2147483647 - 2"},
+struct EvalErrorCase {
+  const char* text;
+  int column;  // of the operator or name at fault
+  const char* error;
+};
+
+TEST(ExpressionTest, ReportsEvaluationErrorsAtTheOperatorOrName) {
+  const EvalErrorCase cases[] = {
+      {"1 / 0", 3, "division by zero"},
+      {"Money % (Day - 3)", 7, "division by zero"},
+      {"1.5 / 0", 5, "division by zero"},
+      {"Missing + 1", 1, "unknown parameter 'Missing'"},
+      {"1 + AnswerTbl[9].Answer", 5, "unknown parameter 'AnswerTbl[9].Answer'"},
+      {"\"a\" - 1", 5, "type mismatch: string - int"},
+      {"Flag + 1", 6, "type mismatch: bool + int"},
+      {"1 and true", 3, "type mismatch: int and ..."},
+      {"true and 1", 6, "type mismatch: bool and int"},
+      {"not 3", 1, "type mismatch: not int"},
+      {"-\"x\"", 1, "type mismatch: - string"},
+      {"true < false", 6, "type mismatch: bool < bool"},
+      {"\"3\" == 3", 5, "type mismatch: string == int"},
+      {"2147483647 + 1", 12, "integer overflow in 2147483647 + 1"},
+      {"-2147483647 - 2", 13, "integer overflow in -2147483647 - 2"},
+      {"\"名前\" + 1 / 0", 10, "division by zero"},  // columns count characters
   };
   const FakeVariables vars = Store();
   for (const auto& c : cases) {
-    std::string error;
+    ExpressionError error;
     const auto e = Expression::Parse(c.text, error);
-    ASSERT_TRUE(e) << c.text << ": " << error;
+    ASSERT_TRUE(e) << c.text << ": " << error.message;
     const EvalResult r = e->Evaluate(vars);
     EXPECT_FALSE(r.Ok()) << c.text;
-    EXPECT_EQ(r.error, c.error) << c.text;
+    EXPECT_EQ(r.error.message, c.error) << c.text;
+    EXPECT_EQ(r.error.column, c.column) << c.text;
   }
-  EXPECT_EQ(Expression().Evaluate(vars).error, "empty expression");
+  EXPECT_EQ(Expression().Evaluate(vars).error.message, "empty expression");
 }
 
 TEST(ExpressionTest, ReportsSyntaxErrorsWithTheColumn) {
@@ -133,23 +141,70 @@ TEST(ExpressionTest, ReportsSyntaxErrorsWithTheColumn) {
       {"a == not b", "column 6: expected a value"},
   };
   for (const auto& c : cases) {
-    std::string error;
+    ExpressionError error;
     EXPECT_FALSE(Expression::Parse(c.text, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(DescribeWithColumn(error), c.error) << c.text;
   }
   // Deep nesting is refused instead of exhausting the stack.
   std::string deep(500, '(');
   deep += "1" + std::string(500, ')');
-  std::string error;
+  ExpressionError error;
   EXPECT_FALSE(Expression::Parse(deep, error));
-  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  EXPECT_EQ(DescribeWithColumn(error), "column 65: expression nested too deeply");
   EXPECT_FALSE(Expression::Parse(std::string(500, '-') + "1", error));
   EXPECT_FALSE(Expression::Parse(std::string(500, '!') + "true", error));
 }
 
+TEST(ExpressionTest, LongChainsEvaluateWithoutDeepRecursion) {
+  // A left-deep tree a hundred thousand operators deep; each operator a level of recursion
+  // would overflow the stack.
+  struct Case {
+    const char* what;
+    std::string text;
+    Value expected;
+  };
+  std::string sum = "1";
+  std::string mixed = "Day";
+  std::string logic = "true";
+  for (int i = 1; i < 100000; ++i) sum += "+1";
+  for (int i = 1; i < 20000; ++i) {  // deep enough for any stack; kept shorter for the test's time
+    mixed += i % 2 ? " * 1" : " - 0";
+    logic += " and Day == 3";
+  }
+  std::string nested;  // parentheses as deep as the parser allows, around a long chain
+  for (int i = 0; i < 64; ++i) nested += "(";
+  nested += sum;
+  for (int i = 0; i < 64; ++i) nested += ")";
+  const Case cases[] = {
+      {"sum", sum, 100000},
+      {"mixed", mixed, 3},
+      {"and chain", logic, true},
+      {"nested", nested + " == 100000", true},
+  };
+  const FakeVariables vars = Store();
+  for (const auto& c : cases) {
+    ExpressionError error;
+    const auto e = Expression::Parse(c.text, error);
+    ASSERT_TRUE(e) << c.what << ": " << DescribeWithColumn(error);
+    const EvalResult r = e->Evaluate(vars);
+    ASSERT_TRUE(r.Ok()) << c.what << ": " << r.error.message;
+    EXPECT_EQ(*r.value, c.expected) << c.what;
+  }
+  // A long chain that fails reports the operator where it failed.
+  ExpressionError error;
+  const auto failing = Expression::Parse(sum + "+Missing", error);
+  ASSERT_TRUE(failing);
+  const EvalResult r = failing->Evaluate(vars);
+  EXPECT_EQ(r.error.message, "unknown parameter 'Missing'");
+  EXPECT_EQ(r.error.column, static_cast<int>(sum.size()) + 2);
+  // One parenthesis more than allowed is refused when parsing, not when evaluating.
+  EXPECT_FALSE(Expression::Parse("(" + nested + ")", error));
+  EXPECT_EQ(error.message, "expression nested too deeply");
+}
+
 TEST(ExpressionTest, ParsedOnceEvaluatesAgainstCurrentValues) {
   FakeVariables vars = Store();
-  std::string error;
+  ExpressionError error;
   const auto e = Expression::Parse("Money >= 200", error);
   ASSERT_TRUE(e);
   EXPECT_EQ(*e->Evaluate(vars).value, Value(false));
@@ -186,10 +241,11 @@ TEST(ExpressionTest, AssignmentsWriteParameters) {
   };
   for (const auto& c : cases) {
     FakeVariables vars = Store();
-    std::string error;
+    ExpressionError error;
     const auto a = Assignment::Parse(c.text, error);
-    ASSERT_TRUE(a) << c.text << ": " << error;
-    EXPECT_EQ(a->Execute(vars), c.error) << c.text;
+    ASSERT_TRUE(a) << c.text << ": " << error.message;
+    const auto failure = a->Execute(vars);
+    EXPECT_EQ(failure ? failure->message : std::string(), c.error) << c.text;
     EXPECT_EQ(vars.values[c.key], c.expected) << c.text;
   }
 }
@@ -205,9 +261,9 @@ TEST(ExpressionTest, AssignmentSyntaxErrorsCountColumnsInTheWholeStatement) {
       {"名前 = \"x", "column 6: unterminated text"},
   };
   for (const auto& c : cases) {
-    std::string error;
+    ExpressionError error;
     EXPECT_FALSE(Assignment::Parse(c.text, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(DescribeWithColumn(error), c.error) << c.text;
   }
 }
 

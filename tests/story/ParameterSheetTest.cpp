@@ -1,8 +1,11 @@
 #include "story/ParameterSheet.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -81,9 +84,25 @@ TEST(ParameterSheetTest, BadRowsAreReportedWithFileLineAndCellWhileTheGoodRowsLo
       "[ParameterSheet]params/tables/Broken.tsv:2: the header row must start with Key, not 'Title:string'",
   };
   for (const char* e : errors) EXPECT_TRUE(log->Contains(engine::LogLevel::Error, e)) << e << "\n" << log.Dump();
-  EXPECT_EQ(report.errors.size(), std::size(errors)) << log.Dump();
+  EXPECT_EQ(report.ErrorCount(), std::size(errors)) << log.Dump();
   EXPECT_TRUE(log->Contains(engine::LogLevel::Warning,
                             "[ParameterSheet]params/tables/ItemTbl.tsv:11: cell 'stray' has no header column and is ignored"));
+  // The report holds the same problems as values that name the cell's column (CRLF lines too).
+  ASSERT_EQ(report.diagnostics.size(), std::size(errors) + 1);
+  std::vector<std::string> formatted;
+  for (const auto& d : report.diagnostics) formatted.push_back(engine::FormatDiagnostic(d));
+  const char* located[] = {
+      "params/Params.tsv:4:10: error: bad integer 'abc' in Default",
+      "params/Params.tsv:6:11: error: bad boolean 'yes' (true or false) in Default",
+      "params/Params.tsv:9:1: error: duplicate parameter 'Money' (the one on line 3 is kept)",
+      "params/tables/ItemTbl.tsv:5:9: error: bad integer 'x' in Price",
+      "params/tables/ItemTbl.tsv:11:16: warning: cell 'stray' has no header column and is ignored",
+      "params/tables/NoteTbl.tsv:1",
+  };
+  for (const char* l : located) {
+    EXPECT_TRUE(std::any_of(formatted.begin(), formatted.end(), [&](const std::string& f) { return f.starts_with(l); }))
+        << l << "\n" << fmt::format("{}", fmt::join(formatted, "\n"));
+  }
 
   // The good rows, with the first of two duplicates.
   EXPECT_EQ(report.parameters, 5u);
@@ -151,7 +170,7 @@ TEST(ParameterSheetTest, FileLevelProblemsAreReportedAndLeaveTheRestUsable) {
 
   // Multi-line quoted cells keep their line break and the line count of later rows.
   ASSERT_TRUE(ParameterSheet::LoadTable("Key\tMessage\nA\t\"one\ntwo\"\nB\t\"x\"\"y\"\nC\tbad\t\"\n", "m.tsv", "M", store)
-                  .errors.size() == 1);
+                  .ErrorCount() == 1);
   EXPECT_EQ(store.TryGet("M[A].Message"), Value("one\ntwo"));
   EXPECT_EQ(store.TryGet("M[B].Message"), Value("x\"y"));
   EXPECT_TRUE(log->Contains("[ParameterSheet]m.tsv:5: unterminated quoted cell")) << log.Dump();
@@ -163,7 +182,7 @@ TEST(ParameterSheetTest, MissingSheetIsAnErrorAndLoadingAgainReplacesTheDefiniti
   store.DefineParameter("Old", ParameterScope::Save, Value(1));
   const TempDir dir;
   const auto report = ParameterSheet::Load(dir.Path(), store);
-  EXPECT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.ErrorCount(), 1u);
   EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "[ParameterSheet]params/Params.tsv: cannot read"));
   EXPECT_FALSE(store.IsDefined("Old"));
 }
@@ -209,7 +228,7 @@ class SystemParameterFileTest : public ::testing::Test {
 
 TEST_F(SystemParameterFileTest, WritesOnlyAfterAChangeAndRoundTrips) {
   SystemParameterFile file(store_);
-  EXPECT_EQ(file.Load(File()), SystemParameterFile::LoadResult::Missing);
+  EXPECT_EQ(file.Load(File()).result, SystemParameterFile::LoadResult::Missing);
   EXPECT_FALSE(file.SaveIfChanged(File())) << "nothing changed yet";
   EXPECT_FALSE(fs::exists(File()));
 
@@ -227,7 +246,7 @@ TEST_F(SystemParameterFileTest, WritesOnlyAfterAChangeAndRoundTrips) {
   ParameterStore next;
   Define(next);
   SystemParameterFile nextFile(next);
-  EXPECT_EQ(nextFile.Load(File()), SystemParameterFile::LoadResult::Loaded);
+  EXPECT_EQ(nextFile.Load(File()).result, SystemParameterFile::LoadResult::Loaded);
   EXPECT_EQ(next.GetInt("Money"), 2500);
   EXPECT_EQ(next.GetString("LoginBonusDateTime"), "2024/07/20 09:30:00");
   EXPECT_TRUE(next.GetBool("CostumeTbl[2].IsReleased"));
@@ -241,7 +260,7 @@ TEST_F(SystemParameterFileTest, StoredValuesThatNoLongerFitTheSheetAreSkipped) {
       "params": {"Money": "lots", "Removed": 3, "LoginBonusDateTime": "2024/07/20 09:30:00"},
       "tables": {"CostumeTbl": {"1": {"IsReleased": 1}, "2": {"IsReleased": true}}, "OldTbl": {}}})"));
   SystemParameterFile file(store_);
-  EXPECT_EQ(file.Load(File()), SystemParameterFile::LoadResult::Loaded);
+  EXPECT_EQ(file.Load(File()).result, SystemParameterFile::LoadResult::Loaded);
   EXPECT_EQ(store_.GetInt("Money"), 0);
   EXPECT_EQ(store_.GetString("LoginBonusDateTime"), "2024/07/20 09:30:00");
   EXPECT_FALSE(store_.GetBool("CostumeTbl[1].IsReleased"));
@@ -270,7 +289,7 @@ TEST_F(SystemParameterFileTest, DamagedFileLoadsDefaultsAndIsKeptUntilAValueChan
     log_->Clear();
 
     SystemParameterFile file(store);
-    EXPECT_EQ(file.Load(path), SystemParameterFile::LoadResult::Damaged);
+    EXPECT_EQ(file.Load(path).result, SystemParameterFile::LoadResult::Damaged);
     EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "[SystemParameterFile]" + path.string() + " is damaged"))
         << log_.Dump();
     EXPECT_EQ(store.GetInt("Money"), 0);
@@ -295,7 +314,7 @@ TEST_F(SystemParameterFileTest, ASecondDamageKeepsTheFirstCopy) {
   ASSERT_TRUE(engine::WriteFileDurably(File().string() + ".damaged", "first"));
   ASSERT_TRUE(engine::WriteFileDurably(File(), "second"));
   SystemParameterFile file(store_);
-  EXPECT_EQ(file.Load(File()), SystemParameterFile::LoadResult::Damaged);
+  EXPECT_EQ(file.Load(File()).result, SystemParameterFile::LoadResult::Damaged);
   store_.SetInt("Money", 1);
   EXPECT_TRUE(file.SaveIfChanged(File()));
   EXPECT_EQ(engine::ReadWholeFile(File().string() + ".damaged"), std::string("first"));

@@ -168,26 +168,40 @@ TEST(SaveTest, DamagedOrUnknownSavesAreRefusedAndLeftUntouched) {
     const char* name;
     std::string bytes;
     const char* reason;
+    const char* diagnostic;  // what the refused save reports, as the check prints it
   };
-  for (const Case& c : {Case{"torn", "{\"format\":\"starnotes-save\",\"vers", "it is not readable JSON"},
-                        Case{"future", future.dump(), "its format version 99 is not known"},
-                        Case{"other file", "[1,2,3]", "it does not hold a save"},
-                        // Members of the wrong JSON type are refusals, never exceptions.
-                        Case{"number as format", R"({"format":7,"version":1})", "it does not hold a save"},
-                        Case{"text as version", R"({"format":"starnotes-save","version":"1"})", "it does not hold a save"},
-                        Case{"array as position", R"({"format":"starnotes-save","version":1,"position":[],"parameters":{}})",
-                             "its position or parameters are missing"},
-                        Case{"float offset", R"({"format":"starnotes-save","version":1,"position":{"label":"Start","offset":1.5},"parameters":{}})",
-                             "its position is not readable"},
-                        Case{"number as page", R"({"format":"starnotes-save","version":1,"position":{"label":"Start","offset":0},"parameters":{},"pageText":5})",
-                             "its pageText is not a text"},
-                        Case{"too deep", std::string(1000, '[') + std::string(1000, ']'), "it is not readable JSON"},
-                        // The last one is the file the deliberate save below finds.
-                        Case{"bad position", R"({"format":"starnotes-save","version":1,"position":{"label":3},"parameters":{}})",
-                             "its position is not readable"}}) {
+  for (const Case& c :
+       {Case{"torn", "{\"format\":\"starnotes-save\",\"vers", "it is not readable JSON",
+             "save_2.json:1:33: error: it is not readable JSON"},
+        Case{"broken inside", "{\n \"format\": \"starnotes-save\",\n \"version\": 1,,\n}", "it is not readable JSON",
+             "save_2.json:3:15: error: it is not readable JSON"},
+        Case{"future", future.dump(), "its format version 99 is not known",
+             "save_2.json: error: its format version 99 is not known (this game writes version 1)"},
+        Case{"other file", "[1,2,3]", "it does not hold a save", "save_2.json: error: it does not hold a save"},
+        // Members of the wrong JSON type are refusals, never exceptions.
+        Case{"number as format", R"({"format":7,"version":1})", "it does not hold a save",
+             "save_2.json: error: it does not hold a save"},
+        Case{"text as version", R"({"format":"starnotes-save","version":"1"})", "it does not hold a save",
+             "save_2.json: error: it does not hold a save"},
+        Case{"array as position", R"({"format":"starnotes-save","version":1,"position":[],"parameters":{}})",
+             "its position or parameters are missing", "save_2.json: error: its position or parameters are missing"},
+        Case{"float offset",
+             R"({"format":"starnotes-save","version":1,"position":{"label":"Start","offset":1.5},"parameters":{}})",
+             "its position is not readable", "save_2.json: error: its position is not readable"},
+        Case{"number as page",
+             R"({"format":"starnotes-save","version":1,"position":{"label":"Start","offset":0},"parameters":{},"pageText":5})",
+             "its pageText is not a text", "save_2.json: error: its pageText is not a text"},
+        Case{"too deep", std::string(1000, '[') + std::string(1000, ']'), "it is not readable JSON",
+             "save_2.json:1:65: error: it is not readable JSON"},
+        // The last one is the file the deliberate save below finds.
+        Case{"bad position", R"({"format":"starnotes-save","version":1,"position":{"label":3},"parameters":{}})",
+             "its position is not readable", "save_2.json: error: its position is not readable"}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(engine::WriteFileDurably(path, c.bytes));
-    EXPECT_FALSE(story.Saves().ReadSave(SaveSlot::Numbered(2)).hasSave);
+    const SaveData refused = story.Saves().ReadSave(SaveSlot::Numbered(2));
+    EXPECT_FALSE(refused.hasSave);
+    ASSERT_TRUE(refused.problem);
+    EXPECT_EQ(engine::FormatDiagnostic(*refused.problem), c.diagnostic);
     EXPECT_FALSE(story.Saves().HasSave(SaveSlot::Numbered(2)));
     EXPECT_TRUE(story.world.Logged(std::string("refused save_2.json: ") + c.reason));
     EXPECT_TRUE(engine::ReadWholeFile(path) == c.bytes) << "the refusal writes nothing";
@@ -199,7 +213,9 @@ TEST(SaveTest, DamagedOrUnknownSavesAreRefusedAndLeftUntouched) {
   ASSERT_TRUE(story.Saves().WriteSave(2));
   EXPECT_EQ(engine::ReadWholeFile(story.world.DataDir() / "save_2.json.refused"), std::optional<std::string>(
       R"({"format":"starnotes-save","version":1,"position":{"label":3},"parameters":{}})"));
-  EXPECT_TRUE(story.Saves().ReadSave(SaveSlot::Numbered(2)).hasSave);
+  const SaveData written = story.Saves().ReadSave(SaveSlot::Numbered(2));
+  EXPECT_TRUE(written.hasSave);
+  EXPECT_FALSE(written.problem);
 }
 
 TEST(SaveTest, OverAFileOfWrongTypesTheAutomaticSaveIsWrittenAndTheOldFileKept) {

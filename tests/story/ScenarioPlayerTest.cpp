@@ -123,6 +123,18 @@ class PlayerTest : public ::testing::Test {
     return out;
   }
 
+  // What loading reported, in the words of the log and in the check's form.
+  std::vector<std::string> LoadErrorLines() {
+    std::vector<std::string> out;
+    for (const auto& d : Player().LoadErrors()) out.push_back("[Scenario]" + d.LogText());
+    return out;
+  }
+  std::vector<std::string> LoadDiagnostics() {
+    std::vector<std::string> out;
+    for (const auto& d : Player().LoadErrors()) out.push_back(engine::FormatDiagnostic(d));
+    return out;
+  }
+
   std::shared_ptr<engine::MemoryLogSink> log_ = std::make_shared<engine::MemoryLogSink>();
   engine::LogSinkHandle logHandle_ = engine::Log::AddSink(log_);
   FakeVariables vars_;
@@ -165,7 +177,7 @@ TEST_F(PlayerTest, HoldingCommandFollowsTheFramePhases) {
     trace_ = Trace{};
     Load(fmt::format("Mark\tbefore\n{}\t*Other\t*Other\nMark\tafter\nEnd\n*Other\nMark\tother\nEnd\n",
                      c.command));
-    ASSERT_TRUE(Player().LoadErrors().empty()) << Player().LoadErrors()[0];
+    ASSERT_TRUE(Player().LoadErrors().empty()) << LoadErrorLines()[0];
     ASSERT_TRUE(Player().StartAt(""));
     for (int f = 1; f <= 6; ++f) {
       Frame(
@@ -531,8 +543,21 @@ TEST_F(PlayerTest, BadRowsAreReportedAndTheGoodRowsStillPlay) {
       "[Scenario]bad_rows.tsv:5: unknown label '*Nowhere'",
       "[Scenario]bad_rows.tsv:14: unknown label '*Missing'",
   };
-  EXPECT_EQ(Player().LoadErrors(), expected);
+  EXPECT_EQ(LoadErrorLines(), expected);
   EXPECT_EQ(Errors(), expected);
+  // The check's form points at the cell, and into the expression inside it.
+  EXPECT_EQ(LoadDiagnostics(),
+            (Strings{
+                "bad_rows.tsv:13:1: error: duplicate label '*Start' (first at bad_rows.tsv:12); this one is ignored",
+                "bad_rows.tsv:4:1: error: unknown command 'Frobnicate'; row skipped",
+                "bad_rows.tsv:6:6: error: bad label 'Start' in Arg1 (write labels as *Name)",
+                "bad_rows.tsv:7:6: error: bad decimal 'soon' in Arg1",
+                "bad_rows.tsv:8:13: error: bad assignment 'Money + 3' in Arg1: column 7: expected '=', '+=' or '-='",
+                "bad_rows.tsv:9:11: error: bad condition 'Money >' in Arg1: column 8: expected a value",
+                "bad_rows.tsv:17: error: If without EndIf; its branches end with the file",
+                "bad_rows.tsv:5: error: unknown label '*Nowhere'",
+                "bad_rows.tsv:14: error: unknown label '*Missing'",
+            }));
 
   log_->Clear();
   Player().StartAt("");
@@ -555,7 +580,7 @@ TEST_F(PlayerTest, BadRowsAreReportedAndTheGoodRowsStillPlay) {
 
 TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
   Load("Else\nIf\ttrue\nElse\nElseIf\ttrue\nElse\nEndIf\nEndIf\nHold\t\t*Gone\nJump\n");
-  EXPECT_EQ(Player().LoadErrors(),
+  EXPECT_EQ(LoadErrorLines(),
             (Strings{"[Scenario]test.tsv:10: Jump needs a label such as *Start in Arg1",
                      "[Scenario]test.tsv:2: Else without If; ignored",
                      "[Scenario]test.tsv:5: ElseIf after Else; ignored",
@@ -586,7 +611,7 @@ TEST_F(PlayerTest, HookIsOfferedEveryNameBeforeTheEngineCommands) {
   hookHandle_.Dispose();
   EXPECT_EQ(engine_.CommandHook().Count(), 0u);
   Load("Mark\tx\n");
-  EXPECT_EQ(Player().LoadErrors(), (Strings{"[Scenario]test.tsv:2: unknown command 'Mark'; row skipped"}));
+  EXPECT_EQ(LoadErrorLines(), (Strings{"[Scenario]test.tsv:2: unknown command 'Mark'; row skipped"}));
 }
 
 TEST_F(PlayerTest, ResumesAtAPositionAfterTheScenarioWasEdited) {
@@ -670,7 +695,7 @@ TEST_F(PlayerTest, ResumeFindsTheSavedRowByItsFingerprintAfterRowsAroundItChange
     SCOPED_TRACE(std::string(c.file) + (c.withFingerprint ? "" : " (old save)"));
     log_->Clear();
     LoadFiles({std::string("edited/") + c.file});
-    ASSERT_TRUE(Player().LoadErrors().empty()) << Player().LoadErrors()[0];
+    ASSERT_TRUE(Player().LoadErrors().empty()) << LoadErrorLines()[0];
     EXPECT_TRUE(Player().ResumeAt(c.withFingerprint ? saved : old));
     Frame();
     ASSERT_NE(Player().CurrentPage(), nullptr);

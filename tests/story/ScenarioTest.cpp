@@ -211,7 +211,18 @@ TEST_F(ScenarioTest, ReportsMalformedFilesAndGoesOn) {
       "[Scenario]quote.tsv:3: unterminated quoted cell",
   };
   EXPECT_EQ(Errors(), expected);
-  EXPECT_EQ(s.Errors(), expected);
+  // The same problems as values, with the column of the cell at fault where there is one.
+  const std::vector<std::string> diagnostics = {
+      "dup.tsv:1:14: error: column 'Arg1' appears twice; the first one is read",
+      "dup.tsv:4:1: error: duplicate label '*Start' (first at dup.tsv:2); this one is ignored",
+      "dup.tsv:6:1: error: bad label '*bad label' (write labels as *Name, without blanks)",
+      "noheader.tsv:1: error: the first row names no Command column; reading columns as "
+      "Command, Arg1..Arg6, Text",
+      "quote.tsv:3:2: error: unterminated quoted cell",
+  };
+  std::vector<std::string> formatted;
+  for (const auto& d : s.Diagnostics()) formatted.push_back(engine::FormatDiagnostic(d));
+  EXPECT_EQ(formatted, diagnostics);
   // Nothing else is lost: every data row is kept, the first *Start wins.
   ASSERT_EQ(s.Rows().size(), 7u);
   EXPECT_EQ(s.FindLabel("Start"), 0u);
