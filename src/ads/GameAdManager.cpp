@@ -35,7 +35,7 @@ bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 StagehandAdMgr* Providers() {
   StagehandAdMgr* manager = StagehandAdMgr::Instance();
-  if (!manager) engine::Log::Error("[GameAdManager]no advert provider manager (no engine)");
+  if (!manager) engine::Log::Error("GameAdManager", "no advert provider manager (no engine)");
   return manager;
 }
 
@@ -104,7 +104,7 @@ void GameAdManager::SetAdRemove(bool removed) {
 
 void GameAdManager::ShowBanner() {
   if (isAdRemoved) return;
-  engine::Log::Info("[GameAdManager]Show Banner ad");
+  engine::Log::Info("GameAdManager", "Show Banner ad");
   if (StagehandAdTemplate* banner = BannerProvider()) banner->ShowBanner();
   SendAdEvent("ad_banner_show_success");
 }
@@ -164,7 +164,7 @@ void GameAdManager::ShowVideo(AdAction tempSuccessAction, AdAction failAction) {
   if (Hooks().showAlert)
     Hooks().showAlert(kTitle, kMessage);
   else
-    engine::Log::Warning(fmt::format("[{}]{}", kTitle, kMessage));
+    engine::Log::Warning(kTitle, kMessage);
   if (failAction) failAction();
 }
 
@@ -203,22 +203,22 @@ std::optional<int32_t> GameAdManager::ParseShowRate(std::string_view text) {
 void GameAdManager::ApplyShowRate(std::string_view rateText, std::string_view bundleId, std::string_view channelId) {
   const int32_t count = ParseShowRate(rateText).value_or(0);
   if (count <= 0) return;
-  engine::Log::Warning(
-      fmt::format("[FetchAdConfig] fetch adc info, inst count :{}, bundleID:{}, channelID:{}", count, bundleId, channelId));
+  engine::Log::Warning("FetchAdConfig", fmt::format(" fetch adc info, inst count :{}, bundleID:{}, channelID:{}", count,
+                                                   bundleId, channelId));
   mDefaultInstCounter = count;
 }
 
 void GameAdManager::FetchAdConfig() {
   if (!com::lumora::stagehand::webview::TidalAdAdc::IsConfigured(
           com::lumora::stagehand::webview::TidalAdAdc::AdEndpointBase())) {
-    engine::Log::Warning("[GameAdManager]adverts are offline: no advert endpoint is configured");
+    engine::Log::Warning("GameAdManager", "adverts are offline: no advert endpoint is configured");
     return;
   }
   std::string channelId;
   if (Hooks().channelId) {
     channelId = Hooks().channelId();
   } else {
-    engine::Log::Warning("[GameAdManager]no tracker channel plugged in; using " + std::string(kDefaultChannel));
+    engine::Log::Warning("GameAdManager", "no tracker channel plugged in; using " + std::string(kDefaultChannel));
     channelId = std::string(kDefaultChannel);
   }
   const engine::AppInfo* app = GetEngine().Services().app;
@@ -228,5 +228,5 @@ void GameAdManager::FetchAdConfig() {
       [bundleId, channelId](const com::lumora::stagehand::webview::WebAdInfo& info) {
         ApplyShowRate(info.cfg_show_rate, bundleId, channelId);
       },
-      [](const std::string& error) { engine::Log::Error("[FetchAdConfig] ERROR " + error); });
+      [](const std::string& error) { engine::Log::Error("FetchAdConfig", " ERROR " + error); });
 }

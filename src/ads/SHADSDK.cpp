@@ -30,7 +30,7 @@ bool Call(std::string_view method, engine::JavaArgs args, std::string* error) {
     LibraryObject(*engine)->Call(method, std::move(args));
     return true;
   } catch (const std::exception& e) {
-    engine::Log::Error("[SHADSDK]" + std::string(method) + " failed: " + e.what());
+    engine::Log::Error("SHADSDK", std::string(method) + " failed: " + e.what());
     if (error) *error = e.what();
     return false;
   }
@@ -84,7 +84,7 @@ void SHADSDK::ShowVideoAd(AdAction success, AdAction fail) { Show("showVideoAd",
 void SHADSDK::Show(std::string_view javaMethod, AdAction success, AdAction fail) {
   SHADSDK* bridge = instance();
   if (!bridge) {
-    engine::Log::Error("[SHADSDK]" + std::string(javaMethod) + ": no engine to receive the answer");
+    engine::Log::Error("SHADSDK", std::string(javaMethod) + ": no engine to receive the answer");
     if (fail) fail();
     return;
   }

@@ -39,7 +39,7 @@ void ReadSelection(const nlohmann::json& asset, const char* member, T& out) {
       return;
     }
   }
-  engine::Log::Error(std::string("[ScriptableSHADConfig]") + member + " is not a network: " + it->dump() +
+  engine::Log::Error("ScriptableSHADConfig", std::string(member) + " is not a network: " + it->dump() +
                      "; the default stays");
 }
 
@@ -56,7 +56,7 @@ std::optional<ScriptableSHADConfig> ScriptableSHADConfig::LoadAsset(engine::Reso
   auto asset = resources.LoadConfig(kAssetName);
   if (!asset) return std::nullopt;
   if (!asset->is_object()) {
-    engine::Log::Error("[ScriptableSHADConfig]" + std::string(kAssetName) + " is not a JSON object");
+    engine::Log::Error("ScriptableSHADConfig", std::string(kAssetName) + " is not a JSON object");
     return std::nullopt;
   }
   return FromJson(*asset);
@@ -98,7 +98,7 @@ void ScriptableSHADConfig::ParseConfigureJson(std::string_view text) {
     for (auto it = json.begin(); it != json.end(); ++it) ids.emplace_back(it.key(), it.value().get<std::string>());
     AdConfigureIDs = std::move(ids);
   } catch (const std::exception& e) {
-    engine::Log::Error(std::string("[ScriptableSHADConfig]") + e.what());
+    engine::Log::Error("ScriptableSHADConfig", e.what());
   }
 }
 

@@ -77,7 +77,7 @@ void SimpleWebview::ShowWebviewInformation(std::string_view packageName, std::st
   }
   // The advert facade says once that adverts are offline; the panel just does not open.
   if (!TidalAdAdc::IsConfigured(address)) {
-    engine::Log::Info("[SimpleWebview]no advert endpoint is configured; no recommended games");
+    engine::Log::Info("SimpleWebview", "no advert endpoint is configured; no recommended games");
     if (onClose) onClose();
     return;
   }
@@ -85,7 +85,7 @@ void SimpleWebview::ShowWebviewInformation(std::string_view packageName, std::st
   engine::Engine* engine = engine::Engine::Current();
   engine::Resources* resources = engine ? engine::Resources::Of(*engine) : nullptr;
   if (!resources) {
-    engine::Log::Error("[SimpleWebview]no resources to build the panel from");
+    engine::Log::Error("SimpleWebview", "no resources to build the panel from");
     if (onClose) onClose();
     return;
   }
@@ -98,7 +98,7 @@ void SimpleWebview::ShowWebviewInformation(std::string_view packageName, std::st
   engine::SceneObject* copy = resources->Instantiate(resources->Load(path), &holder);
   SimpleWebview* panel = copy ? copy->GetComponentInChildren<SimpleWebview>(engine::Inactive::Include) : nullptr;
   if (!panel) {
-    engine::Log::Error("[SimpleWebview]the template " + path + " gives no panel");
+    engine::Log::Error("SimpleWebview", "the template " + path + " gives no panel");
     if (copy) copy->Destroy();
     if (onClose) onClose();
     return;
@@ -188,7 +188,7 @@ void SimpleWebview::tryParseData(const std::string& text, const std::string& add
     }
     ShowList(address);
   } catch (const std::exception& e) {
-    engine::Log::Error(std::string("[SimpleWebview]") + e.what());
+    engine::Log::Error("SimpleWebview", e.what());
     SkipLoading(address);
   }
 }
@@ -225,7 +225,7 @@ void SimpleWebview::OnCloseButton_Clicked() {
     try {
       close();
     } catch (const std::exception& e) {
-      engine::Log::Error(std::string("[SimpleWebview]the close action failed: ") + e.what());
+      engine::Log::Error("SimpleWebview", std::string("the close action failed: ") + e.what());
     }
   }
   isClickable = false;
@@ -238,7 +238,9 @@ void SimpleWebview::openHPLink(std::string_view link) {
   if (!engine) return;
   if (!app || app->platform != engine::RuntimePlatform::Android) {
     engine::IUrlOpener* opener = engine->Services().urlOpener;
-    if (!opener || !opener->Open(link)) engine::Log::Warning("[SimpleWebview] openHPLink: cannot open " + std::string(link));
+    if (!opener || !opener->Open(link)) {
+      engine::Log::Warning("SimpleWebview", " openHPLink: cannot open " + std::string(link));
+    }
     return;
   }
   try {
@@ -247,7 +249,7 @@ void SimpleWebview::openHPLink(std::string_view link) {
     if (!payment) throw engine::JavaException("ClassNotFoundException: " + std::string(kPaymentClassName));
     payment->CallStatic("OpenHpLink", {std::string(link)});
   } catch (const std::exception& e) {
-    engine::Log::Info("[SimpleWebview] openHPLink: call method error.");
+    engine::Log::Info("SimpleWebview", " openHPLink: call method error.");
     engine::Log::Error(e.what());
   }
 }

@@ -22,7 +22,7 @@ void Run(const AdAction& action) {
 
 IAdmobPlugin* StagehandAdmobAd::Plugin() {
   IAdmobPlugin* plugin = AdmobPluginProvider::Get();
-  if (!plugin) engine::Log::Warning("[StagehandAdmobAd]no AdMob plug-in on this device");
+  if (!plugin) engine::Log::Warning("StagehandAdmobAd", "no AdMob plug-in on this device");
   return plugin;
 }
 
@@ -117,17 +117,17 @@ void StagehandAdmobAd::HideBanner() {
 }
 
 void StagehandAdmobAd::HandleOnBannerAdLoaded() {
-  engine::Log::Info("[Admob]HandleOnBannerAdLoaded event received");
+  engine::Log::Info("Admob", "HandleOnBannerAdLoaded event received");
   if (stagehandAdBannerListener) stagehandAdBannerListener->OnBannerLoaded("admob");
 }
 
 void StagehandAdmobAd::HandleOnBannerAdFailedToLoad(const std::string& message) {
-  engine::Log::Info("[Admob]HandleOnBannerAdFailedToLoad event received");
+  engine::Log::Info("Admob", "HandleOnBannerAdFailedToLoad event received");
   if (stagehandAdBannerListener) stagehandAdBannerListener->OnBannerFailed(message);
 }
 
 void StagehandAdmobAd::HandleOnBannerAdOpened() {
-  engine::Log::Info("[Admob]HandleOnBannerAdOpened event received");
+  engine::Log::Info("Admob", "HandleOnBannerAdOpened event received");
   if (stagehandAdBannerListener) stagehandAdBannerListener->OnBannerClicked("admob");
 }
 
@@ -168,22 +168,22 @@ void StagehandAdmobAd::ShowInterstitial(AdAction successCallback, AdAction failC
   Run(onInstFail);
 }
 
-void StagehandAdmobAd::HandleOnInstAdLoaded() { engine::Log::Info("[Admob]HandleOnInstAdLoaded event received"); }
+void StagehandAdmobAd::HandleOnInstAdLoaded() { engine::Log::Info("Admob", "HandleOnInstAdLoaded event received"); }
 
 void StagehandAdmobAd::HandleOnInstAdFailedToLoad(const std::string& message) {
-  engine::Log::Info("[Admob]HandleOnInstAdFailedToLoad event received" + message);
+  engine::Log::Info("Admob", "HandleOnInstAdFailedToLoad event received" + message);
   if (!CanStartReload()) return;
   ++pendingReloads;
   StartRoutine(reloadInstAd());
 }
 
 void StagehandAdmobAd::HandleOnInstAdOpened() {
-  engine::Log::Info("[Admob]HandleOnInstAdOpened event received");
+  engine::Log::Info("Admob", "HandleOnInstAdOpened event received");
   isInstOpened = true;
 }
 
 void StagehandAdmobAd::HandleOnInstAdClosed() {
-  engine::Log::Info("[Admob]HandleOnInstAdClosed event received");
+  engine::Log::Info("Admob", "HandleOnInstAdClosed event received");
   if (interstitialAd) {
     interstitialAd->Destroy();
     interstitialAd.reset();
@@ -241,18 +241,18 @@ void StagehandAdmobAd::ShowRewardAd(AdAction successCallback, AdAction failCallb
 }
 
 void StagehandAdmobAd::HandleRewardBasedVideoLoaded() {
-  engine::Log::Info("[Admob]HandleRewardBasedVideoLoaded event received");
+  engine::Log::Info("Admob", "HandleRewardBasedVideoLoaded event received");
 }
 
 void StagehandAdmobAd::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
-  engine::Log::Info("[Admob]HandleRewardBasedVideoFailedToLoad" + message);
+  engine::Log::Info("Admob", "HandleRewardBasedVideoFailedToLoad" + message);
   if (!CanStartReload()) return;
   ++pendingReloads;
   StartRoutine(reloadVideoAd());
 }
 
 void StagehandAdmobAd::HandleRewardBasedVideoClosed() {
-  engine::Log::Info("[Admob]HandleRewardBasedVideoClosed event received");
+  engine::Log::Info("Admob", "HandleRewardBasedVideoClosed event received");
   AdAction complete = std::exchange(onVideoComplete, nullptr);
   onVideoFail = nullptr;
   if (complete) complete();

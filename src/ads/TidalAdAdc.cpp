@@ -55,8 +55,8 @@ std::string ReadEndpointSetting(std::string_view member) {
       if (auto value = engine::json::Text(*json, member)) return *value;
     }
   }
-  engine::Log::Error(fmt::format("[TidalAdAdc]the setting \"{}\" is missing from {}", member,
-                                 TidalAdAdc::kEndpointSettingsPath));
+  engine::Log::Error("TidalAdAdc", fmt::format("the setting \"{}\" is missing from {}", member,
+                                               TidalAdAdc::kEndpointSettingsPath));
   return {};
 }
 
@@ -81,17 +81,17 @@ void Get(const engine::OwnerScope& owner, std::string address, double timeoutSec
          std::function<void(const std::string&)> onBody, TidalAdAdc::FailCallback onFail) {
   engine::IHttpClient* http = HttpClient();
   if (!http) {
-    engine::Log::Error("[TidalAdAdc]no HTTP client, skip loading " + address);
+    engine::Log::Error("TidalAdAdc", "no HTTP client, skip loading " + address);
     FailLater(owner, onFail, "no HTTP client");
     return;
   }
   if (!IsWebAddress(address)) {
-    engine::Log::Error("[TidalAdAdc]not an http or https address, skip loading " + address);
+    engine::Log::Error("TidalAdAdc", "not an http or https address, skip loading " + address);
     FailLater(owner, onFail, "not an http or https address: " + address);
     return;
   }
   if (!TidalAdAdc::IsConfigured(address)) {
-    engine::Log::Info("[TidalAdAdc]the host is not configured, skip loading " + address);
+    engine::Log::Info("TidalAdAdc", "the host is not configured, skip loading " + address);
     FailLater(owner, onFail, "not configured: " + address);
     return;
   }
@@ -110,7 +110,7 @@ void Get(const engine::OwnerScope& owner, std::string address, double timeoutSec
         onBody(response.body);
         return;
       case HttpOutcome::OtherStatus:
-        engine::Log::Warning(fmt::format("[TidalAdAdc]{} answered with status {}", address, response.status));
+        engine::Log::Warning("TidalAdAdc", fmt::format("{} answered with status {}", address, response.status));
         return;
       case HttpOutcome::Error: {
         // The client's message stands in for the exception; where it happened is the address.
@@ -190,7 +190,7 @@ void TidalAdAdc::FetchTidalAdcInfo(const engine::OwnerScope& owner, std::string_
         std::optional<WebAdInfo> info = WebAdInfo::FromJson(text, &why);
         if (!info) {
           // Looks like an object but does not read as one: the caller still hears of it.
-          engine::Log::Error("[TidalAdAdc]the advert configuration does not read: " + why);
+          engine::Log::Error("TidalAdAdc", "the advert configuration does not read: " + why);
           if (onFail) onFail("not a valid json: " + why);
           return;
         }
@@ -226,7 +226,7 @@ void TidalAdAdc::HTTPFetchTexture(const engine::OwnerScope& owner, engine::Scene
         std::shared_ptr<engine::Texture> texture = engine::DecodeImage(bytes, name, &why);
         if (!texture) {
           std::string text = "not a valid image: " + why;
-          engine::Log::Error("[TidalAdAdc]" + name + " " + text);
+          engine::Log::Error("TidalAdAdc", name + " " + text);
           if (onFail) onFail(text);
           return;
         }

@@ -15,12 +15,12 @@ TidalGameAdConf TidalGameAdConf::Parse(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return conf;
   auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) {
-    engine::Log::Warning("[SimpleWebview]" + std::string(kAssetFileName) + " does not read; the panel stays on");
+    engine::Log::Warning("SimpleWebview", std::string(kAssetFileName) + " does not read; the panel stays on");
     return conf;
   }
   if (json.is_null()) return conf;
   if (!json.is_object()) {
-    engine::Log::Warning("[SimpleWebview]" + std::string(kAssetFileName) + " is not an object; the panel stays on");
+    engine::Log::Warning("SimpleWebview", std::string(kAssetFileName) + " is not an object; the panel stays on");
     return conf;
   }
   const nlohmann::json* value = nullptr;
@@ -33,7 +33,7 @@ TidalGameAdConf TidalGameAdConf::Parse(std::string_view text) {
   }
   if (!value || value->is_null()) return conf;
   if (!value->is_boolean()) {
-    engine::Log::Warning("[SimpleWebview]\"IsShowable\" in " + std::string(kAssetFileName) +
+    engine::Log::Warning("SimpleWebview", "\"IsShowable\" in " + std::string(kAssetFileName) +
                          " is not true or false; the panel stays on");
     return conf;
   }

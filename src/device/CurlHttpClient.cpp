@@ -26,7 +26,9 @@ using engine::HttpResponse;
 void GlobalInitOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) engine::Log::Error("[CurlHttpClient]curl_global_init failed");
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      engine::Log::Error("CurlHttpClient", "curl_global_init failed");
+    }
   });
 }
 
@@ -67,7 +69,7 @@ class CurlHttpClient::Impl : public std::enable_shared_from_this<Impl> {
   explicit Impl(engine::Engine& engine) : engine_(engine) {
     GlobalInitOnce();
     multi_ = curl_multi_init();
-    if (!multi_) engine::Log::Error("[CurlHttpClient]curl_multi_init failed; every request will fail");
+    if (!multi_) engine::Log::Error("CurlHttpClient", "curl_multi_init failed; every request will fail");
   }
   ~Impl() { Shutdown(); }
 
@@ -286,9 +288,9 @@ class CurlHttpClient::Impl : public std::enable_shared_from_this<Impl> {
     try {
       onDone(t.response);
     } catch (const std::exception& e) {
-      engine::Log::Error(std::string("[CurlHttpClient]a completion callback threw: ") + e.what());
+      engine::Log::Error("CurlHttpClient", std::string("a completion callback threw: ") + e.what());
     } catch (...) {
-      engine::Log::Error("[CurlHttpClient]a completion callback threw");
+      engine::Log::Error("CurlHttpClient", "a completion callback threw");
     }
   }
 

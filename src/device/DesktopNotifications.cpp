@@ -19,7 +19,7 @@
 namespace device {
 namespace {
 
-constexpr std::string_view kTag = "[Notifications]";
+constexpr engine::Logger kLog{"Notifications"};
 
 // The saved text keeps whole seconds only; rounding the due time up means a notification never
 // fires before its delay has passed, also after a restart.
@@ -55,19 +55,17 @@ DesktopNotifications::~DesktopNotifications() = default;
 void DesktopNotifications::Schedule(int id, std::string_view title, std::string_view text, double delaySeconds) {
   const engine::IClock* clock = engine_.Services().clock;
   if (!clock) {
-    engine::Log::Error(fmt::format("{}no wall clock; notification {} is not scheduled", kTag, id));
+    kLog.Error(fmt::format("no wall clock; notification {} is not scheduled", id));
     return;
   }
   if (!std::isfinite(delaySeconds)) {
-    engine::Log::Error(
-        fmt::format("{}notification {} has no finite delay ({}); not scheduled", kTag, id, delaySeconds));
+    kLog.Error(fmt::format("notification {} has no finite delay ({}); not scheduled", id, delaySeconds));
     return;
   }
   // Date arithmetic stops at the last representable date: a notification due there never fires.
   const engine::DateTime due = CeilToSecond(clock->Now().AddSeconds(std::max(delaySeconds, 0.0)));
   if (due == engine::DateTime::MaxValue()) {
-    engine::Log::Error(
-        fmt::format("{}notification {} is due too far ahead ({} s); not scheduled", kTag, id, delaySeconds));
+    kLog.Error(fmt::format("notification {} is due too far ahead ({} s); not scheduled", id, delaySeconds));
     return;
   }
   Remove(id);
@@ -101,7 +99,7 @@ void DesktopNotifications::Poll() {
     try {
       onFired_(e.id, std::move(e.title), std::move(e.text));
     } catch (const std::exception& error) {
-      engine::Log::Error(fmt::format("{}showing notification {} failed: {}", kTag, e.id, error.what()));
+      kLog.Error(fmt::format("showing notification {} failed: {}", e.id, error.what()));
     }
   }
 }
@@ -111,18 +109,18 @@ void DesktopNotifications::Load() {
   if (!std::filesystem::exists(path_, ec)) return;
   const auto bytes = engine::ReadWholeFile(path_);
   if (!bytes) {
-    engine::Log::Error(fmt::format("{}cannot read {}; starting with no notifications", kTag, path_.string()));
+    kLog.Error(fmt::format("cannot read {}; starting with no notifications", path_.string()));
     return;
   }
   // The next schedule writes over the file: whatever of it cannot be read is kept aside first.
   auto keepCopy = [&] {
     if (const auto copy = engine::KeepDamagedCopy(path_, *bytes))
-      engine::Log::Warning(fmt::format("{}kept the damaged {} as {}", kTag, path_.string(), copy->string()));
+      kLog.Warning(fmt::format("kept the damaged {} as {}", path_.string(), copy->string()));
   };
   const auto doc = engine::json::Parse(*bytes);
   const nlohmann::json* list = doc ? engine::json::Array(*doc, "notifications") : nullptr;
   if (!list) {
-    engine::Log::Error(fmt::format("{}{} is damaged; starting with no notifications", kTag, path_.string()));
+    kLog.Error(fmt::format("{} is damaged; starting with no notifications", path_.string()));
     keepCopy();
     return;
   }
@@ -132,14 +130,13 @@ void DesktopNotifications::Load() {
     const size_t at = index++;
     auto entry = ReadEntry(item);
     if (!entry) {
-      engine::Log::Warning(fmt::format("{}{}: entry {} is damaged and skipped", kTag, path_.string(), at));
+      kLog.Warning(fmt::format("{}: entry {} is damaged and skipped", path_.string(), at));
       skipped = true;
       continue;
     }
     const int id = entry->id;
     if (std::any_of(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; })) {
-      engine::Log::Warning(
-          fmt::format("{}{}: notification {} appears twice; the first is kept", kTag, path_.string(), id));
+      kLog.Warning(fmt::format("{}: notification {} appears twice; the first is kept", path_.string(), id));
       continue;
     }
     entries_.push_back(std::move(*entry));

@@ -56,7 +56,7 @@ bool DesktopUrlOpener::Open(std::string_view url) {
   ReapFinished();
   const std::string scheme = LowerScheme(url);
   if ((scheme != "http" && scheme != "https" && scheme != "mailto") || HasControlBytes(url)) {
-    engine::Log::Warning("[UrlOpener]refused to open an address that is not http, https or mailto: " +
+    engine::Log::Warning("UrlOpener", "refused to open an address that is not http, https or mailto: " +
                          std::string(HasControlBytes(url) ? std::string_view("(contains control characters)") : url));
     return false;
   }
@@ -74,9 +74,9 @@ bool DesktopUrlOpener::Open(std::string_view url) {
 
   if (rc != 0) {
     if (rc == ENOENT)
-      engine::Log::Error("[UrlOpener]" + program_ + " is not installed; cannot open " + address);
+      engine::Log::Error("UrlOpener", program_ + " is not installed; cannot open " + address);
     else
-      engine::Log::Error("[UrlOpener]cannot start " + program_ + ": " + std::strerror(rc));
+      engine::Log::Error("UrlOpener", "cannot start " + program_ + ": " + std::strerror(rc));
     return false;
   }
   children_.push_back(pid);

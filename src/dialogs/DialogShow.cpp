@@ -31,7 +31,7 @@ engine::SceneObject* InstantiateCopy(TemplateCache& cache, const engine::Templat
 }
 
 void RefuseNotADialog(TemplateCache& cache, std::string_view path, engine::SceneObject& copy) {
-  engine::Log::Error("[Dialog]" + std::string(path) + " is not a dialog template");
+  engine::Log::Error("Dialog", std::string(path) + " is not a dialog template");
   cache.Clear();
   copy.Destroy();
 }
@@ -50,7 +50,7 @@ void LoadTemplate(TemplateCache& cache, const std::string& path, engine::SceneOb
                   std::function<void(engine::SceneObject*)> then) {
   engine::Resources* resources = engine::Resources::Of(parent.GetEngine());
   if (!resources || !resources->HasTemplate(path)) {
-    engine::Log::Error("[Dialog]cannot load the dialog template " + path);
+    engine::Log::Error("Dialog", "cannot load the dialog template " + path);
     then(nullptr);
     return;
   }
@@ -63,7 +63,7 @@ void LoadTemplate(TemplateCache& cache, const std::string& path, engine::SceneOb
     auto slot = weakSlot.lock();
     engine::SceneObject* target = parentHandle.Get();
     if (!slot || !target) {
-      engine::Log::Warning("[Dialog]the parent of " + path + " has gone before the template loaded");
+      engine::Log::Warning("Dialog", "the parent of " + path + " has gone before the template loaded");
       then(nullptr);
       return;
     }

@@ -30,11 +30,11 @@ std::string_view TypeWord(AnimatorParameterType type) {
 
 AnimatorController& AnimatorController::AddState(std::string name, double lengthSeconds, StateLoop loop) {
   if (FindState(name)) {
-    Log::Warning("[Animator]" + name_ + " already has a state " + name);
+    Log::Warning("Animator", name_ + " already has a state " + name);
     return *this;
   }
   if (!(lengthSeconds > 0)) {
-    Log::Warning("[Animator]state " + name + " of " + name_ + " has no length; it ends at once");
+    Log::Warning("Animator", "state " + name + " of " + name_ + " has no length; it ends at once");
     lengthSeconds = kShortestState;
   }
   if (defaultState_.empty()) defaultState_ = name;
@@ -59,7 +59,7 @@ AnimatorController& AnimatorController::AddInteger(std::string name, int initial
 
 AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
   auto refuse = [&](const std::string& why) -> AnimatorController& {
-    Log::Warning("[Animator]transition " + (t.from.empty() ? std::string("(any)") : t.from) + " -> " + t.to +
+    Log::Warning("Animator", "transition " + (t.from.empty() ? std::string("(any)") : t.from) + " -> " + t.to +
                  " of " + name_ + " left out: " + why);
     return *this;
   };
@@ -83,7 +83,7 @@ AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
 }
 
 AnimatorController& AnimatorController::SetDefaultState(std::string name) {
-  if (!FindState(name)) Log::Warning("[Animator]" + name_ + " has no state " + name + " to start in");
+  if (!FindState(name)) Log::Warning("Animator", name_ + " has no state " + name + " to start in");
   else defaultState_ = std::move(name);
   return *this;
 }
@@ -122,13 +122,13 @@ const AnimatorState* Animator::State() const {
 int* Animator::FindValue(std::string_view name, AnimatorParameterType type, std::string_view action) {
   const std::string where = IsAlive() ? Owner().Name() : std::string("a destroyed object");
   if (!controller_) {
-    Log::Warning("[Animator]" + where + " has no controller; " + std::string(action) + "(" + std::string(name) +
+    Log::Warning("Animator", where + " has no controller; " + std::string(action) + "(" + std::string(name) +
                  ") ignored");
     return nullptr;
   }
   const auto* p = controller_->FindParameter(name);
   if (!p || p->type != type) {
-    Log::Warning("[Animator]" + where + " has no " + std::string(TypeWord(type)) + " parameter '" + std::string(name) +
+    Log::Warning("Animator", where + " has no " + std::string(TypeWord(type)) + " parameter '" + std::string(name) +
                  "'");
     return nullptr;
   }
@@ -176,11 +176,11 @@ int Animator::GetInteger(std::string_view name) const {
 
 void Animator::Play(std::string_view stateName) {
   if (!controller_) {
-    Log::Warning("[Animator]" + Owner().Name() + " has no controller; Play(" + std::string(stateName) + ") ignored");
+    Log::Warning("Animator", Owner().Name() + " has no controller; Play(" + std::string(stateName) + ") ignored");
     return;
   }
   if (!controller_->FindState(stateName)) {
-    Log::Warning("[Animator]" + Owner().Name() + " has no state " + std::string(stateName));
+    Log::Warning("Animator", Owner().Name() + " has no state " + std::string(stateName));
     return;
   }
   Enter(stateName, 0.0);

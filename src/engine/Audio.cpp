@@ -29,11 +29,11 @@ void AudioSource::SetVolume(float volume) { volume_ = std::isnan(volume) ? 0.0f 
 
 void AudioSource::Play() {
   if (!clip_) {
-    Log::Warning("[Audio]" + Owner().Name() + " has no clip to play");
+    Log::Warning("Audio", Owner().Name() + " has no clip to play");
     return;
   }
   if (!IsActiveAndEnabled()) {
-    Log::Warning("[Audio]" + Owner().Name() + " cannot play while inactive or disabled");
+    Log::Warning("Audio", Owner().Name() + " cannot play while inactive or disabled");
     return;
   }
   playing_ = true;
@@ -127,7 +127,7 @@ const Screen& Screen::Of(Engine& engine) {
 
 void Screen::SetSize(int width, int height) {
   if (width < 1 || height < 1) {
-    Log::Error("[Screen]refused screen size " + std::to_string(width) + "x" + std::to_string(height));
+    Log::Error("Screen", "refused screen size " + std::to_string(width) + "x" + std::to_string(height));
     return;
   }
   width_ = width;
@@ -193,14 +193,14 @@ std::shared_ptr<Texture> ScreenCapture::CaptureToTexture(Engine& engine) {
 AsyncOperation<bool> ScreenCapture::CaptureToFile(Engine& engine, std::filesystem::path path) {
   AsyncOperation<bool> done;
   if (path.empty()) {
-    Log::Error("[ScreenCapture]no file named for the capture");
+    Log::Error("ScreenCapture", "no file named for the capture");
     engine.AtEndOfFrame(engine.Scope(), [done] { done.Complete(false); });
     return done;
   }
   if (path.is_relative()) {
     const AppInfo* app = engine.Services().app;
     if (!app || app->persistentDataPath.empty()) {
-      Log::Error("[ScreenCapture]no data directory for " + path.string());
+      Log::Error("ScreenCapture", "no data directory for " + path.string());
       engine.AtEndOfFrame(engine.Scope(), [done] { done.Complete(false); });
       return done;
     }
@@ -212,10 +212,10 @@ AsyncOperation<bool> ScreenCapture::CaptureToFile(Engine& engine, std::filesyste
     auto picture = CaptureToTexture(*e);
     const bool ok = WritePng(*picture, path);
     if (ok)
-      Log::Info("[ScreenCapture]" + std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) +
+      Log::Info("ScreenCapture", std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) +
                 " screen captured to " + path.string());
     else
-      Log::Error("[ScreenCapture]cannot write " + path.string());
+      Log::Error("ScreenCapture", "cannot write " + path.string());
     done.Complete(ok);
   });
   return done;
@@ -223,7 +223,7 @@ AsyncOperation<bool> ScreenCapture::CaptureToFile(Engine& engine, std::filesyste
 
 AsyncOperation<bool> ScreenCapture::CaptureToFile(std::filesystem::path path) {
   if (Engine* engine = Engine::Current()) return CaptureToFile(*engine, std::move(path));
-  Log::Error("[ScreenCapture]no engine is running");
+  Log::Error("ScreenCapture", "no engine is running");
   AsyncOperation<bool> failed;
   failed.Complete(false);
   return failed;

@@ -30,7 +30,7 @@ std::string Printable(std::string_view text) {
 }
 
 std::nullopt_t Refuse(std::string_view relative) {
-  Log::Warning("[Content]refused path outside the content folder: " + Printable(relative));
+  Log::Warning("Content", "refused path outside the content folder: " + Printable(relative));
   return std::nullopt;
 }
 
@@ -87,7 +87,7 @@ std::optional<std::string> ContentRoot::ReadText(std::string_view relative) cons
   if (!fs::is_regular_file(*path, ec)) return std::nullopt;
   auto text = ReadWholeFile(*path);
   if (!text) {
-    Log::Warning("[Content]cannot read " + path->string());
+    Log::Warning("Content", "cannot read " + path->string());
     return std::nullopt;
   }
   if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);

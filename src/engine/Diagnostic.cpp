@@ -1,6 +1,7 @@
 #include "engine/Diagnostic.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,10 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   }
   out += fmt::format(": {}: {}", SeverityName(d.severity), d.message);
   return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Diagnostic& diagnostic) {
+  return out << FormatDiagnostic(diagnostic);
 }
 
 size_t CountErrors(const Diagnostics& diagnostics) {

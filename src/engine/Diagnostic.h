@@ -2,6 +2,7 @@
 // A problem found while reading a file (a scenario row, a sheet cell, an expression, a save):
 // where it is and what is wrong, as a value the caller keeps, counts or prints, never text it
 // has to read back.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ using Diagnostics = std::vector<Diagnostic>;
 // "file:line:column: error: message", the form compilers and the content check print; parts
 // that are not known are left out ("file:line: warning: ...").
 std::string FormatDiagnostic(const Diagnostic& diagnostic);
+
+// Prints FormatDiagnostic's form (test messages, tools).
+std::ostream& operator<<(std::ostream& out, const Diagnostic& diagnostic);
 
 size_t CountErrors(const Diagnostics& diagnostics);
 inline bool HasErrors(const Diagnostics& diagnostics) { return CountErrors(diagnostics) > 0; }

@@ -102,7 +102,7 @@ WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_vi
       SyncDirectory(dir);
       result.ok = true;
       if (const auto it = FailingTargets().find(target); it != FailingTargets().end()) {
-        Log::Info("[DurableWrite]wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
+        Log::Info("DurableWrite", "wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
                   " failed attempts");
         FailingTargets().erase(it);
       }
@@ -112,7 +112,7 @@ WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_vi
   }
   Failing& failing = FailingTargets()[target];
   if (failing.failures == 0) {
-    Log::Error("[DurableWrite]could not write " + target.string() + ": " + result.error +
+    Log::Error("DurableWrite", "could not write " + target.string() + ": " + result.error +
                " (tried again later; reported again once it succeeds)");
   }
   ++failing.failures;
@@ -135,11 +135,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
   struct stat info {};
   std::optional<std::string> out;
   if (::fstat(fd, &info) != 0) {
-    Log::Warning("[Files]cannot read " + path.string() + ": " + std::strerror(errno));
+    Log::Warning("Files", "cannot read " + path.string() + ": " + std::strerror(errno));
   } else if (!S_ISREG(info.st_mode)) {
-    Log::Warning("[Files]refused " + path.string() + ": not a regular file");
+    Log::Warning("Files", "refused " + path.string() + ": not a regular file");
   } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-    Log::Warning("[Files]refused " + path.string() + ": " + std::to_string(info.st_size) + " bytes, more than the " +
+    Log::Warning("Files", "refused " + path.string() + ": " + std::to_string(info.st_size) + " bytes, more than the " +
                  std::to_string(maxBytes) + " allowed");
   } else {
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
@@ -162,9 +162,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
       }
     }
     if (!ok) {
-      Log::Warning("[Files]cannot read " + path.string() + ": " + std::strerror(errno));
+      Log::Warning("Files", "cannot read " + path.string() + ": " + std::strerror(errno));
     } else if (done > maxBytes) {
-      Log::Warning("[Files]refused " + path.string() + ": grew past the " + std::to_string(maxBytes) +
+      Log::Warning("Files", "refused " + path.string() + ": grew past the " + std::to_string(maxBytes) +
                    " bytes allowed");
     } else {
       bytes.resize(done);

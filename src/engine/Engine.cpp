@@ -205,7 +205,7 @@ WorkHandle Engine::AddRepeatingTimer(OwnerScope& owner, double firstDelaySeconds
 Subscription Engine::AddRepeatingTimer(double firstDelaySeconds, double periodSeconds,
                                        std::function<void()> callback, TimeKind kind) {
   if (!(periodSeconds > 0)) {
-    Log::Error("[Engine]a repeating timer needs a period above zero");
+    Log::Error("Engine", "a repeating timer needs a period above zero");
     return {};
   }
   TimerQueue& queue = kind == TimeKind::Game ? gameTimers_ : unscaledTimers_;
@@ -274,7 +274,7 @@ Scene& Engine::CreateScene(std::string name) {
 Scene* Engine::LoadScene(std::string_view name, SceneLoadMode mode) {
   auto it = sceneBuilders_.find(name);
   if (it == sceneBuilders_.end()) {
-    Log::Error("[Engine]no scene named " + std::string(name));
+    Log::Error("Engine", "no scene named " + std::string(name));
     return nullptr;
   }
   if (mode == SceneLoadMode::Single)
@@ -517,7 +517,7 @@ void Engine::Quit() {
 bool Engine::SendMessage(std::string_view objectName, std::string_view method, std::string_view argument) {
   SceneObject* object = FindObject(objectName);
   if (!object) {
-    Log::Warning("[Engine]no active object named " + std::string(objectName) + " for message " + std::string(method));
+    Log::Warning("Engine", "no active object named " + std::string(objectName) + " for message " + std::string(method));
     return false;
   }
   bool handled = false;
@@ -528,7 +528,7 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method, s
   for (Component* c : components)
     if (guard && c->IsAlive() && c->OnMessage(method, argument)) handled = true;
   if (!handled)
-    Log::Warning("[Engine]message " + std::string(method) + " has no receiver on " + std::string(objectName));
+    Log::Warning("Engine", "message " + std::string(method) + " has no receiver on " + std::string(objectName));
   return handled;
 }
 
@@ -537,7 +537,7 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method, s
 
 RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
   if (!owner || !owner->IsAlive() || !owner->owner_->ActiveInHierarchy()) {
-    Log::Error("[Engine]a routine cannot start on a destroyed or inactive object");
+    Log::Error("Engine", "a routine cannot start on a destroyed or inactive object");
     return {};
   }
   return StartRoutine(owner->Scope(), std::move(routine));
@@ -547,7 +547,7 @@ RoutineHandle Engine::StartRoutine(OwnerScope& owner, Routine routine) {
   auto handle = routine.Release();
   if (!handle) return {};
   if (!owner.IsOpen()) {
-    Log::Error("[Engine]a routine cannot start for an owner that has ended");
+    Log::Error("Engine", "a routine cannot start for an owner that has ended");
     handle.destroy();
     return {};
   }
@@ -668,9 +668,9 @@ void Routine::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    Log::Error(std::string("[Engine]a routine failed: ") + e.what());
+    Log::Error("Engine", std::string("a routine failed: ") + e.what());
   } catch (...) {
-    Log::Error("[Engine]a routine failed");
+    Log::Error("Engine", "a routine failed");
   }
 }
 

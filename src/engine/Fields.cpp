@@ -66,11 +66,11 @@ bool SetFieldTarget(Component& component, std::string_view field, Object* target
   size_t index;
   const FieldAccess* access = SplitIndex(field, name, index) ? FieldRegistry::Instance().Find(component.TypeName(), name) : nullptr;
   if (!access) {
-    Log::Error("[Fields]" + std::string(component.TypeName()) + " has no field " + std::string(field));
+    Log::Error("Fields", std::string(component.TypeName()) + " has no field " + std::string(field));
     return false;
   }
   if (!access->set(component, target, index)) {
-    Log::Error("[Fields]" + std::string(component.TypeName()) + "." + std::string(field) + " cannot hold that object");
+    Log::Error("Fields", std::string(component.TypeName()) + "." + std::string(field) + " cannot hold that object");
     return false;
   }
   return true;

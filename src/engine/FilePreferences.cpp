@@ -65,7 +65,7 @@ void FilePreferences::Load() {
   if (!ec && !exists) return;  // first start
   auto text = ec ? std::nullopt : ReadWholeFile(path_);
   if (!text) {
-    Log::Error("[Preferences]cannot read " + path_.string() + ", starting with empty preferences");
+    Log::Error("Preferences", "cannot read " + path_.string() + ", starting with empty preferences");
     return;
   }
   // The next save writes over the file: what of it cannot be read is kept aside first.
@@ -75,7 +75,7 @@ void FilePreferences::Load() {
   };
   const auto parsed = json::Parse(*text);
   if (!parsed || !parsed->is_object()) {
-    Log::Error("[Preferences]damaged file " + path_.string() +
+    Log::Error("Preferences", "damaged file " + path_.string() +
                " is not a preferences object, starting with empty preferences" + kept());
     return;
   }
@@ -108,7 +108,7 @@ void FilePreferences::Load() {
     }
   }
   if (skipped > 0)
-    Log::Warning("[Preferences]" + path_.string() + ": skipped " + std::to_string(skipped) + " unreadable entries" +
+    Log::Warning("Preferences", path_.string() + ": skipped " + std::to_string(skipped) + " unreadable entries" +
                  kept());
 }
 

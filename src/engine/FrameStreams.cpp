@@ -66,9 +66,9 @@ void ReportSubscriberError(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    Log::Error(std::string("[Rx]a subscriber failed: ") + e.what());
+    Log::Error("Rx", std::string("a subscriber failed: ") + e.what());
   } catch (...) {
-    Log::Error("[Rx]a subscriber failed");
+    Log::Error("Rx", "a subscriber failed");
   }
 }
 }  // namespace detail

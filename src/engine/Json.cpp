@@ -49,7 +49,7 @@ std::string DumpAs(const Json& document, int indent, std::string_view what) {
   try {
     return document.dump(indent);
   } catch (const nlohmann::json::type_error&) {
-    Log::Warning("[Json]a text in " + std::string(what) + " is not valid UTF-8; its bad bytes are written as U+FFFD");
+    Log::Warning("Json", "a text in " + std::string(what) + " is not valid UTF-8; its bad bytes are written as U+FFFD");
     return document.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }

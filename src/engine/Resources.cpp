@@ -36,7 +36,7 @@ void RunInLaterFrame(Engine* engine, const OwnerScope& owner, int64_t requestedF
 }
 
 std::nullopt_t Refused(std::string_view path) {
-  Log::Warning("[Resources]refused path outside the content folder: " + std::string(path));
+  Log::Warning("Resources", "refused path outside the content folder: " + std::string(path));
   return std::nullopt;
 }
 
@@ -66,7 +66,7 @@ SceneObject& TemplateBuilder::Child(std::string_view path) {
 bool TemplateBuilder::Wire(Component& component, std::string_view field, std::string_view path) {
   SceneObject* target = path.empty() ? &root_ : root_.Find(path);
   if (!target) {
-    Log::Error("[Resources]template " + root_.Name() + " has no object " + std::string(path) + " for " +
+    Log::Error("Resources", "template " + root_.Name() + " has no object " + std::string(path) + " for " +
                std::string(component.TypeName()) + "." + std::string(field));
     return false;
   }
@@ -86,7 +86,7 @@ Resources::~Resources() = default;
 
 Resources* Resources::Of(Engine& engine) {
   Resources* r = engine.Services().resources;
-  if (!r) Log::Error("[Resources]no resources are plugged into the engine");
+  if (!r) Log::Error("Resources", "no resources are plugged into the engine");
   return r;
 }
 
@@ -99,7 +99,7 @@ bool Resources::PathIsSafe(std::string_view path) const {
 
 void Resources::RegisterTemplate(std::string path, std::function<void(TemplateBuilder&)> build) {
   if (!LexicallySafe(path) || !build) {
-    Log::Error("[Resources]cannot register a template at " + path);
+    Log::Error("Resources", "cannot register a template at " + path);
     return;
   }
   auto templ = std::make_shared<const Template>(path, std::move(build));
@@ -110,12 +110,12 @@ bool Resources::HasTemplate(std::string_view path) const { return templates_.fin
 
 TemplatePtr Resources::Load(std::string_view path) {
   if (!PathIsSafe(path)) {
-    Log::Error("[Resources]template path refused: " + std::string(path));
+    Log::Error("Resources", "template path refused: " + std::string(path));
     return nullptr;
   }
   auto it = templates_.find(path);
   if (it == templates_.end()) {
-    Log::Error("[Resources]no template at " + std::string(path));
+    Log::Error("Resources", "no template at " + std::string(path));
     return nullptr;
   }
   return it->second;
@@ -137,11 +137,11 @@ AsyncOperation<TemplatePtr> Resources::LoadAsync(std::string_view path) {
 
 SceneObject* Resources::Instantiate(const TemplatePtr& templ, SceneObject* parent) {
   if (!templ) {
-    Log::Error("[Resources]there is no template to instantiate");
+    Log::Error("Resources", "there is no template to instantiate");
     return nullptr;
   }
   if (parent && !parent->IsAlive()) {
-    Log::Error("[Resources]cannot instantiate " + templ->Path() + " under a destroyed object");
+    Log::Error("Resources", "cannot instantiate " + templ->Path() + " under a destroyed object");
     return nullptr;
   }
   CreationBatch batch(engine_);
@@ -151,11 +151,11 @@ SceneObject* Resources::Instantiate(const TemplatePtr& templ, SceneObject* paren
   try {
     templ->Build(builder);
   } catch (const std::exception& e) {
-    Log::Error("[Resources]template " + templ->Path() + " failed to build: " + e.what());
+    Log::Error("Resources", "template " + templ->Path() + " failed to build: " + e.what());
     root.Destroy();
     return nullptr;
   } catch (...) {
-    Log::Error("[Resources]template " + templ->Path() + " failed to build");
+    Log::Error("Resources", "template " + templ->Path() + " failed to build");
     root.Destroy();
     return nullptr;
   }
@@ -169,7 +169,7 @@ std::optional<std::string> Resources::FindFile(std::string_view relative,
                                               std::initializer_list<const char*> extensions) {
   ContentRoot* content = engine_.Services().content;
   if (!content) {
-    Log::Error("[Resources]no content folder to read " + std::string(relative) + " from");
+    Log::Error("Resources", "no content folder to read " + std::string(relative) + " from");
     return std::nullopt;
   }
   auto base = content->Resolve(relative);
@@ -190,11 +190,11 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
   const std::string relative = "Resources/" + std::string(path);
   auto found = FindFile(relative, {".txt", ".json", ".bytes", ".csv"});
   if (!found) {
-    Log::Warning("[Resources]no text resource " + relative);
+    Log::Warning("Resources", "no text resource " + relative);
     return std::nullopt;
   }
   auto text = engine_.Services().content->ReadText(*found);
-  if (!text) Log::Error("[Resources]cannot read " + *found);
+  if (!text) Log::Error("Resources", "cannot read " + *found);
   return text;
 }
 
@@ -209,17 +209,17 @@ std::optional<nlohmann::json> Resources::LoadConfig(std::string_view path) {
   const std::string relative = "Resources/" + std::string(path) + ".json";
   ContentRoot* content = engine_.Services().content;
   if (!content) {
-    Log::Error("[Resources]no content folder to read " + relative + " from");
+    Log::Error("Resources", "no content folder to read " + relative + " from");
     return std::nullopt;
   }
   if (!content->Resolve(relative)) return std::nullopt;
   auto text = content->ReadText(relative);
   if (!text) {
-    Log::Error("[Resources]no configuration " + relative);
+    Log::Error("Resources", "no configuration " + relative);
     return std::nullopt;
   }
   auto config = json::Parse(*text);
-  if (!config) Log::Error("[Resources]broken configuration " + relative + ": not readable JSON");
+  if (!config) Log::Error("Resources", "broken configuration " + relative + ": not readable JSON");
   return config;
 }
 
@@ -228,13 +228,13 @@ std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {
   auto found = FindFile(path, {".png", ".jpg", ".jpeg"});
   auto file = found ? engine_.Services().content->Resolve(*found) : std::nullopt;
   if (!file) {
-    Log::Warning("[Resources]no image at " + std::string(path));
+    Log::Warning("Resources", "no image at " + std::string(path));
     return nullptr;
   }
   std::string error;
   auto texture = LoadImageFile(*file, &error);
   if (!texture) {
-    Log::Error("[Resources]cannot read image " + std::string(path) + ": " + error);
+    Log::Error("Resources", "cannot read image " + std::string(path) + ": " + error);
     return nullptr;
   }
   textures_.emplace(std::string(path), texture);

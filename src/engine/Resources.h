@@ -110,7 +110,7 @@ class Resources {
     try {
       return json->get<T>();
     } catch (const std::exception& e) {
-      Log::Error("[Resources]configuration Resources/" + std::string(path) + ".json does not fit: " + e.what());
+      Log::Error("Resources", "configuration Resources/" + std::string(path) + ".json does not fit: " + e.what());
       return std::nullopt;
     }
   }

@@ -29,7 +29,7 @@ void SceneObject::SetParent(SceneObject* parent) {
   if (parent == parent_ || !IsAlive()) return;
   for (SceneObject* p = parent; p; p = p->parent_)
     if (p == this) {
-      Log::Error("[Engine]" + name_ + " cannot become a child of its own descendant");
+      Log::Error("Engine", name_ + " cannot become a child of its own descendant");
       return;
     }
   auto& from = parent_ ? parent_->children_ : scene_->roots_;

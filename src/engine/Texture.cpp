@@ -50,7 +50,7 @@ std::shared_ptr<Texture> Fail(std::string* error, std::string text) {
 
 bool WriteEncoded(const std::optional<std::string>& bytes, const Texture& texture, const std::filesystem::path& path) {
   if (!bytes) {
-    Log::Error("[Texture]cannot encode image " + texture.Name() + " for " + path.string());
+    Log::Error("Texture", "cannot encode image " + texture.Name() + " for " + path.string());
     return false;
   }
   return WriteFileDurably(path, *bytes).ok;

@@ -83,7 +83,7 @@ bool GameEventMgr::Subscribe(const EventId& id, const OnEvent& listener, LayerEn
     return false;
   }
   if (!listener) {
-    engine::Log::Warning("[GameEventMgr]Subscribe without a listener:" + id.Text());
+    engine::Log::Warning("GameEventMgr", "Subscribe without a listener:" + id.Text());
     return false;
   }
   DropIdleRetired();

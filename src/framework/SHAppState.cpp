@@ -40,12 +40,12 @@ void SHAppState::OnFocus(bool focused) {
 }
 
 void SHAppState::OnGameInBackgroud(int32_t, const EventArgs&) {
-  engine::Log::Info("[SHAppState]应用切入到了后台");
+  engine::Log::Info("SHAppState", "应用切入到了后台");
   RunAll(OnGameInBackgroudEvents);
 }
 
 void SHAppState::OnGameIsFocused(int32_t, const EventArgs&) {
-  engine::Log::Info("[SHAppState]应用回到了前台");
+  engine::Log::Info("SHAppState", "应用回到了前台");
   RunAll(OnGameIsFocusedEvents);
 }
 

@@ -29,7 +29,7 @@ void CheckCopyTarget(std::size_t arrayLength, std::int32_t index, std::int32_t n
 void FailStoredState(const char* field) { throw ArgumentError("Serialization_InvalidData", field); }
 
 void LogRebuiltChains(std::string_view container) {
-  engine::Log::Warning(fmt::format("[{}]Stored buckets do not match the stored entries; rebuilt them from the entries", container));
+  engine::Log::Warning(container, "Stored buckets do not match the stored entries; rebuilt them from the entries");
 }
 
 }  // namespace com::lumora::stagehand::detail

@@ -106,7 +106,7 @@ class SceneSingleton : public engine::Component {
       engine::Engine* engine = engine::Engine::Current();
       instance = engine::Handle<T>(engine ? engine->FindComponentOfType<T>() : nullptr);
       if (!instance)
-        engine::Log::Error("[SceneSingleton]" + engine::PlainTypeName<T>() +
+        engine::Log::Error("SceneSingleton", engine::PlainTypeName<T>() +
                            " がアタッチされたGameObjectがシーン内に見つかりません");
     }
     return instance.Get();
@@ -121,7 +121,7 @@ class SceneSingleton : public engine::Component {
     }
     const std::string other = first ? first->Owner().Name() : std::string("?");
     GetEngine().Destroy(*this);
-    engine::Log::Error("[SceneSingleton]" + engine::PlainTypeName<T>() + " は既に別のGameObject「" + other +
+    engine::Log::Error("SceneSingleton", engine::PlainTypeName<T>() + " は既に別のGameObject「" + other +
                        "」にアタッチされているため、" + Owner().Name() + " のこのコンポーネントを破棄しました");
   }
 

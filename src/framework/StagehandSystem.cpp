@@ -25,7 +25,7 @@ void StagehandSystem::InitAllSystem() {
     return;
   }
   engine::Log::Warning(
-      "[StagehandSystem]InitAllSystem: no tracker start installed (the world was built without the system "
+      "StagehandSystem", "InitAllSystem: no tracker start installed (the world was built without the system "
       "services); no tracker runs");
 }
 

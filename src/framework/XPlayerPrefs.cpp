@@ -41,7 +41,7 @@ bool XPlayerPrefs::PreCheckSaveData() {
   if (isLoaded) return true;
   const auto& setup = Setup();
   if (!setup.preferences) {
-    engine::Log::Error("[XPlayerPrefs]used before it was given its directory and preferences; the call is ignored");
+    engine::Log::Error("XPlayerPrefs", "used before it was given its directory and preferences; the call is ignored");
     return false;
   }
   auto model = std::make_unique<XPlayerPrefsSaveModel>(*setup.preferences);

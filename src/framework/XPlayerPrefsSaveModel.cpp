@@ -20,13 +20,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kTag = "[XPlayerPrefs]";
+constexpr engine::Logger kLog{"XPlayerPrefs"};
 
 std::string CleanKey(std::string_view key, bool warn) {
   bool changed = false;
   std::string clean = ToValidUtf8(key, &changed);
   if (changed && warn)
-    engine::Log::Warning(std::string(kTag) + "a key is not valid UTF-8; its bad bytes are stored as U+FFFD: " + clean);
+    kLog.Warning("a key is not valid UTF-8; its bad bytes are stored as U+FFFD: " + clean);
   return clean;
 }
 
@@ -34,8 +34,8 @@ std::string CleanText(std::string_view key, std::string_view text) {
   bool changed = false;
   std::string clean = ToValidUtf8(text, &changed);
   if (changed)
-    engine::Log::Warning(std::string(kTag) + "the text under " + std::string(key) +
-                         " is not valid UTF-8; its bad bytes are stored as U+FFFD");
+    kLog.Warning("the text under " + std::string(key) +
+                 " is not valid UTF-8; its bad bytes are stored as U+FFFD");
   return clean;
 }
 
@@ -195,8 +195,8 @@ std::optional<Pools> ParsePayload(std::string_view payload, std::string& problem
            ReadFloat(Member(r, "ValueZ"), u.ValueZ);
   }, skipped);
   if (skipped > 0)
-    engine::Log::Warning(std::string(kTag) + "skipped " + std::to_string(skipped) +
-                         " unreadable entries of the payload; the rest is loaded");
+    kLog.Warning("skipped " + std::to_string(skipped) +
+                 " unreadable entries of the payload; the rest is loaded");
   return pools;
 }
 
@@ -393,12 +393,12 @@ void XPlayerPrefsSaveModel::LoadFromData(const std::filesystem::path& path, std:
       return;
     }
   }
-  engine::Log::Warning(std::string(kTag) + file.string() + " is damaged (" + problem + "); loading its backup copy");
+  kLog.Warning(file.string() + " is damaged (" + problem + "); loading its backup copy");
   // The next save writes over the file; its bytes are kept aside first.
   if (bytes) {
     if (const auto copy = engine::KeepDamagedCopy(file, *bytes))
-      engine::Log::Warning(std::string(kTag) + "kept the damaged " + file.filename().string() + " as " +
-                           copy->filename().string());
+      kLog.Warning("kept the damaged " + file.filename().string() + " as " +
+                   copy->filename().string());
   }
   isLoaded = true;
   LoadFromBackup(path, fileName);
@@ -431,8 +431,8 @@ void XPlayerPrefsSaveModel::LoadFromBackup(const std::filesystem::path& /*path*/
     }
   }
   lastLoad.backupProblem = problem;
-  engine::Log::Warning(std::string(kTag) + "backup copy " + key + " is unusable (" + problem +
-                       "); the store starts empty");
+  kLog.Warning("backup copy " + key + " is unusable (" + problem +
+               "); the store starts empty");
 }
 
 XPlayerPrefsSaveResult XPlayerPrefsSaveModel::Save(const std::filesystem::path& path, std::string_view fileName,
@@ -450,7 +450,7 @@ XPlayerPrefsSaveResult XPlayerPrefsSaveModel::Save(const std::filesystem::path& 
 
   const std::string payload = SerializePayload();
   if (payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    engine::Log::Error(std::string(kTag) + "the store is too large for its file format; not saved");
+    kLog.Error("the store is too large for its file format; not saved");
     isChanged = true;
     return XPlayerPrefsSaveResult::Failed;
   }
@@ -467,7 +467,7 @@ XPlayerPrefsSaveResult XPlayerPrefsSaveModel::Save(const std::filesystem::path& 
   std::error_code ec;
   std::filesystem::create_directories(savePath, ec);
   if (ec)
-    engine::Log::Error(std::string(kTag) + "cannot create the save directory " + savePath + ": " + ec.message());
+    kLog.Error("cannot create the save directory " + savePath + ": " + ec.message());
 
   // The backup is complete before the file is touched, so a damaged file always has a copy.
   _preferences.SetString(saveName + std::string(BK_SUFFIX), EncodeBase64(chunkdata));

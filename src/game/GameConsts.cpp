@@ -16,7 +16,7 @@ constexpr const char* kStoreSettingsPath = "settings/store.json";
 
 std::string ReadField(const nlohmann::json& json, const char* name) {
   if (auto text = engine::json::Text(json, name)) return *text;
-  engine::Log::Warning(std::string("[GameConsts]") + kStoreSettingsPath + " has no text field '" + name + "'");
+  engine::Log::Warning("GameConsts", std::string(kStoreSettingsPath) + " has no text field '" + name + "'");
   return {};
 }
 }  // namespace
@@ -24,18 +24,19 @@ std::string ReadField(const nlohmann::json& json, const char* name) {
 StoreSettings StoreSettings::Load(const engine::ContentRoot* content) {
   StoreSettings settings;
   if (!content) {
-    engine::Log::Error("[GameConsts]no content folder; store addresses are empty");
+    engine::Log::Error("GameConsts", "no content folder; store addresses are empty");
     return settings;
   }
   const auto text = content->ReadText(kStoreSettingsPath);
   if (!text) {
-    engine::Log::Error(std::string("[GameConsts]cannot read ") + kStoreSettingsPath + "; store addresses are empty");
+    engine::Log::Error("GameConsts", std::string("cannot read ") + kStoreSettingsPath + "; store addresses are empty");
     return settings;
   }
   const auto parsed = engine::json::Parse(*text);
   const nlohmann::json json = parsed ? *parsed : nlohmann::json();
   if (!json.is_object()) {
-    engine::Log::Error(std::string("[GameConsts]") + kStoreSettingsPath + " is not a JSON object; store addresses are empty");
+    engine::Log::Error("GameConsts",
+                       std::string(kStoreSettingsPath) + " is not a JSON object; store addresses are empty");
     return settings;
   }
   settings.appStoreId = ReadField(json, "appStoreId");
@@ -57,7 +58,7 @@ GameConsts::Values GameConsts::Compute(const engine::AppInfo& app, const StoreSe
         break;
       }
       // Without an id there is no store page; the publisher's page is the nearest useful one.
-      engine::Log::Warning("[GameConsts]no App Store id; the store address is the publisher's page");
+      engine::Log::Warning("GameConsts", "no App Store id; the store address is the publisher's page");
       page = settings.publisherWebPage;
       break;
     default:
@@ -78,7 +79,7 @@ const GameConsts::Values& GameConsts::Get() {
     const engine::AppInfo* app = engine ? engine->Services().app : nullptr;
     if (!app) {
       // Not cached: a host that plugs its platform in later still gets its own values.
-      engine::Log::Error("[GameConsts]no platform information yet; using the defaults");
+      engine::Log::Error("GameConsts", "no platform information yet; using the defaults");
       static Values fallback;
       fallback = Compute(engine::AppInfo{}, StoreSettings{});
       return fallback;

@@ -53,7 +53,7 @@ const engine::IReadOnlyReactiveProperty<T>& Fallback(T initial) {
 
 engine::INotifications* NotificationsOf(engine::Engine* engine) {
   engine::INotifications* service = engine ? engine->Services().notifications : nullptr;
-  if (!service) engine::Log::Warning("[GameManager]no local notification service; nothing is scheduled");
+  if (!service) engine::Log::Warning("GameManager", "no local notification service; nothing is scheduled");
   return service;
 }
 
@@ -125,7 +125,7 @@ void GameManager::OnStart() {
     int stamina = params.GetInt("Stamina");
     if (stamina < 0) {
       // Never shown or saved below nothing, and never fed into the notification delay.
-      engine::Log::Warning(fmt::format("[GameManager]\"Stamina\" {} is below 0; written back as 0", stamina));
+      engine::Log::Warning("GameManager", fmt::format("\"Stamina\" {} is below 0; written back as 0", stamina));
       params.SetInt("Stamina", 0);
       stamina = 0;
     }
@@ -149,7 +149,7 @@ void GameManager::Poll() {
   const ScenarioEngineView view = FindEngine();
   if (!view.params) {
     if (!_reportedMissingEngine)
-      engine::Log::Warning("[GameManager]no scenario engine in the scene; the economy clock waits");
+      engine::Log::Warning("GameManager", "no scenario engine in the scene; the economy clock waits");
     _reportedMissingEngine = true;
     return;
   }
@@ -183,7 +183,7 @@ void GameManager::RestartInterval() {
 
 void GameManager::ReportStaminaTime(const std::string& text, std::string_view problem) {
   if (_badStaminaTime == text) return;
-  engine::Log::Error(fmt::format("[GameManager]\"StaminaTime\" {}: '{}'; the interval restarts now", problem, text));
+  engine::Log::Error("GameManager", fmt::format("\"StaminaTime\" {}: '{}'; the interval restarts now", problem, text));
   _badStaminaTime = text;
   RestartInterval();
 }
@@ -204,7 +204,8 @@ void GameManager::TimerStep(story::ParameterStore& params) {
     // Below full with no interval running, regeneration would never start again.
     if (stamina >= 0 && stamina < MaxStamina) {
       engine::Log::Warning(
-          fmt::format("[GameManager]stamina {} is below full with no \"StaminaTime\"; the interval restarts now", stamina));
+          "GameManager",
+          fmt::format("stamina {} is below full with no \"StaminaTime\"; the interval restarts now", stamina));
       RestartInterval();
     }
     return;
@@ -219,9 +220,9 @@ void GameManager::TimerStep(story::ParameterStore& params) {
   // counted; reported once.
   if (now.Ticks() >= engine::DateTime::MaxTicks || start.Ticks() > engine::DateTime::MaxTicks - kRecoveryTicks) {
     if (!_reportedCalendarEnd)
-      engine::Log::Error(fmt::format("[GameManager]\"StaminaTime\" '{}' at {} lies at the end of the calendar; "
-                                     "stamina does not regenerate",
-                                     text, now.ToText()));
+      engine::Log::Error("GameManager", fmt::format("\"StaminaTime\" '{}' at {} lies at the end of the calendar; "
+                                                    "stamina does not regenerate",
+                                                    text, now.ToText()));
     _reportedCalendarEnd = true;
     return;
   }

@@ -13,13 +13,13 @@
 
 namespace Others {
 namespace {
-constexpr const char* kTag = "[GameManager]";
+constexpr engine::Logger kLog{"GameManager"};
 }  // namespace
 
 bool GameManager::CanShowRecoveryVideo() {
   if (Instance() && GameAdManager::Instance()) return true;
   // Nothing can be paid; a caller waiting for an answer hears of a failure.
-  engine::Log::Error(std::string(kTag) + "no economy clock or advert manager; no recovery video");
+  kLog.Error("no economy clock or advert manager; no recovery video");
   return false;
 }
 
@@ -30,20 +30,20 @@ engine::Routine GameManager::RecoveryVideo(engine::Handle<GameManager> clock,
     if (GameManager* gm = clock.Get())
       gm->PayRecoveryVideo();
     else
-      engine::Log::Error(std::string(kTag) + "the economy clock has gone; the watched video pays nothing");
+      kLog.Error("the economy clock has gone; the watched video pays nothing");
     report(VideoOutcome::Watched);
     co_return;
   }
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
     // The caller still hears of the failure at once.
-    engine::Log::Error(std::string(kTag) + "no system UI layer for the advert error");
+    kLog.Error("no system UI layer for the advert error");
     report(VideoOutcome::Failed);
     co_return;
   }
   auto error = co_await Dialog::Show(ui->DialogParent(), Dialog::Setting::Type::ErrorFaildLoadingAd);
   if (!error) {
-    engine::Log::Error(std::string(kTag) + "the advert error could not be shown");
+    kLog.Error("the advert error could not be shown");
     report(VideoOutcome::Failed);
     co_return;
   }
@@ -80,7 +80,7 @@ void GameManager::ShowRecoveryVideo(std::function<void()> onComplete, std::funct
 void GameManager::PayRecoveryVideo() {
   story::ParameterStore* params = FindEngine().params;
   if (!params) {
-    engine::Log::Error(std::string(kTag) + "no scenario engine; the watched video pays nothing");
+    kLog.Error("no scenario engine; the watched video pays nothing");
     return;
   }
   // The stored value: the published one may be a poll behind.

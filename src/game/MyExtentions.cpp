@@ -18,7 +18,7 @@ bool MyExtentions::IsTodayAnySimpleGamePlayed(engine::DateTime date) {
   engine::Engine* engine = engine::Engine::Current();
   const engine::IClock* clock = engine ? engine->Services().clock : nullptr;
   if (!clock) {
-    engine::Log::Error("[MyExtentions]no wall clock; the short story counts as free");
+    engine::Log::Error("MyExtentions", "no wall clock; the short story counts as free");
     return true;
   }
   return IsTodayAnySimpleGamePlayed(date, clock->Now());

@@ -16,7 +16,7 @@ std::vector<std::string> WaitCustomSteps() { return {std::string(story::kWaitCus
 
 engine::Engine* GameEngine(std::string_view tag) {
   engine::Engine* engine = engine::Engine::Current();
-  if (!engine) engine::Log::Error(fmt::format("[{}]no game engine is running", tag));
+  if (!engine) engine::Log::Error(tag, "no game engine is running");
   return engine;
 }
 

@@ -66,14 +66,14 @@ engine::AsyncOperation<CustomCommandCheckStamina::Offer> CustomCommandCheckStami
 engine::Routine CustomCommandCheckStamina::OfferFlow(engine::OwnerScope& owner, engine::AsyncOperation<Offer> result) {
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() +
+    engine::Log::Error(kTag, Row().Where() +
                        ": no system UI layer to offer stamina on; taken as declined");
     result.Complete(Offer::Declined);
     co_return;
   }
   auto dialog = co_await Dialog::Show(ui->DialogParent(), Dialog::Setting::Type::StaminaRecover);
   if (!dialog) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() +
+    engine::Log::Error(kTag, Row().Where() +
                        ": the stamina dialog could not be shown; taken as declined");
     result.Complete(Offer::Declined);
     co_return;
@@ -90,7 +90,7 @@ engine::Routine CustomCommandCheckStamina::OfferFlow(engine::OwnerScope& owner, 
 bool CustomCommandCheckStamina::HasEnough(story::AdvEngine& engine) const {
   const auto stored = engine.Param().TryGet("Stamina");
   if (!stored || !stored->IsInt())
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() +
+    engine::Log::Error(kTag, Row().Where() +
                        ": \"Stamina\" is not an integer parameter; read as 0");
   const int stamina = stored && stored->IsInt() ? stored->AsInt() : 0;
   return stamina >= _useStamina;

@@ -29,7 +29,7 @@ void CustomCommandShowAnimation::DoCommand(story::AdvEngine& engine) {
   engine::SceneObject* copy = templ && parent ? resources->Instantiate(templ, parent) : nullptr;
   if (!copy) {
     // Nothing will play, so nothing would release the scenario: let it go on next frame.
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": cannot play animation '" +
+    engine::Log::Error(kTag, Row().Where() + ": cannot play animation '" +
                        _animationPrefabName + "'" + (parent ? "" : " (no animation parent)") + "; going on");
     detail::RaiseAtEndOfFrame(engine, RunScope(), kTag);
     return;
@@ -37,7 +37,7 @@ void CustomCommandShowAnimation::DoCommand(story::AdvEngine& engine) {
   copy->SetLocalScale({1.0f, 1.0f, 1.0f});
   engine::Handle<engine::Animator> animator(detail::FindAnimator(copy));
   if (!animator) {
-    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": animation '" + _animationPrefabName +
+    engine::Log::Warning(kTag, Row().Where() + ": animation '" + _animationPrefabName +
                          "' has no animator; it ends at once");
   }
   engine::Handle<engine::SceneObject> created(copy);

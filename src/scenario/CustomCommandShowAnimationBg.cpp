@@ -19,7 +19,7 @@ CustomCommandShowAnimationBg::CustomCommandShowAnimationBg(const story::Scenario
 void CustomCommandShowAnimationBg::DoCommand(story::AdvEngine&) {
   engine::SceneObject* parent = _transform.Get();
   if (!parent) {
-    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": no background parent in the scene");
+    engine::Log::Warning(kTag, Row().Where() + ": no background parent in the scene");
     return;
   }
   for (engine::SceneObject* child : parent->Children()) child->Destroy();

@@ -12,7 +12,7 @@ CustomCommandShowAnimationBgOff::CustomCommandShowAnimationBgOff(const story::Sc
 void CustomCommandShowAnimationBgOff::DoCommand(story::AdvEngine&) {
   engine::SceneObject* parent = _transform.Get();
   if (!parent) {
-    engine::Log::Warning("[CustomCommandShowAnimationBgOff]" + Row().Where() + ": no background parent in the scene");
+    engine::Log::Warning("CustomCommandShowAnimationBgOff", Row().Where() + ": no background parent in the scene");
     return;
   }
   engine::SceneObject* running = parent->Find(_animationBgPrefabName);

@@ -257,8 +257,8 @@ engine::Routine CustomCommandShowDialog::AskFromTable(engine::Handle<engine::Sce
   if (!answerable) {
     engine::Log::Error(Prefix(Row()) +
                        (IsNamedKind(_dialogType)
-                            ? "\"DialogTbl\" gives the '" + _dialogType + "' dialog no caption for a button that answers it"
-                            : "unknown dialog kind '" + _dialogType + "' (\"DialogTbl\" gives it no button caption)") +
+                       ? "\"DialogTbl\" gives the '" + _dialogType + "' dialog no caption for a button that answers it"
+                       : "unknown dialog kind '" + _dialogType + "' (\"DialogTbl\" gives it no button caption)") +
                        "; going on after the row");
     Jump({});
     co_return;

@@ -14,7 +14,7 @@ void CustomCommandShowHeader::DoCommand(story::AdvEngine&) {
   if (engine::SceneObject* header = _header.Get()) {
     header->SetActive(_isShown);
   } else {
-    engine::Log::Warning("[CustomCommandShowHeader]" + Row().Where() + ": no header object in the scene");
+    engine::Log::Warning("CustomCommandShowHeader", Row().Where() + ": no header object in the scene");
   }
 }
 

@@ -22,7 +22,7 @@ void CustomCommandShowInterstitial::DoCommand(story::AdvEngine& engine) {
   if (GameAdManager* ads = GameAdManager::Instance())
     ads->ShowInterstitial();
   else
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no advert manager; no advert");
+    engine::Log::Error(kTag, Row().Where() + ": no advert manager; no advert");
   // Whether an advert shows or not, the story goes on next frame.
   detail::RaiseAtEndOfFrame(engine, RunScope(), kTag);
 }

@@ -42,11 +42,11 @@ void CustomCommandShowLoading::DoCommand(story::AdvEngine& engine) {
       if (LoadingPanel* panel = _loadingPanel.Get()) {
         panel->ShowOnlyTips(_tipsName);
       } else {
-        engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": the loading screen has no LoadingPanel");
+        engine::Log::Warning(kTag, Row().Where() + ": the loading screen has no LoadingPanel");
       }
     }
   } else {
-    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": no loading screen in the scene");
+    engine::Log::Warning(kTag, Row().Where() + ": no loading screen in the scene");
   }
 
   // Delivered in the first phase of a frame, so the scenario sees the release in the same frame.

@@ -25,7 +25,7 @@ void CustomCommandShowResultLoading::DoCommand(story::AdvEngine& engine) {
   engine::SceneObject* panel = _resultPanel.Get();
   if (!panel) {
     // Holding on for a panel that is not there would stop the story for good.
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no result panel in the scene; going on");
+    engine::Log::Error(kTag, Row().Where() + ": no result panel in the scene; going on");
     detail::RaiseAtEndOfFrame(engine, RunScope(), kTag);
     return;
   }
@@ -33,7 +33,7 @@ void CustomCommandShowResultLoading::DoCommand(story::AdvEngine& engine) {
   if (engine::Animator* animator = _animator.Get()) {
     animator->SetTrigger(_trigger);
   } else {
-    engine::Log::Warning(std::string("[") + kTag + "]" + Row().Where() + ": the result panel has no animator");
+    engine::Log::Warning(kTag, Row().Where() + ": the result panel has no animator");
   }
   detail::RaiseWhenAnimationEnds(engine, RunScope(), _animator, kTag);
 }

@@ -39,12 +39,12 @@ engine::Routine CustomCommandShowRewardVideo::Play(story::AdvEngine& engine) {
       co_return;
     }
   } else {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no advert manager; taken as a failed video");
+    engine::Log::Error(kTag, Row().Where() + ": no advert manager; taken as a failed video");
   }
 
   engine::SceneObject* parent = transform.Get();
   if (!parent) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no system UI layer for the advert error");
+    engine::Log::Error(kTag, Row().Where() + ": no system UI layer for the advert error");
     Jump(engine, _noJumpLabel);
     co_return;
   }

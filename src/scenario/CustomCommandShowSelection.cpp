@@ -16,7 +16,7 @@ void CustomCommandShowSelection::DoCommand(story::AdvEngine&) {
   if (engine::Animator* animator = _animator.Get()) {
     animator->SetTrigger(_trigger);
   } else {
-    engine::Log::Warning("[CustomCommandShowSelection]" + Row().Where() + ": the selection panel has no animator");
+    engine::Log::Warning("CustomCommandShowSelection", Row().Where() + ": the selection panel has no animator");
   }
 }
 

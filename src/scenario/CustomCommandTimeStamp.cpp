@@ -22,7 +22,7 @@ void CustomCommandTimeStamp::DoCommand(story::AdvEngine& engine) {
   engine::Engine* game = detail::GameEngine(kTag);
   const engine::IClock* clock = game ? game->Services().clock : nullptr;
   if (!clock) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no wall clock; nothing stamped");
+    engine::Log::Error(kTag, Row().Where() + ": no wall clock; nothing stamped");
     return;
   }
   const std::string now = clock->Now().ToText();
@@ -33,7 +33,7 @@ void CustomCommandTimeStamp::DoCommand(story::AdvEngine& engine) {
   }
   engine::IPreferences* preferences = game->Services().preferences;
   if (!preferences) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no preferences; nothing stamped");
+    engine::Log::Error(kTag, Row().Where() + ": no preferences; nothing stamped");
     return;
   }
   preferences->SetString(PreferenceKeys::QuillParam(_paramName), now);

@@ -30,7 +30,7 @@ void CustomCommandTodayTimeStamped::DoCommand(story::AdvEngine& engine) {
   engine::Engine* game = detail::GameEngine(kTag);
   const engine::IClock* clock = game ? game->Services().clock : nullptr;
   if (!clock) {
-    engine::Log::Error(std::string("[") + kTag + "]" + Row().Where() + ": no wall clock; going on");
+    engine::Log::Error(kTag, Row().Where() + ": no wall clock; going on");
     return;
   }
   const engine::DateTime now = clock->Now();

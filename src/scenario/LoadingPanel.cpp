@@ -38,7 +38,7 @@ void LoadingPanel::ShowOnlyTips(const std::string& tipsName) {
   story::AdvEngineComponent* scenario = ScenarioEngine();
   const story::ParameterTable* tips = scenario ? scenario->Params().GetTable("TipsTbl{}") : nullptr;
   if (!tips) {
-    engine::Log::Error("[LoadingPanel]no tips table; the tip box stays as it was");
+    engine::Log::Error("LoadingPanel", "no tips table; the tip box stays as it was");
     HideDownloadFrame();
     return;
   }

@@ -33,7 +33,7 @@ std::string_view FrameworkUtils::TrimByteOrderMarks(std::string_view text) {
 }
 
 void FrameworkUtils::ReportDeserializeFailure(std::string_view typeName, std::string_view reason) {
-  engine::Log::Warning(fmt::format("[FrameworkUtils]JsonDeserialize<{}> failed: {}", typeName, reason));
+  engine::Log::Warning("FrameworkUtils", fmt::format("JsonDeserialize<{}> failed: {}", typeName, reason));
 }
 
 std::string FrameworkUtils::GetRandomUserId() {
@@ -42,7 +42,7 @@ std::string FrameworkUtils::GetRandomUserId() {
   if (preferences) {
     std::string stored = preferences->GetString(kUserIdKey);
     if (!stored.empty()) {
-      engine::Log::Info("[FrameworkUtils]player-uuid:" + stored);
+      engine::Log::Info("FrameworkUtils", "player-uuid:" + stored);
       return stored;
     }
   }
@@ -56,7 +56,7 @@ std::string FrameworkUtils::GetRandomUserId() {
   }
   std::string id = std::string(prefix) + NewRandomIdentifier();
   if (!preferences) {
-    engine::Log::Warning("[FrameworkUtils]no preferences to keep player-uuid in; the id lasts this run only");
+    engine::Log::Warning("FrameworkUtils", "no preferences to keep player-uuid in; the id lasts this run only");
     return id;
   }
   preferences->SetString(kUserIdKey, id);

@@ -48,7 +48,7 @@ QConfigFile QTapdbConfig::Load(std::string_view text) {
   if (auto parsed = FrameworkUtils::JsonDeserialize<QConfigFile>(text)) {
     Config = std::move(*parsed);
   } else {
-    engine::Log::Warning("[QTapdbConfig]TapdbConf.json is not a valid configuration; the analytics ids stay absent");
+    engine::Log::Warning("QTapdbConfig", "TapdbConf.json is not a valid configuration; the analytics ids stay absent");
     Config = {};
   }
   return Config;

@@ -9,7 +9,7 @@ namespace com::lumora::stagehand {
 void StagehandTrackerMgr::StartTrackers() {
   StagehandTrackerMgr* manager = StagehandTrackerMgr::Instance();
   if (!manager) {
-    engine::Log::Warning("[StagehandTrackerMgr]no engine to start the trackers in");
+    engine::Log::Warning("StagehandTrackerMgr", "no engine to start the trackers in");
     return;
   }
   manager->Init();

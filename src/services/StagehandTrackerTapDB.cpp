@@ -38,7 +38,7 @@ void StagehandTrackerTapDB::InitAndroid() {
   mConfig->Load(SHCoreUtils::ReadTextFileFromAssets("TapdbConf.json"));
   IAnalyticsSdk* sdk = AnalyticsSdkProvider::Get();
   if (!sdk) {
-    engine::Log::Warning("[StagehandTrackerTapDB]no analytics SDK is plugged in; nothing is reported");
+    engine::Log::Warning("StagehandTrackerTapDB", "no analytics SDK is plugged in; nothing is reported");
     return;
   }
   sdk->Start(mConfig->Config.TapDB_Tracker_AppID, mConfig->Config.TapDB_Tracker_ChannelID,

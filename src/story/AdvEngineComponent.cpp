@@ -16,7 +16,7 @@
 namespace story {
 namespace {
 
-constexpr std::string_view kTag = "[AdvEngine]";
+constexpr engine::Logger kLog{"AdvEngine"};
 
 // Scenario files of a folder inside the content root (or the one file), in file-name order, as
 // paths relative to the root.
@@ -53,13 +53,13 @@ void AdvEngineComponent::EnsureParameters() {
   if (contentFolder_.empty() && services.content) contentFolder_ = services.content->Root();
   if (dataDirectory_.empty() && services.app) dataDirectory_ = services.app->persistentDataPath;
   if (contentFolder_.empty()) {
-    engine::Log::Error(fmt::format("{}no content folder: the parameter sheet and the scenario are empty", kTag));
+    kLog.Error("no content folder: the parameter sheet and the scenario are empty");
   } else {
     ParameterSheet::Load(contentFolder_, store_);
   }
   systemFile_ = std::make_unique<SystemParameterFile>(store_);
   if (dataDirectory_.empty()) {
-    engine::Log::Error(fmt::format("{}no data directory: saves and system values are not kept", kTag));
+    kLog.Error("no data directory: saves and system values are not kept");
   } else {
     systemFile_->Load(dataDirectory_ / SystemParameterFile::FileName);
   }
@@ -108,7 +108,9 @@ void AdvEngineComponent::BootStep() {
     CallBootHandlers();
     if (!contentFolder_.empty())
       bootPending_ = ScenarioFilesAt(engine::ContentRoot(contentFolder_), std::string(kScenarioFolder));
-    if (bootPending_.empty()) engine::Log::Warning(fmt::format("{}no scenario files in {}", kTag, (contentFolder_ / kScenarioFolder).string()));
+    if (bootPending_.empty()) {
+      kLog.Warning(fmt::format("no scenario files in {}", (contentFolder_ / kScenarioFolder).string()));
+    }
     bootStage_ = 1;
     return;
   }
@@ -118,13 +120,14 @@ void AdvEngineComponent::BootStep() {
     if (auto text = engine::ContentRoot(contentFolder_).ReadText(relative)) {
       baseFiles_.emplace_back(std::filesystem::path(relative).filename().string(), std::move(*text));
     } else {
-      engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", (contentFolder_ / relative).string()));
+      engine::Log::Error("Scenario",
+                         fmt::format("cannot read scenario file '{}'", (contentFolder_ / relative).string()));
     }
     return;
   }
   ReloadScenario();
   bootLoading_ = false;
-  engine::Log::Info(fmt::format("{}boot data loaded: {} rows", kTag, Player().GetScenario().Rows().size()));
+  kLog.Info(fmt::format("boot data loaded: {} rows", Player().GetScenario().Rows().size()));
   auto waiters = std::move(bootWaiters_);
   bootWaiters_.clear();
   for (auto& waiter : waiters) waiter();
@@ -167,7 +170,7 @@ void AdvEngineComponent::RunBoot(BootMode mode, std::string label, std::optional
   }
   OpenUi();
   if (!started) {
-    engine::Log::Error(fmt::format("{}the story could not start; it ends", kTag));
+    kLog.Error("the story could not start; it ends");
     Player().EndScenario();
   }
 }
@@ -230,13 +233,12 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
     const engine::ContentRoot content(contentFolder_);
     std::optional<std::filesystem::path> path;
     if (address.find("://") != std::string::npos) {
-      engine::Log::Error(fmt::format("{}cannot load chapter '{}': only addresses inside the content folder load here",
-                                     kTag, address));
+      kLog.Error(fmt::format("cannot load chapter '{}': only addresses inside the content folder load here", address));
     } else {
       path = content.Resolve(address);
     }
     const auto files = path ? ScenarioFilesAt(content, address) : std::vector<std::string>{};
-    if (path && files.empty()) engine::Log::Error(fmt::format("{}chapter '{}' holds no scenario files", kTag, address));
+    if (path && files.empty()) kLog.Error(fmt::format("chapter '{}' holds no scenario files", address));
     if (files.empty()) {
       done.Complete(false);
       return;
@@ -245,7 +247,7 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
       if (auto text = content.ReadText(file)) {
         chapterFiles_.emplace_back(address + "/" + std::filesystem::path(file).filename().string(), std::move(*text));
       } else {
-        engine::Log::Error(fmt::format("[Scenario]cannot read scenario file '{}'", (contentFolder_ / file).string()));
+        engine::Log::Error("Scenario", fmt::format("cannot read scenario file '{}'", (contentFolder_ / file).string()));
       }
     }
     chapters_.push_back(address);

@@ -9,7 +9,7 @@
 namespace story {
 namespace {
 
-constexpr std::string_view kTag = "[Asset]";
+constexpr engine::Logger kLog{"Asset"};
 
 bool HasScheme(std::string_view path) {
   const size_t colon = path.find("://");
@@ -67,9 +67,9 @@ void AssetManager::Load(const std::shared_ptr<AssetFile>& file, std::function<vo
   engine::Resources* resources = engine ? engine->Services().resources : nullptr;
   if (file->kind_ != AssetFileKind::Regular || !resources) {
     if (file->kind_ != AssetFileKind::Regular) {
-      engine::Log::Error(fmt::format("{}cannot load {}: only files of the content folder load here", kTag, file->path_));
+      kLog.Error(fmt::format("cannot load {}: only files of the content folder load here", file->path_));
     } else {
-      engine::Log::Error(fmt::format("{}no resources to load {} with", kTag, file->path_));
+      kLog.Error(fmt::format("no resources to load {} with", file->path_));
     }
     if (engine) {
       engine->Post(scope_, [finish] { finish(nullptr); });
@@ -80,7 +80,7 @@ void AssetManager::Load(const std::shared_ptr<AssetFile>& file, std::function<vo
   }
   auto op = resources->LoadTextureAsync(file->path_);
   op.OnResult(scope_.Guard([finish, path = file->path_](const std::shared_ptr<engine::Texture>& texture) {
-    if (!texture) engine::Log::Warning(fmt::format("{}{} did not load as an image", kTag, path));
+    if (!texture) kLog.Warning(fmt::format("{} did not load as an image", path));
     finish(texture);
   }));
 }

@@ -20,7 +20,7 @@ void GraphicManager::SetLayerSettings(std::vector<std::string> layerNames) {
   std::vector<std::string> kept;
   for (auto& name : layerNames) {
     if (name.empty() || std::find(kept.begin(), kept.end(), name) != kept.end()) {
-      engine::Log::Warning(fmt::format("[Graphic]layer setting '{}' is empty or repeated; dropped", name));
+      engine::Log::Warning("Graphic", fmt::format("layer setting '{}' is empty or repeated; dropped", name));
       continue;
     }
     kept.push_back(std::move(name));

@@ -21,7 +21,8 @@ bool MessageWindowManager::HasWindow(std::string_view name) const {
 
 bool MessageWindowManager::ChangeCurrentWindow(std::string_view name) {
   if (!HasWindow(name)) {
-    engine::Log::Warning(fmt::format("[MessageWindow]there is no message window '{}'; '{}' stays current", name, current_));
+    engine::Log::Warning("MessageWindow",
+                         fmt::format("there is no message window '{}'; '{}' stays current", name, current_));
     return false;
   }
   current_ = std::string(name);

@@ -11,7 +11,7 @@
 namespace story {
 namespace {
 
-constexpr std::string_view kTag = "[ParameterStore]";
+constexpr engine::Logger kLog{"ParameterStore"};
 
 // Names may not hold the characters that separate the parts of a key.
 constexpr bool IsSeparator(char c) { return c == '[' || c == ']' || c == '{' || c == '}' || c == '.'; }
@@ -138,7 +138,7 @@ const ParameterStore::TableEntry* ParameterStore::FindTable(std::string_view nam
 
 const Value* ParameterStore::Lookup(std::string_view key, const char* action, ParameterScope* scope) const {
   auto fail = [&](std::string_view reason) -> const Value* {
-    if (action) engine::Log::Error(fmt::format("{}cannot {} '{}': {}", kTag, action, key, reason));
+    if (action) kLog.Error(fmt::format("cannot {} '{}': {}", action, key, reason));
     return nullptr;
   };
   const ParameterKey parsed = ParameterKey::Parse(key);
@@ -170,7 +170,7 @@ int ParameterStore::GetInt(std::string_view key) const {
   const Value* value = Lookup(key, "read");
   if (!value) return 0;
   if (value->IsInt()) return value->AsInt();
-  engine::Log::Error(fmt::format("{}cannot read '{}' as int: it holds {}", kTag, key, ValueTypeName(value->Type())));
+  kLog.Error(fmt::format("cannot read '{}' as int: it holds {}", key, ValueTypeName(value->Type())));
   return 0;
 }
 
@@ -179,7 +179,7 @@ float ParameterStore::GetFloat(std::string_view key) const {
   if (!value) return 0.0f;
   if (value->IsFloat()) return value->AsFloat();
   if (value->IsInt()) return static_cast<float>(value->AsInt());
-  engine::Log::Error(fmt::format("{}cannot read '{}' as float: it holds {}", kTag, key, ValueTypeName(value->Type())));
+  kLog.Error(fmt::format("cannot read '{}' as float: it holds {}", key, ValueTypeName(value->Type())));
   return 0.0f;
 }
 
@@ -187,7 +187,7 @@ bool ParameterStore::GetBool(std::string_view key) const {
   const Value* value = Lookup(key, "read");
   if (!value) return false;
   if (value->IsBool()) return value->AsBool();
-  engine::Log::Error(fmt::format("{}cannot read '{}' as bool: it holds {}", kTag, key, ValueTypeName(value->Type())));
+  kLog.Error(fmt::format("cannot read '{}' as bool: it holds {}", key, ValueTypeName(value->Type())));
   return false;
 }
 
@@ -195,7 +195,7 @@ std::string ParameterStore::GetString(std::string_view key) const {
   const Value* value = Lookup(key, "read");
   if (!value) return {};
   if (value->IsString()) return value->AsString();
-  engine::Log::Error(fmt::format("{}cannot read '{}' as string: it holds {}", kTag, key, ValueTypeName(value->Type())));
+  kLog.Error(fmt::format("cannot read '{}' as string: it holds {}", key, ValueTypeName(value->Type())));
   return {};
 }
 
@@ -213,14 +213,13 @@ bool ParameterStore::Set(std::string_view key, const Value& value) {
   Value written = value;
   if (target->IsFloat() && value.IsInt()) written = Value(static_cast<float>(value.AsInt()));
   if (written.Type() != target->Type()) {
-    engine::Log::Error(fmt::format("{}cannot write {} to '{}': it holds {}; nothing written", kTag,
-                                   ValueTypeName(value.Type()), key, ValueTypeName(target->Type())));
+    kLog.Error(fmt::format("cannot write {} to '{}': it holds {}; nothing written", ValueTypeName(value.Type()), key,
+                           ValueTypeName(target->Type())));
     return false;
   }
   if (written.IsFloat() && !std::isfinite(written.AsFloat())) {
     // Not a number cannot be saved as JSON and would come back as the default.
-    engine::Log::Error(fmt::format("{}cannot write {} to '{}': not a finite number; nothing written", kTag,
-                                   written.ToString(), key));
+    kLog.Error(fmt::format("cannot write {} to '{}': not a finite number; nothing written", written.ToString(), key));
     return false;
   }
   Assign(*target, scope, std::move(written));
@@ -237,12 +236,12 @@ bool ParameterStore::Assign(Value& target, ParameterScope scope, Value value) {
 const ParameterTable* ParameterStore::GetTable(std::string_view key) const {
   const ParameterKey parsed = ParameterKey::Parse(key);
   if (parsed.form != ParameterKey::Form::Table) {
-    engine::Log::Error(fmt::format("{}cannot get table '{}': a table key is the name followed by {{}}", kTag, key));
+    kLog.Error(fmt::format("cannot get table '{}': a table key is the name followed by {{}}", key));
     return nullptr;
   }
   const TableEntry* entry = FindTable(parsed.name);
   if (!entry) {
-    engine::Log::Error(fmt::format("{}cannot get table '{}': unknown table", kTag, key));
+    kLog.Error(fmt::format("cannot get table '{}': unknown table", key));
     return nullptr;
   }
   return &entry->table;
@@ -311,13 +310,13 @@ nlohmann::json ParameterStore::Snapshot(ParameterScope scope) const {
 bool ParameterStore::Restore(const nlohmann::json& snapshot, ParameterScope scope) {
   const auto scopeName = ParameterScopeName(scope);
   if (!snapshot.is_object()) {
-    engine::Log::Error(fmt::format("{}cannot restore {} values: the snapshot is {}, not an object", kTag, scopeName,
-                                   JsonTypeName(snapshot)));
+    kLog.Error(fmt::format("cannot restore {} values: the snapshot is {}, not an object", scopeName,
+                           JsonTypeName(snapshot)));
     return false;
   }
   ResetToDefaults(scope);
   auto skip = [&](std::string_view what, std::string_view reason) {
-    engine::Log::Warning(fmt::format("{}skipped stored {} value '{}': {}", kTag, scopeName, what, reason));
+    kLog.Warning(fmt::format("skipped stored {} value '{}': {}", scopeName, what, reason));
   };
   auto apply = [&](Value& target, ParameterScope ownScope, const nlohmann::json& stored, std::string_view what) {
     if (ownScope != scope) return skip(what, fmt::format("it is now {}-scoped", ParameterScopeName(ownScope)));

@@ -21,7 +21,7 @@ std::shared_ptr<const engine::AudioClip> SoundManager::FindClip(std::string_view
 void SoundManager::PlaySe(std::shared_ptr<const engine::AudioClip> clip) {
   engine::SceneObject* root = Root();
   if (!clip || !root) {
-    engine::Log::Warning("[Sound]no clip or no sound root; the sound effect is not played");
+    engine::Log::Warning("Sound", "no clip or no sound root; the sound effect is not played");
     return;
   }
   engine::SceneObject& object = root->CreateChild("Se:" + clip->name);
@@ -42,7 +42,8 @@ size_t SoundManager::PlayingSeCount() const {
 void SoundManager::PlayVoice(std::string_view characterLabel, std::shared_ptr<const engine::AudioClip> clip) {
   engine::SceneObject* root = Root();
   if (!clip || !root) {
-    engine::Log::Warning(fmt::format("[Sound]no clip or no sound root; the voice of '{}' is not played", characterLabel));
+    engine::Log::Warning("Sound",
+                         fmt::format("no clip or no sound root; the voice of '{}' is not played", characterLabel));
     return;
   }
   auto it = voices_.find(characterLabel);
@@ -58,7 +59,7 @@ void SoundManager::PlayVoice(std::string_view characterLabel, std::shared_ptr<co
 bool SoundManager::PlayVoice(std::string_view characterLabel, std::string_view clipName) {
   auto clip = FindClip(clipName);
   if (!clip) {
-    engine::Log::Warning(fmt::format("[Sound]unknown voice clip '{}' for '{}'", clipName, characterLabel));
+    engine::Log::Warning("Sound", fmt::format("unknown voice clip '{}' for '{}'", clipName, characterLabel));
     return false;
   }
   PlayVoice(characterLabel, std::move(clip));

@@ -29,7 +29,7 @@ void View::Open() {
     try {
       (*entry.handler)(*this);
     } catch (const std::exception& e) {
-      engine::Log::Error(fmt::format("[View]{}: open handler failed: {}", Owner().Name(), e.what()));
+      engine::Log::Error("View", fmt::format("{}: open handler failed: {}", Owner().Name(), e.what()));
     }
   }
 }

@@ -23,7 +23,7 @@ TEST(SimpleCommands, TheFixtureScenarioLoadsWithoutErrors) {
   CommandStage stage;
   ASSERT_FALSE(stage.scenario->IsLoadingBootData());
   EXPECT_TRUE(stage.scenario->Player().LoadErrors().empty())
-      << stage.scenario->Player().LoadErrors().front().LogText();
+      << stage.scenario->Player().LoadErrors().front();
   EXPECT_TRUE(stage.manager->IsBooted());
 }
 
@@ -422,8 +422,8 @@ namespace {
 // The game's demo chapter plays from its label to its end with the game's own templates.
 TEST(DemoScenario, PlaysThroughWithTheGameTemplates) {
   CommandStage stage(SN_DEFAULT_CONTENT);
-  for (const std::string& error : stage.scenario->Player().LoadErrors()) {
-    EXPECT_EQ(error.find("10_demo.tsv"), std::string::npos) << error;
+  for (const engine::Diagnostic& error : stage.scenario->Player().LoadErrors()) {
+    EXPECT_NE(error.file, "10_demo.tsv") << error;
   }
   const int loveBefore = stage.scenario->Params().GetInt("Sorena_Love");
   stage.scenario->Player().StartAt("Demo");

@@ -276,8 +276,12 @@ TEST_F(SystemParameterFileTest, DamagedFileLoadsDefaultsAndIsKeptUntilAValueChan
   struct Case {
     const char* what;
     const char* bytes;
+    const char* problem;  // the load's diagnostic after the path
   };
-  const Case cases[] = {{"torn JSON", R"({"params": {"Money": 25)"}, {"not an object", "[1, 2]"}, {"empty", ""}};
+  const Case cases[] = {{"torn JSON", R"({"params": {"Money": 25)", ":1:24: error: not JSON"},
+                        {"torn on a later line", "{\n  \"params\": {\n    \"Money\": 2x\n}", ":3:15: error: not JSON"},
+                        {"not an object", "[1, 2]", ": error: not a JSON object"},
+                        {"empty", "", ":1:1: error: not JSON"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const TempDir dir;
@@ -289,7 +293,10 @@ TEST_F(SystemParameterFileTest, DamagedFileLoadsDefaultsAndIsKeptUntilAValueChan
     log_->Clear();
 
     SystemParameterFile file(store);
-    EXPECT_EQ(file.Load(path).result, SystemParameterFile::LoadResult::Damaged);
+    const auto loaded = file.Load(path);
+    EXPECT_EQ(loaded.result, SystemParameterFile::LoadResult::Damaged);
+    ASSERT_TRUE(loaded.problem);
+    EXPECT_EQ(engine::FormatDiagnostic(*loaded.problem), path.string() + c.problem);
     EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "[SystemParameterFile]" + path.string() + " is damaged"))
         << log_.Dump();
     EXPECT_EQ(store.GetInt("Money"), 0);

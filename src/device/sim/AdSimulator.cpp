@@ -122,7 +122,7 @@ struct AdSimulator::State : std::enable_shared_from_this<AdSimulator::State> {
   // The game's receivers are looked up by name at delivery, as the device does.
   void Deliver(std::string_view object, std::string_view method, std::string_view argument) {
     if (!engine.SendMessage(object, method, argument))
-      engine::Log::Warning("[AdSimulator]" + std::string(method) + " reached no object named " + std::string(object));
+      engine::Log::Warning("AdSimulator", std::string(method) + " reached no object named " + std::string(object));
   }
 
   // In phase 1 of the next frame, unless the simulator is gone by then. A delivery may let the

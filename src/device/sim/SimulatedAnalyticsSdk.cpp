@@ -49,7 +49,7 @@ void SimulatedAnalyticsSdk::Record(std::string method, Json arguments) {
   if (out) *callLogBytes_ += text.size();
   if (!out && !reportedWriteFailure_) {
     reportedWriteFailure_ = true;
-    engine::Log::Warning("[SimulatedAnalyticsSdk]cannot append to " + callLogFile_->string());
+    engine::Log::Warning("SimulatedAnalyticsSdk", "cannot append to " + callLogFile_->string());
   }
 }
 

@@ -115,7 +115,7 @@ SimulatedDeviceSettings LoadSimulatedDeviceSettings(const engine::ContentRoot& c
   if (!text) return settings;
   const auto parsed = engine::json::Parse(*text);
   if (!parsed || !parsed->is_object()) {
-    engine::Log::Warning("[SimulatedDevice]settings/device.json is not a JSON object; the defaults apply");
+    engine::Log::Warning("SimulatedDevice", "settings/device.json is not a JSON object; the defaults apply");
     return settings;
   }
   auto read = [&](const char* key, std::string& out) {
@@ -123,7 +123,7 @@ SimulatedDeviceSettings LoadSimulatedDeviceSettings(const engine::ContentRoot& c
     if (auto text = engine::json::Text(*parsed, key))
       out = *text;
     else
-      engine::Log::Warning(std::string("[SimulatedDevice]settings/device.json: ") + key + " is not a text");
+      engine::Log::Warning("SimulatedDevice", std::string("settings/device.json: ") + key + " is not a text");
   };
   read("appVersion", settings.appVersion);
   read("deviceCRC", settings.deviceCRC);
