@@ -37,7 +37,9 @@ TsvTable ParseTsv(std::string_view text, std::string_view file) {
     bool rowDone = false;
     while (!rowDone) {
       std::string cell;
-      row.columns.push_back(column);
+      // A column names a place on the row's first line; a cell after a line break inside an
+      // earlier cell has none.
+      row.columns.push_back(line == row.line ? column : 0);
       if (i < n && text[i] == '"') {
         // Quoted cell: runs to the closing quote, "" stands for one quote.
         size_t j = i + 1;

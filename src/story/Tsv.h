@@ -12,7 +12,7 @@ namespace story {
 struct TsvRow {
   int line = 0;  // 1-based line where the row starts
   std::vector<std::string> cells;
-  std::vector<int> columns;  // per cell: the 1-based character column where it starts
+  std::vector<int> columns;  // per cell: the 1-based character column on `line` where it starts, or 0
 
   // Where a cell starts, or 0 past the end of the row.
   int Column(size_t index) const { return index < columns.size() ? columns[index] : 0; }
