@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ContentCheck.h"
 #include "app/Host.h"
 #include "app/PlayFrontEnd.h"
 #include "app/PrefsTool.h"
@@ -117,6 +118,10 @@ int RunCommandLine(int argc, const char* const* argv) {
   prefs->add_option("--data", prefsData, "data directory");
   prefs->add_option("ARGS", prefsArgs, "show | get TYPE KEY | set TYPE KEY VALUE | check");
 
+  std::string checkContent = SN_DEFAULT_CONTENT;
+  auto* check = cli.add_subcommand("check", "load the content as the game does and list every problem");
+  check->add_option("--content", checkContent, "content folder (read only)");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -124,6 +129,7 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
 
   if (play->parsed()) return Play(playOptions);
+  if (check->parsed()) return RunContentCheck(checkContent, std::cout, std::cerr);
   if (run->parsed()) {
     app::HostOptions options;
     if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;

@@ -1,5 +1,5 @@
 #pragma once
-// The game's command line: `play`, `run SCRIPT` and `prefs`, as the starnotes binary takes it.
+// The game's command line: `play`, `run SCRIPT`, `check` and `prefs`, as the starnotes binary takes it.
 
 namespace app {
 

@@ -55,7 +55,7 @@ void AdvEngineComponent::EnsureParameters() {
   if (contentFolder_.empty()) {
     kLog.Error("no content folder: the parameter sheet and the scenario are empty");
   } else {
-    ParameterSheet::Load(contentFolder_, store_);
+    sheetDiagnostics_ = ParameterSheet::Load(contentFolder_, store_).diagnostics;
   }
   systemFile_ = std::make_unique<SystemParameterFile>(store_);
   if (dataDirectory_.empty()) {
@@ -120,8 +120,7 @@ void AdvEngineComponent::BootStep() {
     if (auto text = engine::ContentRoot(contentFolder_).ReadText(relative)) {
       baseFiles_.emplace_back(std::filesystem::path(relative).filename().string(), std::move(*text));
     } else {
-      engine::Log::Error("Scenario",
-                         fmt::format("cannot read scenario file '{}'", (contentFolder_ / relative).string()));
+      ReportUnreadable(contentFolder_ / relative);
     }
     return;
   }
@@ -131,6 +130,20 @@ void AdvEngineComponent::BootStep() {
   auto waiters = std::move(bootWaiters_);
   bootWaiters_.clear();
   for (auto& waiter : waiters) waiter();
+}
+
+void AdvEngineComponent::ReportUnreadable(const std::filesystem::path& path) {
+  std::string message = fmt::format("cannot read scenario file '{}'", path.string());
+  engine::Log::Error("Scenario", message);
+  readDiagnostics_.push_back(engine::Diagnostic::Error(path.string(), 0, std::move(message)));
+}
+
+engine::Diagnostics AdvEngineComponent::ContentDiagnostics() const {
+  engine::Diagnostics all = sheetDiagnostics_;
+  all.insert(all.end(), readDiagnostics_.begin(), readDiagnostics_.end());
+  const auto& rows = Player().LoadErrors();
+  all.insert(all.end(), rows.begin(), rows.end());
+  return all;
 }
 
 void AdvEngineComponent::WhenBooted(std::function<void()> callback) {
@@ -247,7 +260,7 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
       if (auto text = content.ReadText(file)) {
         chapterFiles_.emplace_back(address + "/" + std::filesystem::path(file).filename().string(), std::move(*text));
       } else {
-        engine::Log::Error("Scenario", fmt::format("cannot read scenario file '{}'", (contentFolder_ / file).string()));
+        ReportUnreadable(contentFolder_ / file);
       }
     }
     chapters_.push_back(address);

@@ -69,6 +69,9 @@ class AdvEngineComponent : public engine::Component {
   bool IsLoading() const { return bootLoading_ || chapterLoads_ > 0; }
   // Runs once the boot data are in (at once when they already are).
   void WhenBooted(std::function<void()> callback);
+  // Every problem reading the content reported (the sheet and tables, scenario files that
+  // could not be read, the rows and their commands), in that order; complete once booted.
+  engine::Diagnostics ContentDiagnostics() const;
 
   // --- starting the story; each waits for the boot data, then opens the engine's UI
   // From the first row with every per-save parameter at its default.
@@ -128,6 +131,7 @@ class AdvEngineComponent : public engine::Component {
   void BootStep();
   void CallBootHandlers();
   void ReloadScenario();
+  void ReportUnreadable(const std::filesystem::path& path);
   void RunBoot(BootMode mode, std::string label, std::optional<SaveData> save);
   void OnPageShown();
   void Flush(engine::WritePacing pacing);
@@ -137,6 +141,8 @@ class AdvEngineComponent : public engine::Component {
   ParameterStore store_;
   bool paramsLoaded_ = false;
   std::unique_ptr<SystemParameterFile> systemFile_;
+  engine::Diagnostics sheetDiagnostics_;
+  engine::Diagnostics readDiagnostics_;  // scenario files that could not be read
   std::unique_ptr<AdvEngine> adv_;
   MessageWindowManager messageWindows_;
   UiManager ui_;
