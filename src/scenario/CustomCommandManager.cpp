@@ -41,7 +41,7 @@ void CustomCommandManager::DescribeFields(engine::FieldRegistrar<CustomCommandMa
       .Field("_systemUi", &Self::_systemUi);
 }
 
-const CustomCommandManager::Entry* CustomCommandManager::FindEntry(std::string_view id) {
+std::span<const CustomCommandManager::Entry> CustomCommandManager::Entries() {
   // One line per game command: its name and what it is built from.
   static const Entry kCommands[] = {
       {CommandSelectionReset, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandSelectionReset>(row); }},
@@ -59,7 +59,11 @@ const CustomCommandManager::Entry* CustomCommandManager::FindEntry(std::string_v
       {CommandShowInterstitial, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowInterstitial>(row); }},
       {CommandCheckStamina, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandCheckStamina>(row); }},
   };
-  for (const Entry& entry : kCommands)
+  return kCommands;
+}
+
+const CustomCommandManager::Entry* CustomCommandManager::FindEntry(std::string_view id) {
+  for (const Entry& entry : Entries())
     if (entry.name == id) return &entry;
   return nullptr;
 }
@@ -74,9 +78,14 @@ void CustomCommandManager::OnEngineBoot(story::AdvEngine& engine) {
   engine::Handle<CustomCommandManager> self(this);
   // The hook runs only inside this engine's scenario load, so its variables are there.
   const story::IVariables* variables = &engine.Param();
-  hook_ = engine.CommandHook().Add([self, variables](const std::string& id, Row row, Data dataManager, Made& command) {
-    if (CustomCommandManager* manager = self.Get()) manager->CreateCustomCommand(id, row, dataManager, command, variables);
-  });
+  std::vector<std::string> names;
+  for (const Entry& entry : Entries()) names.emplace_back(entry.name);
+  hook_ = engine.CommandHook().Add(
+      [self, variables](const std::string& id, Row row, Data dataManager, Made& command) {
+        if (CustomCommandManager* manager = self.Get())
+          manager->CreateCustomCommand(id, row, dataManager, command, variables);
+      },
+      std::move(names));
 }
 
 void CustomCommandManager::CreateCustomCommand(const std::string& id, Row row, Data dataManager, Made& command,

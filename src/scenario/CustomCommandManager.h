@@ -2,6 +2,7 @@
 // Plugs the game's scenario commands into the scenario engine: offered every row's command
 // name, it builds the command object of a game command and leaves other names to the engine.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,7 @@ class CustomCommandManager : public story::CustomCommandManagerBase {
 
  private:
   struct Entry;
+  static std::span<const Entry> Entries();
   static const Entry* FindEntry(std::string_view id);
 
   engine::Handle<engine::SceneObject> _header;

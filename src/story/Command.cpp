@@ -1,6 +1,7 @@
 #include "story/Command.h"
 
 #include <algorithm>
+#include <span>
 
 #include "story/AdvEngine.h"
 #include "story/EngineCommands.h"
@@ -44,18 +45,44 @@ bool TextCommand::IsWaiting(const AdvEngine& engine) const {
   return engine.Player().IsPageWaiting(page_);
 }
 
+namespace {
+
+struct EngineCommand {
+  std::string_view name;
+  std::unique_ptr<CommandBase> (*make)(const ScenarioRow& row);
+};
+
+std::span<const EngineCommand> EngineCommands() {
+  using Made = std::unique_ptr<CommandBase>;
+  static const EngineCommand kCommands[] = {
+      {"Text", [](const ScenarioRow& row) -> Made { return std::make_unique<TextCommand>(row); }},
+      {"Choice", [](const ScenarioRow& row) -> Made { return std::make_unique<ChoiceCommand>(row); }},
+      {"Selection", [](const ScenarioRow& row) -> Made { return std::make_unique<ChoiceCommand>(row); }},
+      {"Param", [](const ScenarioRow& row) -> Made { return std::make_unique<ParamCommand>(row); }},
+      {"If", [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::If); }},
+      {"ElseIf", [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::ElseIf); }},
+      {"Else", [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::Else); }},
+      {"EndIf", [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::EndIf); }},
+      {"Jump", [](const ScenarioRow& row) -> Made { return std::make_unique<JumpCommand>(row); }},
+      {"Wait", [](const ScenarioRow& row) -> Made { return std::make_unique<WaitCommand>(row); }},
+      {"End", [](const ScenarioRow& row) -> Made { return std::make_unique<EndCommand>(row); }},
+  };
+  return kCommands;
+}
+
+}  // namespace
+
 std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row) {
-  if (name.empty() || Is(name, "Text")) return std::make_unique<TextCommand>(row);
-  if (Is(name, "Choice") || Is(name, "Selection")) return std::make_unique<ChoiceCommand>(row);
-  if (Is(name, "Param")) return std::make_unique<ParamCommand>(row);
-  if (Is(name, "If")) return std::make_unique<BranchCommand>(row, BranchKind::If);
-  if (Is(name, "ElseIf")) return std::make_unique<BranchCommand>(row, BranchKind::ElseIf);
-  if (Is(name, "Else")) return std::make_unique<BranchCommand>(row, BranchKind::Else);
-  if (Is(name, "EndIf")) return std::make_unique<BranchCommand>(row, BranchKind::EndIf);
-  if (Is(name, "Jump")) return std::make_unique<JumpCommand>(row);
-  if (Is(name, "Wait")) return std::make_unique<WaitCommand>(row);
-  if (Is(name, "End")) return std::make_unique<EndCommand>(row);
+  if (name.empty()) return std::make_unique<TextCommand>(row);
+  for (const EngineCommand& command : EngineCommands())
+    if (Is(name, command.name)) return command.make(row);
   return nullptr;
+}
+
+std::vector<std::string> EngineCommandNames() {
+  std::vector<std::string> names;
+  for (const EngineCommand& command : EngineCommands()) names.emplace_back(command.name);
+  return names;
 }
 
 std::unique_ptr<CommandBase> CreateExtraStep(std::string_view id, const ScenarioRow& row) {

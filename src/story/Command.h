@@ -83,6 +83,8 @@ class TextCommand : public CommandBase {
 // matched in any letter case). Text, Choice/Selection, Param, If/ElseIf/Else/EndIf, Jump,
 // Wait, End; an empty name is a text row.
 std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row);
+// The names CreateEngineCommand knows.
+std::vector<std::string> EngineCommandNames();
 // The engine's step for an extra step id, or null for an unknown id.
 std::unique_ptr<CommandBase> CreateExtraStep(std::string_view id, const ScenarioRow& row);
 

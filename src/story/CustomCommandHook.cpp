@@ -15,6 +15,7 @@ struct CustomCommandHook::State {
   struct Entry {
     int id;
     std::shared_ptr<CustomCommandHandler> handler;
+    std::vector<std::string> names;
   };
   std::vector<Entry> entries;
   int nextId = 1;
@@ -23,9 +24,9 @@ struct CustomCommandHook::State {
 CustomCommandHook::CustomCommandHook() : state_(std::make_shared<State>()) {}
 CustomCommandHook::~CustomCommandHook() = default;
 
-engine::Subscription CustomCommandHook::Add(CustomCommandHandler handler) {
+engine::Subscription CustomCommandHook::Add(CustomCommandHandler handler, std::vector<std::string> names) {
   const int id = state_->nextId++;
-  state_->entries.push_back({id, std::make_shared<CustomCommandHandler>(std::move(handler))});
+  state_->entries.push_back({id, std::make_shared<CustomCommandHandler>(std::move(handler)), std::move(names)});
   std::weak_ptr<State> weak = state_;
   return engine::Subscription([weak, id] {
     if (auto state = weak.lock()) {
@@ -49,5 +50,11 @@ void CustomCommandHook::Offer(const std::string& id, const ScenarioRow& row,
 }
 
 size_t CustomCommandHook::Count() const { return state_->entries.size(); }
+
+std::vector<std::string> CustomCommandHook::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : state_->entries) names.insert(names.end(), entry.names.begin(), entry.names.end());
+  return names;
+}
 
 }  // namespace story

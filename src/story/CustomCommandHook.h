@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Subscription.h"
 
@@ -26,8 +27,9 @@ class CustomCommandHook {
   CustomCommandHook& operator=(const CustomCommandHook&) = delete;
 
   // The handler stays on the hook until the subscription is disposed; a subscription that
-  // outlives the hook does nothing when disposed.
-  engine::Subscription Add(CustomCommandHandler handler);
+  // outlives the hook does nothing when disposed. `names` are the command names it builds, so
+  // that a misspelt one can be told the name it resembles.
+  engine::Subscription Add(CustomCommandHandler handler, std::vector<std::string> names = {});
 
   // Offers the name to every handler, in the order they were added; a later handler sees
   // (and may replace) what an earlier one stored.
@@ -35,6 +37,8 @@ class CustomCommandHook {
              std::unique_ptr<CommandBase>& command) const;
 
   size_t Count() const;
+  // The names the handlers on the hook said they build.
+  std::vector<std::string> Names() const;
 
  private:
   struct State;

@@ -24,7 +24,7 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
        "params/Params.tsv:3:11: error: bad boolean 'yes' (true or false) in Default\n"
        "params/tables/ItemTbl.tsv:2:5: error: bad integer '12z' in Price\n"
        "params/tables/ItemTbl.tsv:3:7: warning: cell 'extra' has no header column and is ignored\n"
-       "scenario/10_bad.tsv:4:1: error: unknown command 'ShowAnimaton'; row skipped\n"
+       "scenario/10_bad.tsv:4:1: error: unknown command 'ShowAnimaton'; row skipped (did you mean ShowAnimation?)\n"
        "scenario/10_bad.tsv:5:11: error: bad condition 'Money >' in Arg1: column 8: expected a value\n"
        "scenario/10_bad.tsv:7: error: unknown label '*Nowhere'\n"
        "scenario/10_bad.tsv:8:4: error: unterminated quoted cell\n"

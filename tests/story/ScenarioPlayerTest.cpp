@@ -88,7 +88,8 @@ class PlayerTest : public ::testing::Test {
           if (id == "Hold" || id == "HoldRaise" || id == "HoldJump") {
             command = std::make_unique<HoldCommand>(row, trace_);
           }
-        });
+        },
+        {"Mark", "Await", "Hold", "HoldRaise", "HoldJump"});
     Player().SetTypingSpeed(0);
   }
 
@@ -576,6 +577,27 @@ TEST_F(PlayerTest, BadRowsAreReportedAndTheGoodRowsStillPlay) {
   EXPECT_EQ(Player().CurrentPage()->text, "Inside the open If");
   Frame([&] { Player().Advance(); });
   EXPECT_TRUE(Player().IsEnded());
+}
+
+TEST_F(PlayerTest, UnknownCommandsNameTheCommandTheyResemble) {
+  struct Case {
+    const char* command;
+    const char* hint;  // after "row skipped"
+  };
+  const Case cases[] = {
+      {"mark", " (did you mean Mark? game commands are written in their exact letter case)"},
+      {"Makr", " (did you mean Mark?)"},        // two letters swapped
+      {"HoldRase", " (did you mean HoldRaise?)"},  // one left out
+      {"Jmup", " (did you mean Jump?)"},        // the engine's own, any letter case
+      {"ELSEIFF", " (did you mean ElseIf?)"},
+      {"Frobnicate", ""},
+      {"Xy", ""},
+  };
+  for (const auto& c : cases) {
+    Load(std::string(c.command) + "\n");
+    EXPECT_EQ(LoadErrorLines(), (Strings{fmt::format("[Scenario]test.tsv:2: unknown command '{}'; row skipped{}",
+                                                     c.command, c.hint)}));
+  }
 }
 
 TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
