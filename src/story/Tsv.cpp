@@ -1,8 +1,81 @@
 #include "story/Tsv.h"
 
 #include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
 
 namespace story {
+namespace {
+
+// The length of the UTF-8 sequence at i, or 0 when the bytes there are not one.
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// A spreadsheet saves "Unicode text" as UTF-16: a byte-order mark, or a zero beside every
+// letter of the Latin alphabet.
+bool LooksLikeUtf16(std::string_view text) {
+  const size_t zeros = static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
+  return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || (!text.empty() && zeros * 4 > text.size());
+}
+
+// Older tools save legacy encodings; say which one the bytes look like, at the first byte that
+// is not UTF-8.
+std::optional<engine::Diagnostic> EncodingProblem(std::string_view text, std::string_view file) {
+  size_t bad = std::string_view::npos;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = Utf8SequenceAt(text, i);
+    if (length == 0) {
+      bad = i;
+      break;
+    }
+    i += length;
+  }
+  if (bad == std::string_view::npos) return std::nullopt;
+  // Two-byte legacy encodings pair a lead byte above 0x80 with a second byte of 0x40 or more.
+  size_t pairs = 0, singles = 0;
+  for (size_t i = bad; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x40) {
+      ++pairs;
+      ++i;
+    } else {
+      ++singles;
+    }
+  }
+  const char* looks = pairs > singles ? "GBK, Big5 or Shift_JIS, a legacy Chinese or Japanese encoding"
+                                      : "Latin-1 or Windows-1252";
+  const engine::TextPosition at = engine::PositionOf(text, bad);
+  return engine::Diagnostic::Error(std::string(file), at.line,
+                                   fmt::format("the file is not UTF-8 (it looks like {}); save it as UTF-8", looks),
+                                   at.column);
+}
+
+}  // namespace
 
 const std::string& TsvRow::Cell(size_t index) const {
   static const std::string kEmpty;
@@ -18,6 +91,14 @@ bool TsvRow::IsBlank() const {
 TsvTable ParseTsv(std::string_view text, std::string_view file) {
   TsvTable table;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (LooksLikeUtf16(text)) {
+    // Every other byte is 0: no row would read as written.
+    table.errors.push_back(engine::Diagnostic::Error(
+        std::string(file), 1, "the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8",
+        1));
+    return table;
+  }
+  if (auto problem = EncodingProblem(text, file)) table.errors.push_back(std::move(*problem));
   size_t i = 0;
   int line = 1;
   int column = 1;  // of the byte at i, counted in characters

@@ -51,5 +51,42 @@ TEST(TsvTest, AnUnterminatedQuoteIsADiagnosticAtItsCell) {
   }
 }
 
+TEST(TsvTest, TextThatIsNotUtf8SaysWhatItLooksLike) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* expected;  // empty: no problem
+    size_t rows;
+  };
+  const Case cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFKey\t名前\n", "", 1},
+      {"UTF-16 with a byte-order mark", std::string("\xFF\xFEK\0e\0y\0", 8),
+       "t.tsv:1:1: error: the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8", 0},
+      {"UTF-16 without one", std::string("K\0e\0y\0\t\0A\0", 10),
+       "t.tsv:1:1: error: the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8", 0},
+      {"GBK", "Key\tText\n1\t\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7\n",
+       "t.tsv:2:3: error: the file is not UTF-8 (it looks like GBK, Big5 or Shift_JIS, a legacy Chinese or Japanese "
+       "encoding); save it as UTF-8",
+       2},
+      {"Latin-1", "Key\tText\n名\tCaf\xE9 au lait\n",
+       "t.tsv:2:6: error: the file is not UTF-8 (it looks like Latin-1 or Windows-1252); save it as UTF-8", 2},
+      {"a sequence cut short at the end", "Key\n\xE5",
+       "t.tsv:2:1: error: the file is not UTF-8 (it looks like Latin-1 or Windows-1252); save it as UTF-8", 2},
+      {"an encoded surrogate", "Key\n\xED\xA0\x80\n",
+       "t.tsv:2:1: error: the file is not UTF-8 (it looks like Latin-1 or Windows-1252); save it as UTF-8", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TsvTable t = ParseTsv(c.text, "t.tsv");
+    if (std::string(c.expected).empty()) {
+      EXPECT_TRUE(t.errors.empty());
+    } else {
+      ASSERT_EQ(t.errors.size(), 1u);
+      EXPECT_EQ(engine::FormatDiagnostic(t.errors[0]), c.expected);
+    }
+    EXPECT_EQ(t.rows.size(), c.rows) << "the rows still load, unless no row could read as written";
+  }
+}
+
 }  // namespace
 }  // namespace story
