@@ -170,6 +170,12 @@ void Scenario::ReportFile(const std::filesystem::path& path, std::string message
   diagnostics_.push_back(engine::Diagnostic::Error(path.string(), 0, std::move(message)));
 }
 
+void Scenario::Warn(const ScenarioFile& file, int line, std::string_view message, int column) {
+  auto diagnostic = engine::Diagnostic::Warning(file.Name(), line, std::string(message), column);
+  kLog.Report(diagnostic);
+  diagnostics_.push_back(std::move(diagnostic));
+}
+
 Scenario::Collecting::Collecting(const Scenario& scenario, engine::Diagnostics& into) : scenario_(scenario) {
   for (const auto& file : scenario_.files_) file->SetCollector(&into);
 }
@@ -246,6 +252,11 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
       }
       labels_.push_back(std::move(label));
       continue;
+    }
+    // A cell past the header's columns is read by nothing: most often a tab too many.
+    for (size_t c = f.Columns().size(); c < tsv.cells.size(); ++c) {
+      if (Trim(tsv.cells[c]).empty()) continue;
+      Warn(f, tsv.line, fmt::format("cell '{}' has no header column and is ignored", tsv.cells[c]), tsv.Column(c));
     }
     rows_.emplace_back(f, tsv.line, std::move(tsv.cells), std::move(tsv.columns));
   }

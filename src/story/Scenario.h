@@ -157,6 +157,7 @@ class Scenario {
  private:
   void Report(const ScenarioFile& file, int line, std::string_view message, int column = 0);
   void ReportFile(const std::filesystem::path& path, std::string message);
+  void Warn(const ScenarioFile& file, int line, std::string_view message, int column = 0);
 
   std::vector<std::unique_ptr<ScenarioFile>> files_;
   std::vector<ScenarioRow> rows_;
