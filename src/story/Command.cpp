@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include <fmt/format.h>
+
 #include "story/AdvEngine.h"
 #include "story/EngineCommands.h"
 #include "story/Scenario.h"
@@ -33,7 +35,27 @@ bool WaitCustomStep::IsWaiting(const AdvEngine& engine) const {
 }
 
 TextCommand::TextCommand(const ScenarioRow& row)
-    : CommandBase(row), speaker_(row.ReadString("Arg1")), savePoint_(row.ReadBool("SavePoint", true)) {}
+    : CommandBase(row), speaker_(row.ReadString("Arg1")), savePoint_(row.ReadBool("SavePoint", true)) {
+  // "{name}" shows a parameter and "{{" a brace; a "{" that nothing closes is most often a
+  // "}" forgotten, and the page would show the brace and the name as written.
+  const std::string& text = row.Text();
+  int character = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++character;
+    if (text[i] != '{') continue;
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      ++i;
+      ++character;
+      continue;
+    }
+    if (text.find('}', i + 1) == std::string::npos) {
+      const int start = row.CellColumn("Text");
+      row.ReportWarning(fmt::format("unclosed '{{' at character {} of Text; shown as written", character),
+                        start > 0 && text.find('\n') > i ? start + character - 1 : 0);
+      break;
+    }
+  }
+}
 
 bool TextCommand::HasText() const { return !Row().Text().empty(); }
 

@@ -600,6 +600,26 @@ TEST_F(PlayerTest, UnknownCommandsNameTheCommandTheyResemble) {
   }
 }
 
+TEST_F(PlayerTest, AnUnclosedBraceInATextIsAWarningAtItsColumn) {
+  struct Case {
+    const char* text;
+    const char* diagnostic;  // empty: none
+  };
+  const Case cases[] = {
+      {"Hi {player_name, welcome", "test.tsv:2:7: warning: unclosed '{' at character 4 of Text; shown as written"},
+      {"小雪 {Money", "test.tsv:2:7: warning: unclosed '{' at character 4 of Text; shown as written"},
+      {"{{ is a brace, {Money} a value", ""},
+      {"{Money} and {", "test.tsv:2:16: warning: unclosed '{' at character 13 of Text; shown as written"},
+      {"no brace at all }", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(std::string("\t\t\t") + c.text + "\n");
+    const Strings expected = std::string(c.diagnostic).empty() ? Strings{} : Strings{c.diagnostic};
+    EXPECT_EQ(LoadDiagnostics(), expected);
+  }
+}
+
 TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
   Load("Else\nIf\ttrue\nElse\nElseIf\ttrue\nElse\nEndIf\nEndIf\nHold\t\t*Gone\nJump\n");
   EXPECT_EQ(LoadErrorLines(),
