@@ -45,7 +45,34 @@ bool Test(const ScenarioRow& row, std::string_view column, const Expression& con
   return r.value->AsBool();
 }
 
+void ReportNames(const ScenarioRow& row, std::string_view cell, const Expression& expression,
+                 const IVariables& variables) {
+  for (const auto& [name, column] : expression.Names()) {
+    if (variables.TryGet(name)) continue;
+    const int start = row.CellColumn(cell);
+    row.ReportWarning(fmt::format("unknown parameter '{}' in {}", name, cell), start > 0 ? start + column - 1 : 0);
+  }
+}
+
 }  // namespace
+
+void ReportUnknownParameters(const CommandBase& command, const IVariables& variables) {
+  const ScenarioRow& row = command.Row();
+  if (const auto* choice = dynamic_cast<const ChoiceCommand*>(&command)) {
+    ReportNames(row, "Arg2", choice->Condition(), variables);
+  } else if (const auto* branch = dynamic_cast<const BranchCommand*>(&command)) {
+    ReportNames(row, "Arg1", branch->Condition(), variables);
+  } else if (const auto* param = dynamic_cast<const ParamCommand*>(&command)) {
+    const auto& assignment = param->GetAssignment();
+    if (!assignment) return;
+    if (!variables.TryGet(assignment->Target())) {
+      const int start = row.CellColumn("Arg1");
+      row.ReportWarning(fmt::format("unknown parameter '{}' in Arg1; nothing is written", assignment->Target()),
+                        start > 0 ? start + assignment->TargetColumn() - 1 : 0);
+    }
+    ReportNames(row, "Arg1", assignment->ValueExpression(), variables);
+  }
+}
 
 ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
     : CommandBase(row), label_(row.ReadLabel("Arg1")) {

@@ -21,6 +21,7 @@ class Scenario;
 class ChoiceCommand : public CommandBase {
  public:
   explicit ChoiceCommand(const ScenarioRow& row);
+  const Expression& Condition() const { return condition_; }
   void DoCommand(AdvEngine& engine) override;
   std::vector<std::string> GetJumpLabels() const override;
   bool IsWaiting(const AdvEngine& engine) const override;
@@ -34,11 +35,16 @@ class ChoiceCommand : public CommandBase {
   bool closesRun_ = true;
 };
 
+// Warns, when the story loads, of parameter names in a condition or a write that the store
+// does not define: most often a misspelt name, which would only fail when the row runs.
+void ReportUnknownParameters(const CommandBase& command, const IVariables& variables);
+
 // "Param": Arg1 holds "Name = expr", "Name += expr" or "Name -= expr".
 class ParamCommand : public CommandBase {
  public:
   explicit ParamCommand(const ScenarioRow& row);
   void DoCommand(AdvEngine& engine) override;
+  const std::optional<Assignment>& GetAssignment() const { return assignment_; }
 
  private:
   std::optional<Assignment> assignment_;
@@ -54,6 +60,7 @@ class BranchCommand : public CommandBase {
   void DoCommand(AdvEngine& engine) override;
 
   BranchKind Kind() const { return kind_; }
+  const Expression& Condition() const { return condition_; }
 
  private:
   friend void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>&, const Scenario&,

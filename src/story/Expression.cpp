@@ -741,6 +741,15 @@ EvalResult Expression::Evaluate(const IVariables& variables) const {
   return Eval(tree_->nodes, tree_->root, variables);
 }
 
+std::vector<std::pair<std::string, int>> Expression::Names() const {
+  std::vector<std::pair<std::string, int>> names;
+  if (!tree_) return names;
+  for (const ExprNode& n : tree_->nodes)
+    if (n.kind == NodeKind::Name) names.emplace_back(n.name, n.column);
+  // Nodes are stored as parsed, which is text order for names.
+  return names;
+}
+
 const std::string& Expression::Text() const {
   static const std::string kEmpty;
   return tree_ ? tree_->text : kEmpty;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/Diagnostic.h"
 #include "story/Value.h"
@@ -42,6 +43,8 @@ class Expression {
 
   EvalResult Evaluate(const IVariables& variables) const;
   const std::string& Text() const;
+  // The parameter names it reads, with the column of each, in the order they are written.
+  std::vector<std::pair<std::string, int>> Names() const;
   bool IsEmpty() const { return tree_ == nullptr; }
 
  private:
@@ -66,6 +69,7 @@ class Assignment {
   std::optional<ExpressionError> Execute(IVariables& variables) const;
 
   const std::string& Target() const { return target_; }
+  int TargetColumn() const { return targetColumn_; }
   AssignOp Op() const { return op_; }
   const Expression& ValueExpression() const { return value_; }
 

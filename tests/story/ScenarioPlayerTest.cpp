@@ -600,6 +600,27 @@ TEST_F(PlayerTest, UnknownCommandsNameTheCommandTheyResemble) {
   }
 }
 
+TEST_F(PlayerTest, NamesThatNoParameterHasAreWarnedOfWhenTheStoryLoads) {
+  struct Case {
+    const char* rows;
+    Strings diagnostics;
+  };
+  const Case cases[] = {
+      {"If\tMony > 1\nEndIf\n", {"test.tsv:2:4: warning: unknown parameter 'Mony' in Arg1"}},
+      {"Choice\t*A\tFlg and Money > 0\tGo\n*A\n", {"test.tsv:2:11: warning: unknown parameter 'Flg' in Arg2"}},
+      {"Param\tMony += 1\n", {"test.tsv:2:7: warning: unknown parameter 'Mony' in Arg1; nothing is written"}},
+      {"Param\tMoney = Mony + Flg2\n",
+       {"test.tsv:2:15: warning: unknown parameter 'Mony' in Arg1",
+        "test.tsv:2:22: warning: unknown parameter 'Flg2' in Arg1"}},
+      {"If\tMoney > 1 and not Flag\nElseIf\tplayer_name == \"x\"\nEndIf\nParam\tMoney += 2\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Load(c.rows);
+    EXPECT_EQ(LoadDiagnostics(), c.diagnostics);
+  }
+}
+
 TEST_F(PlayerTest, AnUnclosedBraceInATextIsAWarningAtItsColumn) {
   struct Case {
     const char* text;
