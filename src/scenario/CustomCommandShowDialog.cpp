@@ -49,7 +49,8 @@ bool IsNamedKind(std::string_view kind) {
 
 std::string Entry(const std::string& kind) { return "DialogTbl[" + kind + "]"; }
 
-std::string Prefix(const story::ScenarioRow& row) { return std::string("[") + kTag + "]" + row.Where() + ": "; }
+// "file:line: ", the start of every line this command logs under its tag.
+std::string At(const story::ScenarioRow& row) { return row.Where() + ": "; }
 
 }  // namespace
 
@@ -105,7 +106,7 @@ engine::SceneObject& CustomCommandShowDialog::UiParent(engine::SceneObject& dial
 }
 
 void CustomCommandShowDialog::ReportNotShown() const {
-  engine::Log::Warning(Prefix(Row()) + "a dialog of the '" + _dialogType + "' kind could not be shown; going on");
+  engine::Log::Warning(kTag, At(Row()) + "a dialog of the '" + _dialogType + "' kind could not be shown; going on");
 }
 
 void CustomCommandShowDialog::DoCommand(story::AdvEngine& engine) {
@@ -131,7 +132,7 @@ engine::Routine CustomCommandShowDialog::FlowFor(story::AdvEngine& engine) {
 }
 
 engine::Routine CustomCommandShowDialog::GoOn(std::string why) {
-  engine::Log::Error(Prefix(Row()) + why);
+  engine::Log::Error(kTag, At(Row()) + why);
   Jump({});
   co_return;
 }
@@ -243,7 +244,7 @@ bool CustomCommandShowDialog::PayCharaEvent() {
   story::IVariables& params = _enggne->Param();
   const auto money = params.TryGet("Money");
   const int coins = money && money->IsInt() ? money->AsInt() : 0;
-  if (!money || !money->IsInt()) engine::Log::Error(Prefix(Row()) + "\"Money\" is not an integer parameter");
+  if (!money || !money->IsInt()) engine::Log::Error(kTag, At(Row()) + "\"Money\" is not an integer parameter");
   if (coins < CharaEventPrice) return false;
   params.Set("Money", story::Value(coins - CharaEventPrice));
   return true;
@@ -255,7 +256,7 @@ engine::Routine CustomCommandShowDialog::AskFromTable(engine::Handle<engine::Sce
   const bool answerable = (yes != Answer::Ignored && !setting.YesButtonTitle.empty()) ||
                           (no != Answer::Ignored && !setting.NoButtonTitle.empty());
   if (!answerable) {
-    engine::Log::Error(Prefix(Row()) +
+    engine::Log::Error(kTag, At(Row()) +
                        (IsNamedKind(_dialogType)
                        ? "\"DialogTbl\" gives the '" + _dialogType + "' dialog no caption for a button that answers it"
                        : "unknown dialog kind '" + _dialogType + "' (\"DialogTbl\" gives it no button caption)") +
@@ -291,7 +292,7 @@ engine::Routine CustomCommandShowDialog::RewardAd(engine::AsyncOperation<VideoOu
       co_return;
     }
   } else {
-    engine::Log::Error(Prefix(Row()) + "no advert manager; taken as a failed video");
+    engine::Log::Error(kTag, At(Row()) + "no advert manager; taken as a failed video");
   }
   engine::SceneObject* parent = DialogParent();
   if (!parent) {
@@ -319,7 +320,7 @@ void CustomCommandShowDialog::ShowHeader(bool shown) {
   if (Header* header = header_.Get()) {
     header->Owner().SetActive(shown);
   } else {
-    engine::Log::Warning(Prefix(Row()) + "no header bar in the scene");
+    engine::Log::Warning(kTag, At(Row()) + "no header bar in the scene");
   }
 }
 
