@@ -256,11 +256,12 @@ engine::Routine CustomCommandShowDialog::AskFromTable(engine::Handle<engine::Sce
   const bool answerable = (yes != Answer::Ignored && !setting.YesButtonTitle.empty()) ||
                           (no != Answer::Ignored && !setting.NoButtonTitle.empty());
   if (!answerable) {
-    engine::Log::Error(kTag, At(Row()) +
-                       (IsNamedKind(_dialogType)
+    engine::Log::Error(
+        kTag, At(Row()) +
+                  (IsNamedKind(_dialogType)
                        ? "\"DialogTbl\" gives the '" + _dialogType + "' dialog no caption for a button that answers it"
                        : "unknown dialog kind '" + _dialogType + "' (\"DialogTbl\" gives it no button caption)") +
-                       "; going on after the row");
+                  "; going on after the row");
     Jump({});
     co_return;
   }

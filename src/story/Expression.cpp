@@ -664,7 +664,8 @@ EvalResult Eval(const std::vector<ExprNode>& nodes, int root, const IVariables& 
           if (logical) {
             const Value& left = values.back();
             if (!left.IsBool()) {
-              return Failure(n.column, fmt::format("type mismatch: {} {} ...", ValueTypeName(left.Type()), OpText(n.op)));
+              return Failure(n.column,
+                             fmt::format("type mismatch: {} {} ...", ValueTypeName(left.Type()), OpText(n.op)));
             }
             // Short-circuit, so "HasKey and Tbl[1].X > 0" never reads the missing field; the
             // left value is then the result.
@@ -794,7 +795,8 @@ std::optional<ExpressionError> Assignment::Execute(IVariables& variables) const 
   if (current && current->IsFloat() && v.IsInt()) v = Value(static_cast<float>(v.AsInt()));
   if (!variables.Set(target_, v)) {
     if (!current) return ErrorAt(targetColumn_, fmt::format("unknown parameter '{}'", target_));
-    return ErrorAt(targetColumn_, fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_));
+    return ErrorAt(targetColumn_,
+                   fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_));
   }
   return std::nullopt;
 }

@@ -176,7 +176,8 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
     }
     const auto scope = ParseScope(cell(scopeCol));
     if (!scope) {
-      reporter.Error(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)), column(scopeCol));
+      reporter.Error(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)),
+                     column(scopeCol));
       continue;
     }
     std::string error;

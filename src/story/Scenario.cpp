@@ -214,8 +214,8 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
         const auto before = columns.begin() + static_cast<long>(i);
         if (std::any_of(columns.begin(), before,
                         [&](const std::string& c) { return engine::EqualsIgnoringCase(c, columns[i]); })) {
-          Report(*file, tsvRows[first].line, fmt::format("column '{}' appears twice; the first one is read", columns[i]),
-                 tsvRows[first].Column(i));
+          Report(*file, tsvRows[first].line,
+                 fmt::format("column '{}' appears twice; the first one is read", columns[i]), tsvRows[first].Column(i));
         }
       }
     }
