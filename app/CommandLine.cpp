@@ -12,6 +12,7 @@
 
 #include "app/ContentCheck.h"
 #include "app/Host.h"
+#include "engine/AppInfo.h"
 #include "app/PlayFrontEnd.h"
 #include "app/PrefsTool.h"
 #include "app/SessionRunner.h"
@@ -98,6 +99,8 @@ int RunCommandLine(int argc, const char* const* argv) {
 
   CLI::App cli{"starnotes: the game core on the desktop"};
   cli.require_subcommand(1);
+  cli.name("starnotes");
+  cli.set_version_flag("--version", "starnotes " + engine::AppInfo{}.versionText);
 
   CommonOptions playOptions;
   auto* play = cli.add_subcommand("play", "play the game");
@@ -121,6 +124,21 @@ int RunCommandLine(int argc, const char* const* argv) {
   std::string checkContent = SN_DEFAULT_CONTENT;
   auto* check = cli.add_subcommand("check", "load the content as the game does and list every problem");
   check->add_option("--content", checkContent, "content folder (read only)");
+
+  // Without a command, the commands there are; a word that names none, said plainly.
+  if (argc < 2) {
+    std::cerr << cli.help();
+    return 2;
+  }
+  const auto isCommand = [&cli](std::string_view name) {
+    const auto commands = cli.get_subcommands([](const CLI::App*) { return true; });
+    return std::any_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; });
+  };
+  if (!word(1).starts_with("-") && !isCommand(word(1))) {
+    std::cerr << "starnotes: unknown command '" << word(1) << "'; the commands are play, run, check and prefs"
+              << " (starnotes --help says more)\n";
+    return 2;
+  }
 
   try {
     cli.parse(argc, argv);

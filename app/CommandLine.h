@@ -1,5 +1,6 @@
 #pragma once
-// The game's command line: `play`, `run SCRIPT`, `check` and `prefs`, as the starnotes binary takes it.
+// The game's command line: `play`, `run SCRIPT`, `check`, `prefs` and `--version`, as the starnotes
+// binary takes it; without a command or with an unknown one it says which there are.
 
 namespace app {
 

@@ -56,3 +56,39 @@ TEST(CommandLineTest, PrefsSetTakesValuesThatBeginWithADash) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a command-line user expects when the command is missing, unknown or a version is asked.
+TEST(CommandLineTest, AMissingOrUnknownCommandAndTheVersionSayWhatTheyShould) {
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    const char* out;  // a part of what is printed, or empty for nothing
+    const char* err;
+  };
+  const Case cases[] = {
+      {{}, 2, "", "Usage: starnotes [OPTIONS] SUBCOMMAND"},
+      {{"frob"}, 2, "", "starnotes: unknown command 'frob'; the commands are play, run, check and prefs"},
+      {{"--version"}, 0, "starnotes 1.0.0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "(nothing)" : c.words[0]);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = Starnotes(c.words);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    if (std::string(c.out).empty()) {
+      EXPECT_EQ(out, "");
+    }
+    if (std::string(c.err).empty()) {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+}  // namespace
