@@ -11,9 +11,14 @@
 
 namespace {
 
-class NoVariables : public story::IVariables {
+class BenchVariables : public story::IVariables {
  public:
-  std::optional<story::Value> TryGet(std::string_view) const override { return std::nullopt; }
+  // The names the generated rows read, so that loading reports nothing about them.
+  std::optional<story::Value> TryGet(std::string_view key) const override {
+    if (key == "Money" || key == "Day") return story::Value(0);
+    if (key == "Flag") return story::Value(false);
+    return std::nullopt;
+  }
   bool Set(std::string_view, const story::Value&) override { return false; }
 };
 
@@ -60,14 +65,14 @@ BENCHMARK(BM_ScenarioParse100k)->Unit(benchmark::kMillisecond);
 // Parsing plus building, linking and label-checking every row's command.
 void BM_ScenarioLoad100k(benchmark::State& state) {
   const std::string& text = Text100k();
-  NoVariables variables;
+  BenchVariables variables;
   story::AdvEngine engine(variables);
   for (auto _ : state) {
     story::Scenario scenario;
     scenario.AddFile("generated.tsv", text);
     engine.Player().Load(std::move(scenario));
     if (!engine.Player().LoadErrors().empty()) {
-      state.SkipWithError(engine.Player().LoadErrors().front().c_str());
+      state.SkipWithError(engine::FormatDiagnostic(engine.Player().LoadErrors().front()).c_str());
       break;
     }
     benchmark::DoNotOptimize(engine.Player().CommandAt(0));
