@@ -69,7 +69,7 @@ void Header::ShowMoney(int money) {
     if (story::AdvEngineComponent* adv = ScenarioEngine())
       adv->Params().SetInt("Money", money);
     else
-      engine::Log::Warning("[Header]no scenario engine; \"Money\" above the cap is not written back");
+      engine::Log::Warning("Header", "no scenario engine; \"Money\" above the cap is not written back");
   }
   if (engine::Text* text = _textMoney.Get()) text->SetText(FormatMoney(money));
 }
@@ -103,7 +103,7 @@ void Header::OfferRecovery() {
 engine::Routine Header::Recovery(bool full) {
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
-    engine::Log::Error("[Header]no system UI layer for the stamina dialog");
+    engine::Log::Error("Header", "no system UI layer for the stamina dialog");
     co_return;
   }
   using Type = Dialog::Setting::Type;

@@ -52,7 +52,7 @@ void MenuPanel::OnStart() {
 void MenuPanel::DoOpen() {
   story::AdvEngineComponent* adv = ScenarioEngine();
   if (!adv) {
-    engine::Log::Warning("[MenuPanel]no scenario engine; the lists stay locked");
+    engine::Log::Warning("MenuPanel", "no scenario engine; the lists stay locked");
     return;
   }
   UnlockedLists::Refresh(adv->Params(), _isReleasedDatabaseProperty, _isReleasedCostumeProperty);
@@ -64,12 +64,12 @@ void MenuPanel::BackTitle() {
     adv->Saves().WriteSave(story::SaveSlot::Auto());
     adv->EndScenario();
   } else {
-    engine::Log::Error("[MenuPanel]no scenario engine; back to the title without a save");
+    engine::Log::Error("MenuPanel", "no scenario engine; back to the title without a save");
   }
   if (story::View* story = PrevView()) story->Close();
   Close();
   if (QuillUguiTitle* title = TitlePanel.Get()) title->Open();
-  else engine::Log::Error("[MenuPanel]no title screen wired");
+  else engine::Log::Error("MenuPanel", "no title screen wired");
 }
 
 }  // namespace ADV

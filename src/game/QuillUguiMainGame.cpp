@@ -55,7 +55,7 @@ engine::Routine QuillUguiMainGame::Boot() {
   }};
   story::AdvEngineComponent* adv = ScenarioEngine();
   if (!adv) {
-    engine::Log::Error("[QuillUguiMainGame]no scenario engine; the story cannot start");
+    engine::Log::Error("QuillUguiMainGame", "no scenario engine; the story cannot start");
     co_return;
   }
   switch (bootType) {
@@ -63,7 +63,7 @@ engine::Routine QuillUguiMainGame::Boot() {
     case BootType::Start: adv->StartGame(); break;
     case BootType::Load:
       if (loadData) adv->LoadSave(*loadData);
-      else engine::Log::Error("[QuillUguiMainGame]no save to load");
+      else engine::Log::Error("QuillUguiMainGame", "no save to load");
       break;
     case BootType::SceneGallery: adv->StartSceneGallery(scenarioLabel); break;
     case BootType::StartLabel: adv->StartAtLabel(scenarioLabel); break;

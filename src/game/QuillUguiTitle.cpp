@@ -18,7 +18,7 @@
 
 namespace ADV {
 namespace {
-constexpr const char* kTag = "[QuillUguiTitle]";
+constexpr engine::Logger kLog{"QuillUguiTitle"};
 }  // namespace
 
 void QuillUguiTitle::DescribeFields(engine::FieldRegistrar<QuillUguiTitle>& r) {
@@ -55,7 +55,7 @@ void QuillUguiTitle::OnStart() {
   onClick(_btnSimpleGame, [this] { GetEngine().StartRoutine(Scope(), SimpleGame()); });
   onClick(_btnPrivacypolicy, [this] {
     if (engine::IUrlOpener* opener = GetEngine().Services().urlOpener) opener->Open(PrivacyPolicyUrl());
-    else engine::Log::Error(std::string(kTag) + "no way to open the privacy policy");
+    else kLog.Error("no way to open the privacy policy");
   });
 }
 
@@ -67,8 +67,7 @@ bool QuillUguiTitle::SimpleGameIsFree() {
     return MyExtentions::IsTodayAnySimpleGamePlayed(MyExtentions::ToDate(stored));
   } catch (const DateTimeTextError&) {
     // Left as it is; the next start writes a readable one.
-    engine::Log::Error(fmt::format("{}\"SimpleGameDateTime\" \"{}\" is not a date-time; the short story is free",
-                                   kTag, stored));
+    kLog.Error(fmt::format("\"SimpleGameDateTime\" \"{}\" is not a date-time; the short story is free", stored));
     return true;
   }
 }
@@ -99,19 +98,19 @@ engine::AsyncOperation<VideoOutcome> QuillUguiTitle::ShowRewardAd(const std::str
 void QuillUguiTitle::OnTapStart() {
   Close();
   if (QuillUguiMainGame* story = mainGame.Get()) story->OpenStartGame();
-  else engine::Log::Error(std::string(kTag) + "no story screen wired");
+  else kLog.Error("no story screen wired");
 }
 
 void QuillUguiTitle::OnTapSelect() {
   Close();
   if (StartSelectPanel* hub = startSelectPanel.Get()) hub->Open();
-  else engine::Log::Error(std::string(kTag) + "no hub wired");
+  else kLog.Error("no hub wired");
 }
 
 void QuillUguiTitle::OpenReturningHere(const engine::Handle<story::View>& view) {
   Close();
   if (story::View* v = view.Get()) v->OpenWithPrevious(this);
-  else engine::Log::Error(std::string(kTag) + "that view is not wired");
+  else kLog.Error("that view is not wired");
 }
 
 void QuillUguiTitle::OnTapLoad() { OpenReturningHere(load); }
@@ -122,7 +121,7 @@ void QuillUguiTitle::OnTapDownLoad() { OpenReturningHere(download); }
 void QuillUguiTitle::OnTapStartLabel(std::string label) {
   Close();
   if (QuillUguiMainGame* story = mainGame.Get()) story->OpenStartLabel(std::move(label));
-  else engine::Log::Error(std::string(kTag) + "no story screen wired");
+  else kLog.Error("no story screen wired");
 }
 
 }  // namespace ADV

@@ -28,6 +28,6 @@ void ReviewButton::OnClick() {
     return;
   }
   if (engine::IUrlOpener* opener = GetEngine().Services().urlOpener) opener->Open(GameConsts::GAME_REVIEW_URL());
-  else engine::Log::Error("[ReviewButton]no way to open the store page");
+  else engine::Log::Error("ReviewButton", "no way to open the store page");
   SetIsReviewed(true);
 }

@@ -12,7 +12,7 @@ engine::AsyncOperation<VideoOutcome> Show(engine::SceneObject& errorParent, engi
   if (ads) {
     outcome = ads->ShowVideo();
   } else {
-    engine::Log::Error("[RewardAd]no advert manager; no video");
+    engine::Log::Error("RewardAd", "no advert manager; no video");
     outcome.Complete(VideoOutcome::Failed);
   }
   engine::Handle<engine::SceneObject> parent(&errorParent);

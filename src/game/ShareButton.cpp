@@ -21,7 +21,7 @@ void ShareButton::OnClick() {
       TwitterView::Share(kShareText, Url(), TwitterView::GetScreenCaptureUrl());
     } catch (const engine::JavaException& e) {
       // Nothing is shown to the player.
-      engine::Log::Error(std::string("[ShareButton]the share sheet did not open: ") + e.what());
+      engine::Log::Error("ShareButton", std::string("the share sheet did not open: ") + e.what());
     }
   });
 }

@@ -22,7 +22,7 @@
 
 namespace ADV {
 namespace {
-constexpr const char* kTag = "[StartSelectPanel]";
+constexpr engine::Logger kLog{"StartSelectPanel"};
 
 // The bonus dialog's captions; the message is only set for later logins.
 Dialog::Setting BonusSetting(std::string message) {
@@ -98,7 +98,7 @@ void StartSelectPanel::OnContinue() {
   if (!adv || !adv->Saves().HasAutoSave()) return;
   QuillUguiMainGame* story = mainGame.Get();
   if (!story) {
-    engine::Log::Error(std::string(kTag) + "no story screen wired");
+    kLog.Error("no story screen wired");
     return;
   }
   Close();
@@ -109,7 +109,7 @@ void StartSelectPanel::OnContinue() {
 void StartSelectPanel::OnStartGame() {
   QuillUguiMainGame* story = mainGame.Get();
   if (!story) {
-    engine::Log::Error(std::string(kTag) + "no story screen wired");
+    kLog.Error("no story screen wired");
     return;
   }
   Close();
@@ -119,7 +119,7 @@ void StartSelectPanel::OnStartGame() {
 void StartSelectPanel::OnBack() {
   Close();
   if (QuillUguiTitle* titleScreen = title.Get()) titleScreen->Open();
-  else engine::Log::Error(std::string(kTag) + "no title screen wired");
+  else kLog.Error("no title screen wired");
 }
 
 void StartSelectPanel::Open() {
@@ -127,7 +127,7 @@ void StartSelectPanel::Open() {
   if (story::SystemUi* ui = story::SystemUi::Find()) ui->ShowHeader(true);
   story::AdvEngineComponent* adv = ScenarioEngine();
   if (!adv) {
-    engine::Log::Error(std::string(kTag) + "no scenario engine; the hub cannot open its story or bonus");
+    kLog.Error("no scenario engine; the hub cannot open its story or bonus");
     if (engine::Button* b = _btnContinue.Get()) b->SetInteractable(false);
     return;
   }
@@ -148,7 +148,7 @@ void StartSelectPanel::Open() {
     last = MyExtentions::ToDate(stored);
   } catch (const DateTimeTextError&) {
     // Kept as it is: a mended value pays again at the next opening.
-    engine::Log::Error(fmt::format("{}\"LoginBonusDateTime\" \"{}\" is not a date-time; no login bonus", kTag, stored));
+    kLog.Error(fmt::format("\"LoginBonusDateTime\" \"{}\" is not a date-time; no login bonus", stored));
     return;
   }
   // The bonus flows belong to the hub, not to its opening: closing the hub leaves an open bonus
@@ -176,7 +176,7 @@ void StartSelectPanel::StampClaim() {
 void StartSelectPanel::Credit(int coins) {
   story::AdvEngineComponent* adv = ScenarioEngine();
   if (!adv) {
-    engine::Log::Error(fmt::format("{}no scenario engine; {} coins are not credited", kTag, coins));
+    kLog.Error(fmt::format("no scenario engine; {} coins are not credited", coins));
     return;
   }
   // "Money" as it is now; the header caps it afterwards.
@@ -189,7 +189,7 @@ void StartSelectPanel::Credit(int coins) {
 engine::Routine StartSelectPanel::FirstLoginBonus() {
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
-    engine::Log::Error(std::string(kTag) + "no system UI layer for the login bonus");
+    kLog.Error("no system UI layer for the login bonus");
     co_return;
   }
   auto shown = Scripts::UI::LoginDialog::Show(ui->DialogParent(), BonusSetting({}), true);
@@ -211,7 +211,7 @@ engine::Routine StartSelectPanel::FirstLoginBonus() {
 engine::Routine StartSelectPanel::LoginBonus(int coin) {
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
-    engine::Log::Error(std::string(kTag) + "no system UI layer for the login bonus");
+    kLog.Error("no system UI layer for the login bonus");
     co_return;
   }
   // The amount is fixed now: time spent in the dialog or the video adds nothing.

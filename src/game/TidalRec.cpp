@@ -44,7 +44,7 @@ void TidalRec::OnCreate() {
   GetEngine().KeepAcrossScenes(Owner());
   StagehandSystem::InitAllSystem();
   if (XPlayerPrefs::IsConfigured()) XPlayerPrefs::Init();
-  else engine::Log::Error("[TidalRec]the save store is not configured; the starts are not counted");
+  else engine::Log::Error("TidalRec", "the save store is not configured; the starts are not counted");
   StagehandAppRate::Init();
   StartRoutine(TryRateStars());
   if (SHAppState* state = SHAppState::Instance()) {

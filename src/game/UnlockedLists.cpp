@@ -29,7 +29,7 @@ void Press(bool released, story::View* list, story::View& from, Dialog::Setting:
   }
   story::SystemUi* ui = story::SystemUi::Find();
   if (!ui) {
-    engine::Log::Error("[UnlockedLists]no system UI layer for the not-released message");
+    engine::Log::Error("UnlockedLists", "no system UI layer for the not-released message");
     return;
   }
   // The message closes itself; nobody waits for its answer.

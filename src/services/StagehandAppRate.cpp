@@ -23,7 +23,7 @@ void StagehandAppRate::Init() {
 
 void StagehandAppRate::ShowRateApp() {
   if (isPCEditor) {
-    engine::Log::Info("[StagehandAppRate]ShowRateApp: no rating dialog off the device");
+    engine::Log::Info("StagehandAppRate", "ShowRateApp: no rating dialog off the device");
     return;
   }
   if (Platform() == engine::RuntimePlatform::Android) engine::Log::Warning("Show RateApp");

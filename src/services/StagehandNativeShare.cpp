@@ -24,7 +24,7 @@ engine::Routine StagehandNativeShare::ShareRoutine(std::string title, std::strin
                                                    std::shared_ptr<engine::Texture> texture) {
   const engine::AppInfo* app = GetEngine().Services().app;
   if (!app || app->persistentDataPath.empty()) {
-    engine::Log::Error("[StagehandNativeShare]no data directory for the picture");
+    engine::Log::Error("StagehandNativeShare", "no data directory for the picture");
     co_return;
   }
   const std::filesystem::path folder = app->persistentDataPath / kFolderName;
@@ -51,7 +51,7 @@ void StagehandNativeShare::Share(const std::string& title, const std::string& de
   try {
     SHCoreUtils::SocialShare(title, desc, url, imagePath);
   } catch (const engine::JavaException& e) {
-    engine::Log::Error(std::string("[StagehandNativeShare]the share dialog did not open: ") + e.what());
+    engine::Log::Error("StagehandNativeShare", std::string("the share dialog did not open: ") + e.what());
   }
 }
 
