@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "PeerTiming.h"
 #include "framework/GameEventMgr.h"
 
 namespace {
@@ -50,20 +51,39 @@ void BM_GameEventMgrSend5Callables(benchmark::State& state) {
 }
 BENCHMARK(BM_GameEventMgrSend5Callables);
 
-// As the game's callers write it: the singleton looked up on every send.
-void BM_GameEventMgrInstanceSend5(benchmark::State& state) {
+// As the game's callers write it: the singleton looked up on every send, against five
+// std::function objects called in a loop, interleaved in batches of 1,000 so that reading the
+// clock does not weigh on calls of a few nanoseconds (the main column is per 1,000 sends).
+void BM_GameEventMgrInstanceSend5_x1000(benchmark::State& state) {
+  constexpr int kBatch = 1000;
   GameEventMgr::Dispose();
   std::array<Listener, 5> listeners;
   for (auto& l : listeners)
     (void)GameEventMgr::Instance().Subscribe(TGlobalEvents::PAUSE_GAME, OnEvent::Bind<&Listener::OnEvent>(&l),
                                              Layer::AUDIO_EVT);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(GameEventMgr::Instance().Send(TGlobalEvents::PAUSE_GAME, Layer::AUDIO_EVT, kNoArgs));
+  std::array<Listener, 5> peers;
+  std::vector<std::function<void(int32_t, const EventArgs&)>> calls;
+  for (auto& l : peers) calls.emplace_back([&l](int32_t key, const EventArgs& args) { l.OnEvent(key, args); });
+  const int32_t key = GameEventMgr::CombinedKey(1000, Layer::AUDIO_EVT);
+  bench_support::PeerTiming timing(state);
+  for (auto _ : state) {
+    timing.Peer([&] {
+      for (int i = 0; i < kBatch; ++i) {
+        for (auto& call : calls) call(key, kNoArgs);
+        benchmark::ClobberMemory();
+      }
+    });
+    timing.Subject([&] {
+      for (int i = 0; i < kBatch; ++i)
+        benchmark::DoNotOptimize(GameEventMgr::Instance().Send(TGlobalEvents::PAUSE_GAME, Layer::AUDIO_EVT, kNoArgs));
+    });
+  }
+  timing.Report(1.3);
   GameEventMgr::Dispose();
 }
-BENCHMARK(BM_GameEventMgrInstanceSend5);
+BENCHMARK(BM_GameEventMgrInstanceSend5_x1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The baseline: five std::function objects called in a loop.
+// The baseline alone: five std::function objects called in a loop.
 void BM_StdFunctionLoop5(benchmark::State& state) {
   std::array<Listener, 5> listeners;
   std::vector<std::function<void(int32_t, const EventArgs&)>> calls;

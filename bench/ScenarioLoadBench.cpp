@@ -1,11 +1,17 @@
 // Loading a long story: 100,000 rows of text, parameter assignments, conditions and labels,
-// parsed from one string and then turned into commands by the player.
+// parsed from one string and then turned into commands by the player, each against a memchr
+// split of the same bytes.
+#include <malloc.h>
+
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "PeerTiming.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
 
@@ -51,34 +57,102 @@ const std::string& Text100k() {
   return text;
 }
 
+// The peer of every load: splitting the same bytes into rows and cells with memchr.
+size_t MemchrSplit(const std::string& text) {
+  size_t cells = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!eol) eol = end;
+    for (const char* q = p; q < eol; ++cells) {
+      const char* tab = static_cast<const char*>(std::memchr(q, '\t', static_cast<size_t>(eol - q)));
+      if (!tab) break;
+      q = tab + 1;
+    }
+    ++cells;
+    p = eol + 1;
+  }
+  return cells;
+}
+
+// Bytes the allocator hands out now.
+double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
 void BM_ScenarioParse100k(benchmark::State& state) {
   const std::string& text = Text100k();
+  bench_support::PeerTiming timing(state);
   for (auto _ : state) {
-    story::Scenario scenario;
-    scenario.AddFile("generated.tsv", text);
-    benchmark::DoNotOptimize(scenario.Rows().data());
+    timing.Peer([&] { benchmark::DoNotOptimize(MemchrSplit(text)); });
+    timing.Subject([&] {
+      story::Scenario scenario;
+      scenario.AddFile("generated.tsv", text);
+      benchmark::DoNotOptimize(scenario.Rows().data());
+    });
   }
+  timing.Report(10);
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_ScenarioParse100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScenarioParse100k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Parsing plus building, linking and label-checking every row's command.
-void BM_ScenarioLoad100k(benchmark::State& state) {
+// Parsing plus building, linking and label-checking every row's command, into a player that
+// has held nothing yet (the start of a process). The player's teardown is not timed; the heap it
+// holds afterwards is reported against the file's size.
+void BM_ScenarioFirstLoad100k(benchmark::State& state) {
+  const std::string& text = Text100k();
+  NoVariables variables;
+  bench_support::PeerTiming timing(state);
+  double heapRatio = 0;
+  for (auto _ : state) {
+    timing.Peer([&] { benchmark::DoNotOptimize(MemchrSplit(text)); });
+    const double before = HeapInUse();
+    auto engine = std::make_unique<story::AdvEngine>(variables);
+    timing.Subject([&] {
+      story::Scenario scenario;
+      scenario.AddFile("generated.tsv", text);
+      engine->Player().Load(std::move(scenario));
+    });
+    if (!engine->Player().LoadErrors().empty()) {
+      state.SkipWithError(engine->Player().LoadErrors().front().c_str());
+      break;
+    }
+    heapRatio = (HeapInUse() - before) / static_cast<double>(text.size());
+    benchmark::DoNotOptimize(engine->Player().CommandAt(0));
+  }
+  timing.Report(10);
+  state.counters["heap_per_file_byte"] = heapRatio;
+  state.counters["heap_goal"] = 3;
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ScenarioFirstLoad100k)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same into a player that holds the same story already: the old one is replaced.
+void BM_ScenarioReload100k(benchmark::State& state) {
   const std::string& text = Text100k();
   BenchVariables variables;
   story::AdvEngine engine(variables);
-  for (auto _ : state) {
+  {
     story::Scenario scenario;
     scenario.AddFile("generated.tsv", text);
     engine.Player().Load(std::move(scenario));
+  }
+  bench_support::PeerTiming timing(state);
+  for (auto _ : state) {
+    timing.Peer([&] { benchmark::DoNotOptimize(MemchrSplit(text)); });
+    timing.Subject([&] {
+      story::Scenario scenario;
+      scenario.AddFile("generated.tsv", text);
+      engine.Player().Load(std::move(scenario));
+    });
     if (!engine.Player().LoadErrors().empty()) {
       state.SkipWithError(engine::FormatDiagnostic(engine.Player().LoadErrors().front()).c_str());
       break;
     }
     benchmark::DoNotOptimize(engine.Player().CommandAt(0));
   }
+  timing.Report(10);
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_ScenarioLoad100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScenarioReload100k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
