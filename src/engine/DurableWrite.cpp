@@ -64,6 +64,24 @@ void SyncDirectory(const std::filesystem::path& dir) {
   }
 }
 
+void Succeeded(const std::filesystem::path& target) {
+  if (const auto it = FailingTargets().find(target); it != FailingTargets().end()) {
+    Log::Info("DurableWrite", "wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
+              " failed attempts");
+    FailingTargets().erase(it);
+  }
+}
+
+void Failed(const std::filesystem::path& target, const std::string& error) {
+  Failing& failing = FailingTargets()[target];
+  if (failing.failures == 0) {
+    Log::Error("DurableWrite", "could not write " + target.string() + ": " + error +
+               " (tried again later; reported again once it succeeds)");
+  }
+  ++failing.failures;
+  failing.skip = std::min(kMaxSkippedAttempts, 1 << std::min(failing.failures, 9));
+}
+
 }  // namespace
 
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
@@ -101,22 +119,54 @@ WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_vi
     if (ok) {
       SyncDirectory(dir);
       result.ok = true;
-      if (const auto it = FailingTargets().find(target); it != FailingTargets().end()) {
-        Log::Info("DurableWrite", "wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
-                  " failed attempts");
-        FailingTargets().erase(it);
-      }
+      Succeeded(target);
       return result;
     }
     std::filesystem::remove(tmp, ec);
   }
-  Failing& failing = FailingTargets()[target];
-  if (failing.failures == 0) {
-    Log::Error("DurableWrite", "could not write " + target.string() + ": " + result.error +
-               " (tried again later; reported again once it succeeds)");
+  Failed(target, result.error);
+  return result;
+}
+
+WriteResult WriteFileInPlace(const std::filesystem::path& target, std::string_view bytes) {
+  WriteResult result;
+  const auto dir = target.parent_path();
+  bool created = false;
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    created = true;
   }
-  ++failing.failures;
-  failing.skip = std::min(kMaxSkippedAttempts, 1 << std::min(failing.failures, 9));
+  if (fd < 0) {
+    result.error = ErrnoText("open " + target.string());
+  } else {
+    // Overwritten from the start and cut to the new length; a same-length rewrite touches no
+    // metadata, so the flush is of the data alone.
+    bool ok = WriteAll(fd, bytes, result.error);
+    struct stat info {};
+    if (ok && ::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) != bytes.size() &&
+        ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+      result.error = ErrnoText("ftruncate");
+      ok = false;
+    }
+    if (ok && ::fdatasync(fd) != 0) {
+      result.error = ErrnoText("fdatasync");
+      ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+      result.error = ErrnoText("close");
+      ok = false;
+    }
+    if (ok) {
+      if (created) SyncDirectory(dir);
+      result.ok = true;
+      Succeeded(target);
+      return result;
+    }
+  }
+  Failed(target, result.error);
   return result;
 }
 

@@ -20,6 +20,11 @@ struct WriteResult {
 // failing the later failures are quiet, and the first success after them is logged.
 WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_view bytes);
 
+// Overwrites the file where it stands and flushes its data to disk (and, when it was new, its
+// directory): no temporary and no rename, so about half the cost of WriteFileDurably, but a crash
+// can leave the file torn; callers keep a second copy and a checksum. Logs failures as above.
+WriteResult WriteFileInPlace(const std::filesystem::path& target, std::string_view bytes);
+
 // A write tried again every frame (the automatic save, the system parameters) is paced while it
 // fails: Paced asks whether this frame's attempt should run. After the n-th failure in a row the
 // next 2^n asks (at most 512, about eight seconds) answer false; Now always answers true, for the

@@ -1,6 +1,12 @@
 #pragma once
 // Platform preferences kept in one JSON file, loaded when constructed and written on Save().
+// Long texts (the save store's backup among them) live in files of their own beside it, so that
+// saving one of them rewrites neither the JSON file nor the other values.
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 
 #include "engine/MemoryPreferences.h"
 
@@ -8,6 +14,9 @@ namespace engine {
 
 class FilePreferences : public IPreferences {
  public:
+  // Texts at least this long are kept in their own file.
+  static constexpr size_t kOwnFileBytes = 128;
+
   // A missing file starts empty; a damaged or unreadable one logs an error and starts empty, and
   // stays on disk untouched until the next Save().
   explicit FilePreferences(std::filesystem::path path);
@@ -20,21 +29,41 @@ class FilePreferences : public IPreferences {
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override {
     return values_.GetString(key, defaultValue);
   }
-  void SetInt(std::string_view key, int value) override { values_.SetInt(key, value); }
-  void SetFloat(std::string_view key, float value) override { values_.SetFloat(key, value); }
-  void SetString(std::string_view key, std::string_view value) override { values_.SetString(key, value); }
-  void DeleteKey(std::string_view key) override { values_.DeleteKey(key); }
-  void DeleteAll() override { values_.DeleteAll(); }
-  // Writes the file durably; a failed write is logged and leaves the previous file in place.
+  void SetInt(std::string_view key, int value) override;
+  void SetFloat(std::string_view key, float value) override;
+  void SetString(std::string_view key, std::string_view value) override;
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  // Writes what changed since the last save: each changed long text into its own file first,
+  // then the JSON file when its content changed (durably). A failed write is logged, leaves the
+  // previous files in place, and is tried again by the next Save().
   void Save() override;
 
   const std::filesystem::path& Path() const { return path_; }
+  // The two files that take turns holding the text under `key` while it is long (absent ones
+  // are not yet written).
+  std::filesystem::path OwnFilePath(std::string_view key, int slot) const;
 
  private:
+  // A long text's two files: each write goes to the one not holding the newest copy, so a write
+  // cut short leaves the previous copy whole.
+  struct OwnFile {
+    std::string name;       // base name beside the JSON file
+    uint64_t sequence = 0;  // of the newest whole copy
+    int slot = 1;           // the file holding it; the first write goes to slot 0
+  };
+
   void Load();
+  void LoadOwnFile(const std::string& key, const std::string& name, size_t& skipped);
+  void Changed(std::string_view key);
+  std::string NameFor(std::string_view key) const;
+  std::filesystem::path SlotPath(const std::string& name, int slot) const;
 
   std::filesystem::path path_;
   MemoryPreferences values_;
+  std::map<std::string, OwnFile, std::less<>> ownFiles_;  // long texts as the JSON file lists them
+  std::set<std::string, std::less<>> changedLong_;        // long texts changed since the last save
+  bool changed_ = false;                                  // the JSON file's content changed
 };
 
 }  // namespace engine

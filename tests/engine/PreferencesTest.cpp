@@ -227,5 +227,121 @@ TEST_F(FilePreferencesTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(FilePreferences(File()).GetInt("a"), 1);
 }
 
+// Long texts (the save store's backup) live in files of their own beside the JSON file.
+class LongTextTest : public FilePreferencesTest {
+ protected:
+  static std::string Long(char fill, size_t extra = 0) {
+    return std::string(FilePreferences::kOwnFileBytes + extra, fill);
+  }
+  std::string Json() const { return ReadWholeFile(File()).value_or("<missing>"); }
+};
+
+TEST_F(LongTextTest, SavingOnlyALongTextLeavesTheJsonFileAlone) {
+  FilePreferences prefs(File());
+  prefs.SetInt("kept", 4);
+  prefs.SetString("xplayerprefs.sav_bkdata", Long('a'));
+  prefs.Save();
+  EXPECT_EQ(Json().find("aaaa"), std::string::npos);
+  EXPECT_TRUE(fs::exists(prefs.OwnFilePath("xplayerprefs.sav_bkdata", 0)));
+  // The same content in another layout: a rewrite would put the library's layout back.
+  std::string name = prefs.OwnFilePath("xplayerprefs.sav_bkdata", 0).filename().string();
+  name.resize(name.size() - 2);  // without the slot
+  const std::string compact = R"({"files":{"xplayerprefs.sav_bkdata":")" + name + R"("},"int":{"kept":4}})";
+  WriteRaw(File(), compact);
+  for (char fill : {'b', 'c', 'd'}) {
+    prefs.SetString("xplayerprefs.sav_bkdata", Long(fill, fill == 'c' ? 10 : 0));
+    prefs.Save();
+    EXPECT_EQ(FilePreferences(File()).GetString("xplayerprefs.sav_bkdata"), Long(fill, fill == 'c' ? 10 : 0));
+  }
+  EXPECT_EQ(Json(), compact);
+  // Neither does a save with nothing changed, nor one that sets a value to what it holds.
+  fs::remove(File());
+  prefs.SetInt("kept", 4);
+  prefs.Save();
+  EXPECT_FALSE(fs::exists(File()));
+  prefs.SetInt("kept", 5);
+  prefs.Save();
+  EXPECT_EQ(FilePreferences(File()).GetInt("kept"), 5);
+  EXPECT_EQ(FilePreferences(File()).GetString("xplayerprefs.sav_bkdata"), Long('d'));
+  EXPECT_TRUE(log_->Lines().empty());
+}
+
+TEST_F(LongTextTest, ACopyCutShortFallsBackToThePreviousOne) {
+  FilePreferences prefs(File());
+  prefs.SetString("backup", Long('1', 50));
+  prefs.Save();
+  prefs.SetString("backup", Long('2'));  // shorter: the file is cut to the new length
+  prefs.Save();
+  ASSERT_EQ(FilePreferences(File()).GetString("backup"), Long('2'));
+  const fs::path newest = prefs.OwnFilePath("backup", 1);
+  const std::string whole = ReadWholeFile(newest).value();
+  WriteRaw(newest, whole.substr(0, whole.size() - 7));
+  EXPECT_EQ(FilePreferences(File()).GetString("backup"), Long('1', 50));
+  EXPECT_TRUE(log_->Lines().empty());
+
+  // With both copies damaged the key is left out, with a warning; the rest loads.
+  WriteRaw(prefs.OwnFilePath("backup", 0), "SNPF garbage");
+  prefs.SetInt("other", 1);
+  prefs.Save();
+  FilePreferences back(File());
+  EXPECT_FALSE(back.HasKey("backup"));
+  EXPECT_EQ(back.GetInt("other"), 1);
+  EXPECT_TRUE(log_->Contains(LogLevel::Warning, "the key is left out"));
+}
+
+TEST_F(LongTextTest, AFailedWriteKeepsThePreviousCopyAndIsTriedAgain) {
+  FilePreferences prefs(File());
+  prefs.SetString("backup", Long('1'));
+  prefs.Save();
+  prefs.SetString("backup", Long('2'));
+  SetDurableWriteFaultAfterBytes(10);
+  prefs.Save();
+  SetDurableWriteFaultAfterBytes(std::nullopt);
+  EXPECT_TRUE(log_->Contains(LogLevel::Error, "backup"));
+  EXPECT_EQ(FilePreferences(File()).GetString("backup"), Long('1'));
+  prefs.Save();
+  EXPECT_EQ(FilePreferences(File()).GetString("backup"), Long('2'));
+}
+
+TEST_F(LongTextTest, OlderFilesWithLongTextsInlineLoadAndMoveOutOnSave) {
+  WriteRaw(File(), R"({"int": {"n": 2}, "string": {"backup": ")" + Long('x') + R"(", "short": "s"}})");
+  {
+    FilePreferences prefs(File());
+    EXPECT_EQ(prefs.GetString("backup"), Long('x'));
+    prefs.SetInt("n", 3);
+    prefs.Save();
+    EXPECT_EQ(Json().find("xxxx"), std::string::npos);
+  }
+  FilePreferences prefs(File());
+  EXPECT_EQ(prefs.GetString("backup"), Long('x'));
+  EXPECT_EQ(prefs.GetString("short"), "s");
+  EXPECT_EQ(prefs.GetInt("n"), 3);
+
+  // A text that becomes short, or goes, takes its files with it.
+  const fs::path copy = prefs.OwnFilePath("backup", 0);
+  ASSERT_TRUE(fs::exists(copy));
+  prefs.SetString("backup", "short now");
+  prefs.Save();
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(FilePreferences(File()).GetString("backup"), "short now");
+  prefs.SetString("gone", Long('g'));
+  prefs.Save();
+  const fs::path gone = prefs.OwnFilePath("gone", 0);
+  ASSERT_TRUE(fs::exists(gone));
+  prefs.DeleteKey("gone");
+  prefs.Save();
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(FilePreferences(File()).HasKey("gone"));
+}
+
+TEST_F(LongTextTest, AListedNameThatLeavesTheFolderIsNotFollowed) {
+  WriteRaw(File(), R"({"files": {"a": "../outside", "b": "sub/dir", "c": 5}, "int": {"n": 1}})");
+  FilePreferences prefs(File());
+  EXPECT_FALSE(prefs.HasKey("a"));
+  EXPECT_FALSE(prefs.HasKey("b"));
+  EXPECT_EQ(prefs.GetInt("n"), 1);
+  EXPECT_TRUE(log_->Contains(LogLevel::Warning, "skipped 3 unreadable entries"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/DurableWrite.h"
+#include "engine/FilePreferences.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "framework/ReadWriteLockSlimExtend.h"
@@ -629,6 +630,35 @@ TEST_F(XPlayerPrefsRecoveryTest, UnwritableDirectoryFailsWithoutBlockingLaterSav
   fs::remove(blocked);
   EXPECT_EQ(XPlayerPrefs::Save(), XPlayerPrefsSaveResult::Written);
   EXPECT_TRUE(fs::exists(blocked / kFile));
+}
+
+// The store as the host wires it: the backup goes to file preferences beside the store.
+TEST_F(XPlayerPrefsRecoveryTest, WithFilePreferencesASaveWritesTheBackupBesideThemAndNotTheirFile) {
+  const fs::path prefsFile = dir_ / "preferences.json";
+  {
+    engine::FilePreferences prefs(prefsFile);
+    prefs.SetString("player-uuid", "3f2c9a4e");
+    XPlayerPrefs::Configure({dir_, &prefs, {}});
+    XPlayerPrefs::SetInt("APPSTART_TIMES", 1);
+    ASSERT_EQ(XPlayerPrefs::Save(), XPlayerPrefsSaveResult::Written);
+    const auto listed = engine::ReadWholeFile(prefsFile);
+    ASSERT_TRUE(listed);
+    fs::remove(prefsFile);  // a rewrite would bring it back
+    for (int times = 2; times <= 3; ++times) {
+      XPlayerPrefs::SetInt("APPSTART_TIMES", times);
+      ASSERT_EQ(XPlayerPrefs::Save(), XPlayerPrefsSaveResult::Written);
+    }
+    EXPECT_FALSE(fs::exists(prefsFile));
+    std::ofstream(prefsFile, std::ios::binary) << *listed;
+    XPlayerPrefs::Reset();
+  }
+  WriteFile(FlipByte(ReadFile(), 30));
+  engine::FilePreferences restarted(prefsFile);
+  EXPECT_EQ(restarted.GetString("player-uuid"), "3f2c9a4e");
+  XPlayerPrefsSaveModel model(restarted);
+  model.LoadFromData(dir_, kFile);
+  EXPECT_EQ(model.LastLoad().source, XPlayerPrefsLoadSource::Backup);
+  EXPECT_EQ(model.GetInt("APPSTART_TIMES", -1), 3);
 }
 
 // ---- Base64 ----
