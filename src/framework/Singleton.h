@@ -1,6 +1,7 @@
 #pragma once
 // Once-per-process services: plain objects (Singleton), components made on demand
 // (SingletonComponent) and components that must already sit in a scene (SceneSingleton).
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -51,20 +52,25 @@ class SingletonCreator {
 template <class T>
 class Singleton : public ISingleton {
  public:
+  // Made once under the lock; once made, read without it (the pointer is published after the
+  // instance's set-up, so a reader that sees it sees a finished instance).
   static T& Instance() {
+    if (T* made = mMade.load(std::memory_order_acquire)) return *made;
     std::lock_guard lock(mLock());
-    if (!mInstance) mInstance = SingletonCreator::CreateSingleton<T>();
+    if (!mInstance) {
+      mInstance = SingletonCreator::CreateSingleton<T>();
+      mMade.store(mInstance.get(), std::memory_order_release);
+    }
     return *mInstance;
   }
-  static bool HasInstance() {
-    std::lock_guard lock(mLock());
-    return static_cast<bool>(mInstance);
-  }
-  // Forgets the instance; the next Instance makes a new one.
+  static bool HasInstance() { return mMade.load(std::memory_order_acquire) != nullptr; }
+  // Forgets the instance; the next Instance makes a new one. Not for use while other threads
+  // may still be using the old one.
   static void Dispose() {
     std::unique_ptr<T> old;
     {
       std::lock_guard lock(mLock());
+      mMade.store(nullptr, std::memory_order_release);
       old = std::move(mInstance);
     }
   }
@@ -79,6 +85,7 @@ class Singleton : public ISingleton {
     return lock;
   }
   static inline std::unique_ptr<T> mInstance;
+  static inline std::atomic<T*> mMade{nullptr};
 };
 
 template <class T>
