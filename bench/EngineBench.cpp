@@ -80,7 +80,8 @@ void BM_Frame_10000WorkingComponents(benchmark::State& state) { Frames<Mover>(st
 void BM_Frame_1000EmptyComponents(benchmark::State& state) { Frames<Empty>(state, 1000); }
 BENCHMARK(BM_Frame_10000IdleComponents)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_10000WorkingComponents)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Frame_1000EmptyComponents)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Frames here cost far less than their untimed peer, so the count is fixed.
+BENCHMARK(BM_Frame_1000EmptyComponents)->UseManualTime()->Iterations(50000)->Unit(benchmark::kMicrosecond);
 
 // Frames on which no 0.1 s interval fires: at 60 fps the interval fires every sixth frame, so
 // only the five quiet frames between two beats are timed.
@@ -98,7 +99,10 @@ void BM_Frame_1000ComponentsWithIntervals_QuietFrames(benchmark::State& state) {
   }
   timing.Report(1.1);
 }
-BENCHMARK(BM_Frame_1000ComponentsWithIntervals_QuietFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_1000ComponentsWithIntervals_QuietFrames)
+    ->UseManualTime()
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ReactiveProperty_Publish10(benchmark::State& state) {
   engine::ReactiveProperty<int> property(0);

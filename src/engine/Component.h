@@ -1,6 +1,8 @@
 #pragma once
 // Components live on scene objects and receive the engine's calls.
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Object.h"
@@ -17,6 +19,8 @@ class SceneObject;
  public:                                                                     \
   static constexpr std::string_view StaticTypeName() { return #Type; }       \
   std::string_view TypeName() const override { return StaticTypeName(); }    \
+  /* Component looks up which per-frame calls the type overrides */         \
+  friend class ::engine::Component;                                          \
                                                                              \
  private:
 
@@ -49,8 +53,10 @@ class Component : public Object {
   virtual void OnStart() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // Out of line: the frame calls only types that override these, so the compiler should not
+  // guess the empty ones at each call.
+  virtual void OnUpdate();
+  virtual void OnLateUpdate();
   virtual void OnPause(bool /*paused*/) {}
   virtual void OnFocus(bool /*focused*/) {}
   virtual void OnQuit() {}
@@ -68,6 +74,25 @@ class Component : public Object {
   bool started_ = false;   // OnStart ran
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyQueued_ = false;
+  // The per-frame calls this component's type overrides (every one, unless its type was known
+  // when added), and where it sits in the engine's lists of those calls.
+  uint8_t frameCalls_ = kUpdateCall | kLateUpdateCall;
+  uint32_t frameSlot_[2] = {kNoSlot, kNoSlot};
+
+ public:
+  static constexpr uint8_t kUpdateCall = 1;
+  static constexpr uint8_t kLateUpdateCall = 2;
+  static constexpr uint32_t kNoSlot = ~0u;
+
+  // The per-frame calls of a component type: those it, or a base between it and Component,
+  // overrides. A type without any costs an idle frame nothing.
+  template <class T>
+  static constexpr uint8_t FrameCallsOf() {
+    uint8_t calls = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) calls |= kUpdateCall;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) calls |= kLateUpdateCall;
+    return calls;
+  }
 };
 
 }  // namespace engine

@@ -67,6 +67,7 @@ void Engine::RunUpdates() {
       if (!c->IsAlive() || c->started_) continue;
       if (c->IsActiveAndEnabled()) {
         c->started_ = true;
+        SyncFrameEntries(c);
         c->OnStart();
       } else {
         notYet.push_back(c);
@@ -76,22 +77,19 @@ void Engine::RunUpdates() {
     if (pendingStart_.size() == notYet.size()) break;
   }
   // Index loop over the count at the start: components added by an update wait for the next
-  // frame, and removal is deferred to the end of the frame, so indices stay valid.
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && c->IsAlive()) c->OnUpdate();
-  }
+  // frame, and removal is deferred to the end of the frame, so indices stay valid (the list may
+  // move while a call adds to it, so each entry is read afresh).
+  const size_t count = updateEntries_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (const FrameEntry e = updateEntries_[i]; e.Due()) e.Get()->OnUpdate();
   ResumeWaiting(RoutineWake::Kind::NextFrame);
   RunFrameCallbacks(updateCallbacks_);
 }
 
 void Engine::RunLateUpdates() {
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && c->IsAlive()) c->OnLateUpdate();
-  }
+  const size_t count = lateUpdateEntries_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (const FrameEntry e = lateUpdateEntries_[i]; e.Due()) e.Get()->OnLateUpdate();
   RunFrameCallbacks(lateCallbacks_);
   RunFrameCallbacks(lastLateCallbacks_);
 }
@@ -376,6 +374,14 @@ void Engine::EndCreationBatch() {
 
 void Engine::RegisterComponent(Component* component) {
   components_.push_back(component);
+  if (component->frameCalls_ & Component::kUpdateCall) {
+    component->frameSlot_[0] = static_cast<uint32_t>(updateEntries_.size());
+    updateEntries_.emplace_back(component);
+  }
+  if (component->frameCalls_ & Component::kLateUpdateCall) {
+    component->frameSlot_[1] = static_cast<uint32_t>(lateUpdateEntries_.size());
+    lateUpdateEntries_.emplace_back(component);
+  }
   pendingStart_.push_back(component);
   if (creationBatchDepth_ > 0) deferredCreation_.push_back(component);
   else CreateComponentIfReady(component);
@@ -388,7 +394,14 @@ void Engine::CreateComponentIfReady(Component* c) {
   RefreshEnabledState(c);
 }
 
+void Engine::SyncFrameEntries(Component* c) {
+  const bool due = c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && c->IsAlive();
+  if (c->frameSlot_[0] != Component::kNoSlot) updateEntries_[c->frameSlot_[0]].SetDue(due);
+  if (c->frameSlot_[1] != Component::kNoSlot) lateUpdateEntries_[c->frameSlot_[1]].SetDue(due);
+}
+
 void Engine::RefreshEnabledState(Component* c) {
+  SyncFrameEntries(c);
   const bool should = c->IsAlive() && c->created_ && c->enabled_ && c->owner_->ActiveInHierarchy();
   if (should && !c->enabledCalled_) {
     c->enabledCalled_ = true;
@@ -406,6 +419,7 @@ void Engine::ObjectActivityChanged(SceneObject& object) {
       if (c->IsAlive()) affected.push_back(c.get());
   });
   for (Component* c : affected) {
+    SyncFrameEntries(c);
     if (!c->owner_->ActiveInHierarchy()) StopRoutinesOf(c->Scope());
     if (creationBatchDepth_ == 0 && !c->created_) CreateComponentIfReady(c);
     else RefreshEnabledState(c);
@@ -434,6 +448,7 @@ void Engine::MarkDestroyed(Component& c) {
   destroyedComponents_.push_back(&c);
   // Ends its routines, subscriptions, timers and posted work as it starts to read as destroyed.
   c.MarkDead();
+  SyncFrameEntries(&c);  // skipped from now on, also later in this frame
   componentsDirty_ = true;
 }
 
@@ -445,6 +460,11 @@ void Engine::MarkDestroyed(SceneObject& object) {
   ForEachInTree(object, [&](SceneObject& o) { o.MarkDead(); });
   // Unlinked from its parent at the end of the frame: a lookup may be walking the children now.
   destroyedRoots_.push_back(&object);
+}
+
+void Engine::CompactFrameEntries(std::vector<FrameEntry>& entries, int list) {
+  std::erase_if(entries, [](const FrameEntry& e) { return !e.Get()->IsAlive(); });
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].Get()->frameSlot_[list] = static_cast<uint32_t>(i);
 }
 
 void Engine::FreeDestroyed() {
@@ -460,6 +480,8 @@ void Engine::FreeDestroyed() {
       if (c->created_) c->OnDestroyed();
     }
     std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+    CompactFrameEntries(updateEntries_, 0);
+    CompactFrameEntries(lateUpdateEntries_, 1);
     std::erase_if(pendingStart_, [](Component* c) { return !c->IsAlive(); });
     std::erase_if(deferredCreation_, [](Component* c) { return !c->IsAlive(); });
     componentsDirty_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The engine: scenes, the frame loop with its four phases, time, timers, routines and the
 // platform services the game sees.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -209,6 +210,19 @@ class Engine {
     bool running = false;
     bool stopRequested = false;
   };
+  // A component with a per-frame call and whether that call is due (started, enabled, on an
+  // active object, not destroyed), the flag in the pointer's lowest bit: a frame walks one dense
+  // list per phase, in creation order, reading one word per component.
+  class FrameEntry {
+   public:
+    explicit FrameEntry(Component* component) : bits_(reinterpret_cast<uintptr_t>(component)) {}
+    Component* Get() const { return reinterpret_cast<Component*>(bits_ & ~uintptr_t{1}); }
+    bool Due() const { return bits_ & 1; }
+    void SetDue(bool due) { bits_ = (bits_ & ~uintptr_t{1}) | uintptr_t{due}; }
+
+   private:
+    uintptr_t bits_;
+  };
   struct FrameCallback {
     uint64_t id;
     std::function<void()> callback;
@@ -224,10 +238,13 @@ class Engine {
   void RegisterComponent(Component* component);
   void CreateComponentIfReady(Component* component);
   void RefreshEnabledState(Component* component);
+  // Brings the component's entries in the per-frame lists up to date with its state.
+  void SyncFrameEntries(Component* component);
   void ObjectActivityChanged(SceneObject& object);
   void MarkDestroyed(SceneObject& object);
   void MarkDestroyed(Component& component);
   void FreeDestroyed();
+  void CompactFrameEntries(std::vector<FrameEntry>& entries, int list);
   void ResumeRoutine(RoutineId id);
   void FinishRoutine(RoutineId id);
   void ResumeWaiting(RoutineWake::Kind kind);
@@ -246,6 +263,8 @@ class Engine {
   std::map<std::string, std::function<void(Scene&)>, std::less<>> sceneBuilders_;
 
   std::vector<Component*> components_;  // creation order; destroyed ones leave at the end of the frame
+  std::vector<FrameEntry> updateEntries_;
+  std::vector<FrameEntry> lateUpdateEntries_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> destroyedComponents_;
   std::vector<SceneObject*> destroyedRoots_;

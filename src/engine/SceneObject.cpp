@@ -126,6 +126,9 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 Component::~Component() = default;
 
+void Component::OnUpdate() {}
+void Component::OnLateUpdate() {}
+
 Engine& Component::GetEngine() const { return owner_->GetEngine(); }
 
 void Component::SetEnabled(bool enabled) {

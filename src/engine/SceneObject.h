@@ -53,6 +53,7 @@ class SceneObject : public Object {
     EnsureFieldsRegistered<T>();
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    static_cast<Component*>(raw)->frameCalls_ = Component::FrameCallsOf<T>();
     AttachComponent(std::move(component));
     return raw;
   }

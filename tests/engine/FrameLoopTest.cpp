@@ -1,6 +1,7 @@
 // The frame's four phases and what each one sees.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,74 @@ TEST_F(FrameLoopTest, IntervalStreamEndsWithItsOwner) {
   probe->Owner().Destroy();
   world.Advance(0.5);
   EXPECT_EQ(ticks, 5);
+}
+
+// Names its per-frame calls; may act once, from its next update.
+class Actor : public Component {
+  SN_COMPONENT(Actor)
+ public:
+  Actor(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  void OnUpdate() override {
+    log_->push_back(name_ + ".update");
+    if (auto act = std::move(act_)) act();
+  }
+  void OnLateUpdate() override { log_->push_back(name_ + ".late"); }
+  std::function<void()> act_;
+
+ protected:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+// The update call comes from a base class; the type itself declares no per-frame call.
+class InheritsUpdate : public Actor {
+  SN_COMPONENT(InheritsUpdate)
+ public:
+  using Actor::Actor;
+};
+
+// A late call only.
+class LateOnly : public Component {
+  SN_COMPONENT(LateOnly)
+ public:
+  explicit LateOnly(std::vector<std::string>* log) : log_(log) {}
+  void OnLateUpdate() override { log_->push_back("late-only.late"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(FrameLoopTest, ChangesDuringAnUpdateApplyAtOnceAndNewComponentsWaitForTheNextFrame) {
+  auto* a = engine.CreateObject("a").AddComponent<Actor>(&log, "a");
+  auto* b = engine.CreateObject("b").AddComponent<Actor>(&log, "b");
+  auto* c = engine.CreateObject("c").AddComponent<Actor>(&log, "c");
+  SceneObject& parent = engine.CreateObject("parent");
+  auto* d = parent.CreateChild("d").AddComponent<Actor>(&log, "d");
+  auto* inherits = engine.CreateObject("i").AddComponent<InheritsUpdate>(&log, "i");
+  engine.CreateObject("late-only").AddComponent<LateOnly>(&log);
+  world.RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "c.update", "d.update", "i.update", "a.late",
+                                           "b.late", "c.late", "d.late", "i.late", "late-only.late"}));
+
+  a->act_ = [&] {
+    engine.CreateObject("e").AddComponent<Actor>(&log, "e");
+    b->SetEnabled(false);
+    c->Owner().Destroy();
+    parent.SetActive(false);
+  };
+  log.clear();
+  world.RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "i.update", "a.late", "i.late", "late-only.late"}));
+
+  // Creation order holds once the destroyed one has left and the others come back.
+  b->SetEnabled(true);
+  parent.SetActive(true);
+  inherits->Owner().Destroy();
+  log.clear();
+  world.RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "d.update", "e.update", "a.late", "b.late",
+                                           "d.late", "late-only.late", "e.late"}));
+  (void)d;
 }
 
 TEST_F(FrameLoopTest, DeactivationStopsUpdatesAndRoutines) {
