@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".sn-tmp";
 std::optional<size_t> g_faultAfter;
+std::function<void(const std::filesystem::path&)> g_observer;
 
 // Targets whose last write failed: failures in a row and paced attempts still to skip.
 struct Failing {
@@ -65,6 +66,7 @@ void SyncDirectory(const std::filesystem::path& dir) {
 }
 
 void Succeeded(const std::filesystem::path& target) {
+  if (g_observer) g_observer(target);
   if (const auto it = FailingTargets().find(target); it != FailingTargets().end()) {
     Log::Info("DurableWrite", "wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
               " failed attempts");
@@ -91,6 +93,10 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
 }
 
 void SetDurableWriteFaultAfterBytes(std::optional<size_t> bytes) { g_faultAfter = bytes; }
+
+void SetDurableWriteObserver(std::function<void(const std::filesystem::path&)> observer) {
+  g_observer = std::move(observer);
+}
 
 WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_view bytes) {
   WriteResult result;

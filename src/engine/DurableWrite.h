@@ -55,5 +55,7 @@ size_t RemoveStaleTemporaries(const std::filesystem::path& directory);
 
 // Test seam: when set, the write of the temporary file fails after this many bytes.
 void SetDurableWriteFaultAfterBytes(std::optional<size_t> bytes);
+// Test seam: when set, told the target of every write that succeeded (either kind).
+void SetDurableWriteObserver(std::function<void(const std::filesystem::path&)> observer);
 
 }  // namespace engine
