@@ -202,7 +202,13 @@ void FilePreferences::LoadOwnFile(const std::string& key, const std::string& nam
   // Listed either way, so that the next save reuses (and, for a key now gone, removes) its files.
   ownFiles_[key] = OwnFile{name, newest ? newest->sequence : 0, slot};
   if (!newest) {
-    Log::Warning("Preferences", "neither file of " + key + " beside " + path_.string() + " is whole; the key is left out");
+    // The next save replaces or removes them: what they hold is kept aside first.
+    std::string kept;
+    for (int s = 0; s < 2; ++s)
+      if (const auto bytes = ReadWholeFile(SlotPath(name, s)))
+        if (const auto copy = KeepDamagedCopy(SlotPath(name, s), *bytes)) kept += " " + copy->filename().string();
+    Log::Warning("Preferences", "neither file of " + key + " beside " + path_.string() + " is whole; the key is left out" +
+                 (kept.empty() ? std::string() : "; kept as" + kept));
     ++skipped;
     return;
   }

@@ -287,6 +287,12 @@ TEST_F(LongTextTest, ACopyCutShortFallsBackToThePreviousOne) {
   EXPECT_FALSE(back.HasKey("backup"));
   EXPECT_EQ(back.GetInt("other"), 1);
   EXPECT_TRUE(log_->Contains(LogLevel::Warning, "the key is left out"));
+  // Their bytes are kept aside before the next save removes them.
+  EXPECT_EQ(ReadWholeFile(prefs.OwnFilePath("backup", 0).string() + ".damaged"), "SNPF garbage");
+  EXPECT_EQ(ReadWholeFile(prefs.OwnFilePath("backup", 1).string() + ".damaged"), whole.substr(0, whole.size() - 7));
+  back.Save();
+  EXPECT_FALSE(fs::exists(prefs.OwnFilePath("backup", 0)));
+  EXPECT_TRUE(fs::exists(prefs.OwnFilePath("backup", 0).string() + ".damaged"));
 }
 
 TEST_F(LongTextTest, AFailedWriteKeepsThePreviousCopyAndIsTriedAgain) {
