@@ -46,11 +46,17 @@ uint64_t GetLe(std::string_view in, size_t at, int bytes) {
   return value;
 }
 
+// Eight bytes a step: it only has to tell a torn or damaged copy, and every save runs it.
 uint64_t OwnChecksum(uint64_t sequence, std::string_view text) {
-  std::string head;
-  PutLe(head, sequence, 8);
-  PutLe(head, text.size(), 4);
-  return Fnv1a(text, Fnv1a(head));
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = (sequence ^ (static_cast<uint64_t>(text.size()) << 1)) * kMul;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    hash = (hash ^ GetLe(text, i, 8)) * kMul;
+    hash ^= hash >> 29;
+  }
+  hash = (hash ^ GetLe(text, i, static_cast<int>(text.size() - i)) ^ (text.size() - i)) * kMul;
+  return hash ^ (hash >> 32);
 }
 
 std::string OwnFileBytes(uint64_t sequence, std::string_view text) {
