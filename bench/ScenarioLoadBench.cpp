@@ -100,7 +100,7 @@ BENCHMARK(BM_ScenarioParse100k)->UseManualTime()->Unit(benchmark::kMillisecond);
 // holds afterwards is reported against the file's size.
 void BM_ScenarioFirstLoad100k(benchmark::State& state) {
   const std::string& text = Text100k();
-  NoVariables variables;
+  BenchVariables variables;
   bench_support::PeerTiming timing(state);
   double heapRatio = 0;
   for (auto _ : state) {
@@ -113,7 +113,7 @@ void BM_ScenarioFirstLoad100k(benchmark::State& state) {
       engine->Player().Load(std::move(scenario));
     });
     if (!engine->Player().LoadErrors().empty()) {
-      state.SkipWithError(engine->Player().LoadErrors().front().c_str());
+      state.SkipWithError(engine::FormatDiagnostic(engine->Player().LoadErrors().front()).c_str());
       break;
     }
     heapRatio = (HeapInUse() - before) / static_cast<double>(text.size());
