@@ -21,9 +21,9 @@ while written < rows:
         out.append(f"*Bench{block // 10}\n"); written += 1
     out.append(f"\tおとめ\t\t\t\t\t\t第{block}段：今天的天气真好，我们一起去公园散步吧。\t\n")
     out.append(f"Param\tMoney += {block % 7}\n")
-    out.append("If\tMoney >= 100 and not Flag\n")
+    out.append("If\tMoney >= 100 and not Start_Clear\n")
     out.append("\tHero\t\t\t\t\t\t\"有钱了，\t去买点东西吧\"\t\n")
-    out.append("Param\tFlag = true\n")
+    out.append("Param\tStart_Clear = true\n")
     out.append("ElseIf\tMoney > 50 || Day == 3\n")
     out.append("\t\t\t\t\t\t\t还差一点。\tfalse\n")
     out.append("Else\n")
