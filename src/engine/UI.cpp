@@ -219,4 +219,9 @@ Observable<float> Slider::OnValueChangedAsObservable() const {
   return CurrentThenChanges<float>(this, changes_, [](const Slider& s) { return s.Value(); });
 }
 
+void OnClicks(Component& owner, const Handle<Button>& button, std::function<void()> action) {
+  if (Button* b = button.Get())
+    owner.Own(b->OnClickAsObservable().Subscribe([action = std::move(action)](const Unit&) { action(); }));
+}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 // A tap (a pointer click, or Click() on a control) is input: it is queued and delivered in phase 1
 // of the next frame, and only reaches a control that is then active, enabled and interactable,
 // under no canvas group that is not interactable or lets taps through.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +134,10 @@ class Button : public Selectable {
  private:
   Subject<Unit> clicks_;
 };
+
+// Runs the action on every click of the button for as long as the owner lives; a button that is
+// not wired is left alone.
+void OnClicks(Component& owner, const Handle<Button>& button, std::function<void()> action);
 
 class Toggle : public Selectable {
   SN_COMPONENT(Toggle)

@@ -29,19 +29,16 @@ story::AdvEngineComponent* MenuPanel::ScenarioEngine() {
 }
 
 void MenuPanel::OnStart() {
-  auto onClick = [this](const engine::Handle<engine::Button>& button, auto action) {
-    if (engine::Button* b = button.Get()) Own(b->OnClickAsObservable().Subscribe([action](const engine::Unit&) { action(); }));
-  };
-  onClick(_btnSound, [this] {
+  engine::OnClicks(*this, _btnSound, [this] {
     if (story::View* settings = config.Get()) settings->OpenWithPrevious(this);
   });
-  onClick(_btnTitle, [this] { BackTitle(); });
-  onClick(_btnBack, [this] { Back(); });
-  onClick(_btnGallery, [this] {
+  engine::OnClicks(*this, _btnTitle, [this] { BackTitle(); });
+  engine::OnClicks(*this, _btnBack, [this] { Back(); });
+  engine::OnClicks(*this, _btnGallery, [this] {
     UnlockedLists::Press(_isReleasedDatabaseProperty.Value(), DatabaseMenuPanel.Get(), *this,
                          Dialog::Setting::Type::NotReleasedDatabase, Scope());
   });
-  onClick(_btnCatalog, [this] {
+  engine::OnClicks(*this, _btnCatalog, [this] {
     UnlockedLists::Press(_isReleasedCostumeProperty.Value(), CostumeMenuPanel.Get(), *this,
                          Dialog::Setting::Type::NotReleasedCatalog, Scope());
   });

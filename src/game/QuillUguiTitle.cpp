@@ -42,18 +42,14 @@ std::string QuillUguiTitle::PrivacyPolicyUrl() {
 }
 
 void QuillUguiTitle::OnStart() {
-  auto onClick = [this](const engine::Handle<engine::Button>& button, auto action) {
-    if (engine::Button* b = button.Get())
-      Own(b->OnClickAsObservable().Subscribe([action](const engine::Unit&) { action(); }));
-  };
-  onClick(_btnMainGame, [this] {
+  engine::OnClicks(*this, _btnMainGame, [this] {
     // Kept for sharing later; the hub opens without waiting for it.
     TwitterView::ScreenCapture();
     OnTapSelect();
   });
   // The flow belongs to the title, not to its being open: the story starts after the video.
-  onClick(_btnSimpleGame, [this] { GetEngine().StartRoutine(Scope(), SimpleGame()); });
-  onClick(_btnPrivacypolicy, [this] {
+  engine::OnClicks(*this, _btnSimpleGame, [this] { GetEngine().StartRoutine(Scope(), SimpleGame()); });
+  engine::OnClicks(*this, _btnPrivacypolicy, [this] {
     if (engine::IUrlOpener* opener = GetEngine().Services().urlOpener) opener->Open(PrivacyPolicyUrl());
     else kLog.Error("no way to open the privacy policy");
   });

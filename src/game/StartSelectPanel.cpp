@@ -76,21 +76,17 @@ story::AdvEngineComponent* StartSelectPanel::ScenarioEngine() {
 }
 
 void StartSelectPanel::OnStart() {
-  auto onClick = [this](const engine::Handle<engine::Button>& button, auto action) {
-    if (engine::Button* b = button.Get())
-      Own(b->OnClickAsObservable().Subscribe([action](const engine::Unit&) { action(); }));
-  };
-  onClick(_btnContinue, [this] { OnContinue(); });
-  onClick(_btnStart, [this] { OnStartGame(); });
-  onClick(_btnGallery, [this] {
+  engine::OnClicks(*this, _btnContinue, [this] { OnContinue(); });
+  engine::OnClicks(*this, _btnStart, [this] { OnStartGame(); });
+  engine::OnClicks(*this, _btnGallery, [this] {
     UnlockedLists::Press(_isReleasedDatabaseProperty.Value(), DatabaseMenuPanel.Get(), *this,
                          Dialog::Setting::Type::NotReleasedDatabase, Scope());
   });
-  onClick(_btnCatalog, [this] {
+  engine::OnClicks(*this, _btnCatalog, [this] {
     UnlockedLists::Press(_isReleasedCostumeProperty.Value(), CostumeMenuPanel.Get(), *this,
                          Dialog::Setting::Type::NotReleasedCatalog, Scope());
   });
-  onClick(_btnBack, [this] { OnBack(); });
+  engine::OnClicks(*this, _btnBack, [this] { OnBack(); });
 }
 
 void StartSelectPanel::OnContinue() {
