@@ -3,8 +3,15 @@ JOBS ?= $(shell nproc)
 PLAY_DIR := build/play
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+SOAK_DIR := build/soak
+# make fuzz SECONDS=N fuzzes each target for N seconds; 0 only replays the corpora.
+SECONDS ?= 0
+# make soak DAYS=N plays N simulated days (SEED=S picks another repeatable one).
+DAYS ?= 7
+SEED ?= 1
 
-.PHONY: play test bench deps
+.PHONY: play test bench deps fuzz soak
 
 deps:
 	@tools/deps.sh
@@ -29,3 +36,20 @@ test: deps $(TEST_DIR)/build.ninja
 bench: deps $(BENCH_DIR)/build.ninja
 	@cmake --build $(BENCH_DIR) --target starnotes_bench -j $(JOBS)
 	@$(BENCH_DIR)/bench/starnotes_bench $(BENCH_ARGS)
+
+# The fuzz targets with clang's libFuzzer and both sanitizers; not part of `make test`, which
+# replays the same targets' corpora without clang.
+$(FUZZ_DIR)/build.ninja: | deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 -DSN_FUZZ=ON -DSN_TESTS=OFF >/dev/null
+
+fuzz: deps $(FUZZ_DIR)/build.ninja
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@tools/fuzz.sh $(FUZZ_DIR) $(SECONDS)
+
+# Long random play with the game's invariants checked after every action (sanitizers on).
+$(SOAK_DIR)/build.ninja: | deps
+	@cmake -S . -B $(SOAK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSN_SANITIZE=ON >/dev/null
+
+soak: deps $(SOAK_DIR)/build.ninja
+	@cmake --build $(SOAK_DIR) --target starnotes_soak -j $(JOBS)
+	@$(SOAK_DIR)/tests/soak/starnotes_soak --days $(DAYS) --seed $(SEED)

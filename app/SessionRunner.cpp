@@ -118,6 +118,8 @@ class Session {
     DialogTranscript::OnClosedForTranscript = nullptr;
   }
 
+  Host& CurrentHost() { return *host_; }
+
   void Execute(const std::vector<Word>& words) {
     std::vector<std::string> w;
     for (auto& word : words) w.push_back(word.text);
@@ -436,6 +438,35 @@ class Session {
 };
 
 }  // namespace
+
+class SessionPlayer::Impl {
+ public:
+  Impl(const HostOptions& options, std::ostream& out) : session(options, out) {}
+  Session session;
+};
+
+SessionPlayer::SessionPlayer(const HostOptions& options, std::ostream& transcript)
+    : impl_(std::make_unique<Impl>(options, transcript)) {}
+
+SessionPlayer::~SessionPlayer() = default;
+
+Host& SessionPlayer::CurrentHost() { return impl_->session.CurrentHost(); }
+
+SessionPlayer::Result SessionPlayer::Execute(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return {};
+  std::vector<Word> words;
+  std::string error;
+  if (!SplitWords(line, words, error)) return {Outcome::ScriptError, error};
+  try {
+    impl_->session.Execute(words);
+  } catch (const ScriptError& e) {
+    return {Outcome::ScriptError, e.message};
+  } catch (const ExpectFailed& e) {
+    return {Outcome::ExpectFailed, e.message};
+  }
+  return {};
+}
 
 int RunSessionText(const std::string& text, const std::string& scriptName, const HostOptions& options,
                    std::ostream& out, std::ostream& err) {

@@ -2,6 +2,7 @@
 // Session scripts: one command a line, played headless on virtual time, with a transcript of
 // what the player would see and what the game reports.
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -14,5 +15,30 @@ int RunSessionScript(const std::filesystem::path& script, const HostOptions& opt
                      std::ostream& err);
 int RunSessionText(const std::string& text, const std::string& scriptName, const HostOptions& options,
                    std::ostream& out, std::ostream& err);
+
+// A session played one command at a time, for drivers that choose the next command from what
+// the game shows (the soak). The same commands and transcript as a script.
+class SessionPlayer {
+ public:
+  enum class Outcome { Done, ExpectFailed, ScriptError };
+  struct Result {
+    Outcome outcome = Outcome::Done;
+    std::string message;  // why, unless Done
+  };
+
+  SessionPlayer(const HostOptions& options, std::ostream& transcript);
+  ~SessionPlayer();
+  SessionPlayer(const SessionPlayer&) = delete;
+  SessionPlayer& operator=(const SessionPlayer&) = delete;
+
+  // One script line; a comment or blank line does nothing.
+  Result Execute(const std::string& line);
+  // The running game (a new one after each restart).
+  Host& CurrentHost();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace app

@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kTempSuffix = ".sn-tmp";
 std::optional<size_t> g_faultAfter;
 std::function<void(const std::filesystem::path&)> g_observer;
+DurableFileSystem g_realFileSystem;
+DurableFileSystem* g_fileSystem = &g_realFileSystem;
 
 // Targets whose last write failed: failures in a row and paced attempts still to skip.
 struct Failing {
@@ -42,7 +44,7 @@ bool WriteAll(int fd, std::string_view bytes, std::string& error) {
   }
   size_t done = 0;
   while (done < limit) {
-    ssize_t n = ::write(fd, bytes.data() + done, limit - done);
+    const long n = g_fileSystem->Write(fd, bytes.data() + done, limit - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = ErrnoText("write");
@@ -55,14 +57,6 @@ bool WriteAll(int fd, std::string_view bytes, std::string& error) {
     return false;
   }
   return true;
-}
-
-void SyncDirectory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 void Succeeded(const std::filesystem::path& target) {
@@ -84,7 +78,38 @@ void Failed(const std::filesystem::path& target, const std::string& error) {
   failing.skip = std::min(kMaxSkippedAttempts, 1 << std::min(failing.failures, 9));
 }
 
+void SyncDirectory(const std::filesystem::path& dir) { g_fileSystem->FlushDirectory(dir); }
+
 }  // namespace
+
+int DurableFileSystem::Open(const std::filesystem::path& temporary) {
+  // O_TRUNC: a temporary left by a crash is simply overwritten.
+  return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+long DurableFileSystem::Write(int fd, const char* bytes, size_t size) { return ::write(fd, bytes, size); }
+
+int DurableFileSystem::Flush(int fd) { return ::fsync(fd); }
+
+int DurableFileSystem::Close(int fd) { return ::close(fd); }
+
+int DurableFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int DurableFileSystem::FlushDirectory(const std::filesystem::path& directory) {
+  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  ::close(fd);
+  return result;
+}
+
+DurableFileSystem* SetDurableFileSystem(DurableFileSystem* fileSystem) {
+  DurableFileSystem* previous = g_fileSystem == &g_realFileSystem ? nullptr : g_fileSystem;
+  g_fileSystem = fileSystem ? fileSystem : &g_realFileSystem;
+  return previous;
+}
 
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
   auto tmp = target;
@@ -104,26 +129,26 @@ WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_vi
   const auto dir = target.parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
   const auto tmp = TemporaryPathFor(target);
-  // O_TRUNC: a temporary left by a crash is simply overwritten.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = g_fileSystem->Open(tmp);
   if (fd < 0) {
     result.error = ErrnoText("open " + tmp.string());
   } else {
     bool ok = WriteAll(fd, bytes, result.error);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && g_fileSystem->Flush(fd) != 0) {
       result.error = ErrnoText("fsync");
       ok = false;
     }
-    if (::close(fd) != 0 && ok) {
+    if (g_fileSystem->Close(fd) != 0 && ok) {
       result.error = ErrnoText("close");
       ok = false;
     }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (ok && g_fileSystem->Rename(tmp, target) != 0) {
       result.error = ErrnoText("rename");
       ok = false;
     }
     if (ok) {
-      SyncDirectory(dir);
+      // The new file is in place; a failed directory flush only risks it surviving a power loss.
+      g_fileSystem->FlushDirectory(dir);
       result.ok = true;
       Succeeded(target);
       return result;

@@ -58,4 +58,22 @@ void SetDurableWriteFaultAfterBytes(std::optional<size_t> bytes);
 // Test seam: when set, told the target of every write that succeeded (either kind).
 void SetDurableWriteObserver(std::function<void(const std::filesystem::path&)> observer);
 
+// The file-system calls a durable write makes, in this order: open the temporary, write (maybe
+// several times), flush, close, rename over the target, flush the directory. Each returns 0 or
+// -1 with errno set (write: the bytes written). Tests put failures and crashes between them.
+class DurableFileSystem {
+ public:
+  virtual ~DurableFileSystem() = default;
+  virtual int Open(const std::filesystem::path& temporary);
+  virtual long Write(int fd, const char* bytes, size_t size);
+  virtual int Flush(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual int FlushDirectory(const std::filesystem::path& directory);
+};
+
+// Every durable write goes through this one while it is installed (nullptr: the real calls).
+// Returns the one it replaces.
+DurableFileSystem* SetDurableFileSystem(DurableFileSystem* fileSystem);
+
 }  // namespace engine
