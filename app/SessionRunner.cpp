@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -70,13 +71,17 @@ bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& 
   return true;
 }
 
-// Prints every log line into the transcript and keeps them for "expect log".
+// Prints every log line into the transcript and keeps them for "expect log": the newest ones
+// only, so that a session played for days (the soak) does not grow without bound.
 class TranscriptSink : public engine::ILogSink {
  public:
+  static constexpr size_t kKeptLines = 500;
+
   explicit TranscriptSink(std::ostream& out) : out_(out) {}
   void Write(const engine::LogLine& line) override {
     out_ << "log " << engine::LogLevelName(line.level) << ": " << line.text << "\n";
     pending_.push_back(line.text);
+    if (pending_.size() > kKeptLines) pending_.pop_front();
   }
   bool TakeMatch(const std::string& text) {
     bool found = false;
@@ -88,7 +93,7 @@ class TranscriptSink : public engine::ILogSink {
 
  private:
   std::ostream& out_;
-  std::vector<std::string> pending_;
+  std::deque<std::string> pending_;
 };
 
 struct ScriptError {

@@ -1,4 +1,6 @@
 // The parameter sheet and a parameter table: the first byte picks which one the rest is.
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzSupport.h"
@@ -14,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     story::ParameterSheet::LoadParameters(text, "params/Params.tsv", store);
   } else {
     story::ParameterSheet::LoadTable(text, "params/tables/FuzzTbl.tsv", "FuzzTbl", store);
-    (void)store.GetTable("FuzzTbl{}");
+    // A row that loads must be reachable by the key a scenario writes for it.
+    if (const story::ParameterTable* table = store.GetTable("FuzzTbl{}"))
+      for (const auto& row : *table)
+        if (row.FieldCount() > 0 && !store.TryGet("FuzzTbl[" + row.Key() + "]." + row.FieldName(0))) {
+          std::fprintf(stderr, "row key '%s' loads but cannot be addressed\n", row.Key().c_str());
+          __builtin_trap();
+        }
   }
   (void)store.SnapshotSaveScope();
   return 0;
