@@ -4,10 +4,9 @@ PLAY_DIR := build/play
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
-SOAK_DIR := build/soak
 # make fuzz SECONDS=N fuzzes each target for N seconds; 0 only replays the corpora.
 SECONDS ?= 0
-# make soak DAYS=N plays N simulated days (SEED=S picks another repeatable one).
+# make soak DAYS=N plays N simulated days (SEED=S picks another repeatable one; SOAK_ARGS=--verbose).
 DAYS ?= 7
 SEED ?= 1
 
@@ -46,10 +45,8 @@ fuzz: deps $(FUZZ_DIR)/build.ninja
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@tools/fuzz.sh $(FUZZ_DIR) $(SECONDS)
 
-# Long random play with the game's invariants checked after every action (sanitizers on).
-$(SOAK_DIR)/build.ninja: | deps
-	@cmake -S . -B $(SOAK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSN_SANITIZE=ON >/dev/null
-
-soak: deps $(SOAK_DIR)/build.ninja
-	@cmake --build $(SOAK_DIR) --target starnotes_soak -j $(JOBS)
-	@$(SOAK_DIR)/tests/soak/starnotes_soak --days $(DAYS) --seed $(SEED)
+# Long random play with the game's invariants checked after every action, in the sanitized
+# test build (`make test` plays one day of it).
+soak: deps $(TEST_DIR)/build.ninja
+	@cmake --build $(TEST_DIR) --target starnotes_soak -j $(JOBS)
+	@$(TEST_DIR)/tests/soak/starnotes_soak --days $(DAYS) --seed $(SEED) $(SOAK_ARGS)
