@@ -1,6 +1,7 @@
 #pragma once
 // The parameter store of the game's own sheet, loaded once per process: the scenario, expression
-// and save targets read and write real parameters and tables.
+// and save targets read and write real parameters and tables. Every run starts from the sheet's
+// defaults, so an input does the same whatever ran before it.
 #include "fuzz/FuzzSupport.h"
 #include "story/ParameterSheet.h"
 #include "story/ParameterStore.h"
@@ -14,6 +15,8 @@ inline story::ParameterStore& GameParameters() {
     story::ParameterSheet::Load(ContentFolder(), *s);
     return s;
   }();
+  store->ResetToDefaults(story::ParameterScope::Save);
+  store->ResetToDefaults(story::ParameterScope::System);
   return *store;
 }
 
