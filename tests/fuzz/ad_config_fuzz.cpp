@@ -1,18 +1,47 @@
-// The advert configurations: the endpoint's answer (its show rate as the facade reads it), the
-// local panel switch, the network selection asset and the advert id list.
+// The advert configurations: the endpoint's answer as it arrives over HTTP (trimmed, read and its
+// show rate applied, as the advert facade does at start), the local panel switch, the network
+// selection asset and the advert id list.
 #include <nlohmann/json.hpp>
 
 #include "ads/GameAdManager.h"
 #include "ads/ScriptableSHADConfig.h"
+#include "ads/TidalAdAdc.h"
 #include "ads/TidalGameAdConf.h"
 #include "ads/WebAdInfo.h"
+#include "engine/ContentPaths.h"
+#include "engine/Engine.h"
+#include "engine/FakeHttpClient.h"
 #include "fuzz/FuzzSupport.h"
+
+namespace {
+
+struct Endpoint {
+  engine::ContentRoot content{fuzz::ContentFolder()};
+  engine::Engine engine;
+  engine::FakeHttpClient http{engine};
+  Endpoint() {
+    engine.Services().content = &content;
+    engine.Services().http = &http;
+  }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
+  static Endpoint* endpoint = new Endpoint;  // lives as long as the process
   const std::string_view text = fuzz::AsText(data, size);
   using namespace com::lumora::stagehand;
-  if (auto info = webview::WebAdInfo::FromJson(text)) (void)GameAdManager::ParseShowRate(info->cfg_show_rate);
+  endpoint->http.RespondWith([body = std::string(text)](const engine::HttpRequest&) {
+    return engine::FakeHttpClient::Ok(body);
+  });
+  webview::TidalAdAdc::FetchTidalAdcInfo(
+      "com.lumora.starnotes", "tidal_android",
+      [](const webview::WebAdInfo& info) { GameAdManager::ApplyShowRate(info.cfg_show_rate, "bundle", "channel"); },
+      [](const std::string&) {});
+  endpoint->engine.Step(1.0 / 60.0);
+  endpoint->engine.Step(1.0 / 60.0);
+
   (void)GameAdManager::ParseShowRate(text);
   (void)webview::TidalGameAdConf::Parse(text);
   ScriptableSHADConfig config;
