@@ -47,6 +47,10 @@ wait 0.3
 
 enum class Fault { None, Fail, Kill };
 
+void PrintTo(Fault fault, std::ostream* out) {
+  *out << (fault == Fault::Fail ? "each call failing" : fault == Fault::Kill ? "killed at each call" : "no fault");
+}
+
 // The real calls, counted; at the chosen step the call fails (then all goes on), or the game is
 // killed: that call does not happen (a write is torn half-way) and no later call reaches the disk.
 class FaultyFileSystem : public engine::DurableFileSystem {
