@@ -12,9 +12,11 @@ for exe in "$build"/tests/fuzz/*_fuzz; do
   corpus="$build/corpus/$name"
   artifacts="$build/artifacts/$name"
   mkdir -p "$corpus" "$artifacts"
+  dict=
+  [ -f "$src/tests/fuzz/dict/$name.dict" ] && dict="-dict=$src/tests/fuzz/dict/$name.dict"
   if [ "$seconds" -gt 0 ]; then
     echo "fuzz $name for ${seconds}s"
-    "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=8192 \
+    "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=8192 $dict \
       -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$src/tests/fuzz/corpus/$name" \
       >"$build/$name.log" 2>&1 || { status=1; echo "  FAULT: see $build/$name.log and $artifacts/"; }
     grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/$name.log" | tail -1 | sed 's/^/  /'
