@@ -11,6 +11,7 @@
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
 #include "engine/FakeHttpClient.h"
+#include "engine/OwnerScope.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct Endpoint {
   engine::ContentRoot content{fuzz::ContentFolder()};
   engine::Engine engine;
   engine::FakeHttpClient http{engine};
+  engine::OwnerScope requests;  // the facade's part: owns the fetch
   Endpoint() {
     engine.Services().content = &content;
     engine.Services().http = &http;
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return engine::FakeHttpClient::Ok(body);
   });
   webview::TidalAdAdc::FetchTidalAdcInfo(
-      "com.lumora.starnotes", "tidal_android",
+      endpoint->requests, "com.lumora.starnotes", "tidal_android",
       [](const webview::WebAdInfo& info) { GameAdManager::ApplyShowRate(info.cfg_show_rate, "bundle", "channel"); },
       [](const std::string&) {});
   endpoint->engine.Step(1.0 / 60.0);
