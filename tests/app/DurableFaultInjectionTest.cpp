@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -204,7 +205,9 @@ Played PlayWithoutFault() {
   return PlayWithFault(scratch.DataDir() / "count", Fault::None, 0);
 }
 
-class DurableFaultInjection : public ::testing::TestWithParam<Fault> {};
+// Each fault in two halves of the calls, so that the halves run side by side.
+constexpr int kParts = 2;
+class DurableFaultInjection : public ::testing::TestWithParam<std::tuple<Fault, int>> {};
 
 TEST_P(DurableFaultInjection, EveryFileKeepsItsLastCompletedVersionAndLoadsAgain) {
   static const Played clean = PlayWithoutFault();
@@ -215,9 +218,10 @@ TEST_P(DurableFaultInjection, EveryFileKeepsItsLastCompletedVersionAndLoadsAgain
   const int steps = clean.steps;
   std::cout << steps << " file-system calls to fault\n";
   testing_support::TestWorld scratch;
-  for (int at = 1; at <= steps; ++at) {
+  const auto [fault, part] = GetParam();
+  for (int at = 1 + part * steps / kParts; at <= (part + 1) * steps / kParts; ++at) {
     const fs::path data = scratch.DataDir() / ("at" + std::to_string(at));
-    const Played played = PlayWithFault(data, GetParam(), at);
+    const Played played = PlayWithFault(data, fault, at);
     ASSERT_FALSE(played.faultedStep.empty()) << "step " << at << " was never reached";
     for (const auto& problem : played.problems) ADD_FAILURE() << "fault at step " << at << " (" << played.faultedStep << "): " << problem;
     for (const auto& complaint : RestartComplaints(data))
@@ -227,7 +231,11 @@ TEST_P(DurableFaultInjection, EveryFileKeepsItsLastCompletedVersionAndLoadsAgain
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, DurableFaultInjection, ::testing::Values(Fault::Fail, Fault::Kill),
-                         [](const auto& info) { return info.param == Fault::Fail ? "Failing" : "Killed"; });
+INSTANTIATE_TEST_SUITE_P(EachStep, DurableFaultInjection,
+                         ::testing::Combine(::testing::Values(Fault::Fail, Fault::Kill), ::testing::Range(0, kParts)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Fault::Fail ? "Failing" : "Killed") +
+                                  "Part" + std::to_string(std::get<1>(info.param) + 1);
+                         });
 
 }  // namespace
