@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& store = fuzz::GameParameters();
   const std::string_view text = fuzz::AsText(data, size);
-  std::string error;
+  story::ExpressionError error;
   if (auto expression = story::Expression::Parse(text, error)) (void)expression->Evaluate(store);
   if (auto assignment = story::Assignment::Parse(text, error)) (void)assignment->Execute(store);
   return 0;

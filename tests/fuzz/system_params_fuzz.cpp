@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.SetInt("Money", store.GetInt("Money") == 1 ? 2 : 1);
   (void)file.SaveIfChanged(path);
   story::SystemParameterFile again(store);
-  if (again.Load(path) != story::SystemParameterFile::LoadResult::Loaded) __builtin_trap();
+  if (again.Load(path).result != story::SystemParameterFile::LoadResult::Loaded) __builtin_trap();
   return 0;
 }
