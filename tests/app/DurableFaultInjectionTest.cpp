@@ -69,16 +69,21 @@ class FaultyFileSystem : public engine::DurableFileSystem {
   }
   long Write(int fd, const char* bytes, size_t size) override {
     const bool wasDead = dead_;
-    if (Faulted("write " + temporaryOf_[fd].filename().string())) {
+    const auto known = temporaryOf_.find(fd);
+    if (Faulted("write " + (known != temporaryOf_.end() ? known->second.filename().string() : "in place"))) {
       if (!wasDead && dead_) DurableFileSystem::Write(fd, bytes, size / 2);  // torn by the kill
       return Refuse();
     }
     const long n = DurableFileSystem::Write(fd, bytes, size);
-    if (n > 0) written_[temporaryOf_[fd]].append(bytes, static_cast<size_t>(n));
+    // Only the temporaries opened here are followed; a write in place has no temporary.
+    if (const auto it = temporaryOf_.find(fd); n > 0 && it != temporaryOf_.end())
+      written_[it->second].append(bytes, static_cast<size_t>(n));
     return n;
   }
   int Flush(int fd) override {
-    if (Faulted("flush " + temporaryOf_[fd].filename().string())) return Refuse();
+    const auto known = temporaryOf_.find(fd);
+    if (Faulted("flush " + (known != temporaryOf_.end() ? known->second.filename().string() : "in place")))
+      return Refuse();
     return DurableFileSystem::Flush(fd);
   }
   int Close(int fd) override {
