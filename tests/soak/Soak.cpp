@@ -29,6 +29,7 @@
 #include "app/SessionRunner.h"
 #include "engine/DateTime.h"
 #include "engine/DurableWrite.h"
+#include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
@@ -244,13 +245,22 @@ class Soak {
 
   void Do(const std::string& line, bool clockHadTime) {
     lastAction_ = line;
+    engine::Engine* engine = engine::Engine::Current();
+    const double gameTimeBefore = engine ? engine->Time().time : 0.0;
     const auto result = player_->Execute(line);
+    // The economy clock repairs what an action left (a value below 0, a time set back) on its
+    // next tick, in game time: a game paused by an advert has had no time, whatever the wall
+    // clock did.
+    engine = engine::Engine::Current();
+    if (!engine || engine->Time().time - gameTimeBefore < kTickSeconds) clockHadTime = false;
     buffer_.Collect();
     if (result.outcome == app::SessionPlayer::Outcome::ScriptError) return Fail("the soak wrote a bad command: " + result.message);
     // A refused action (no such choice, a quick load without a save) is a player's mistake.
     if (result.outcome == app::SessionPlayer::Outcome::ExpectFailed) ++expectRefusals_;
     CheckInvariants(clockHadTime);
   }
+
+  static constexpr double kTickSeconds = 0.2;  // two polls of the economy clock
 
   void CheckInvariants(bool clockHadTime) {
     if (!complaints_->complaints.empty()) {
@@ -262,7 +272,7 @@ class Soak {
       auto& params = story->Params();
       const int stamina = params.GetInt("Stamina");
       const int money = params.GetInt("Money");
-      if (stamina < 0 || stamina > Others::GameManager::MaxStamina)
+      if (clockHadTime && (stamina < 0 || stamina > Others::GameManager::MaxStamina))
         return Fail("stamina is " + std::to_string(stamina) + ", outside 0 to 6");
       if (money < 0 || money > Others::GameManager::MaxMoney)
         return Fail("coins are " + std::to_string(money) + ", outside 0 to 999999");
