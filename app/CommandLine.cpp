@@ -109,9 +109,13 @@ int RunCommandLine(int argc, const char* const* argv) {
   CommonOptions runOptions;
   std::string script;
   bool fresh = false;
+  app::SessionOptions session;
   auto* run = cli.add_subcommand("run", "play a session script headless on virtual time");
   run->add_option("SCRIPT", script, "session script")->required();
   run->add_flag("--fresh", fresh, "start from an empty data directory");
+  run->add_flag("--strict", session.strict, "fail on any error the game logs that no expect log claims");
+  run->add_flag("--quiet", session.quiet, "leave log and analytics lines out of the transcript");
+  run->add_flag("--stamps", session.stamps, "start every transcript line with the frame number and the clock");
   AddCommon(*run, runOptions);
 
   // Listed for the help text; its words are read by Prefs.
@@ -155,7 +159,7 @@ int RunCommandLine(int argc, const char* const* argv) {
       std::error_code ec;
       std::filesystem::remove_all(options.data, ec);
     }
-    return app::RunSessionScript(script, options, std::cout, std::cerr);
+    return app::RunSessionScript(script, options, std::cout, std::cerr, session);
   }
   return 2;
 }

@@ -3,6 +3,7 @@
 #include "app/StoryTranscript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -13,14 +14,19 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "ads/GameAdManager.h"
+#include "engine/Animator.h"
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
 #include "device/sim/AdSimulator.h"
 #include "device/DesktopNotifications.h"
 #include "dialogs/Dialog.h"
+#include "framework/XPlayerPrefs.h"
 #include "game/GameManager.h"
 #include "dialogs/DialogTranscript.h"
 #include "story/SystemUi.h"
@@ -30,12 +36,14 @@
 namespace app {
 namespace {
 
+using com::lumora::stagehand::XPlayerPrefs;
+
 struct Word {
   std::string text;
   bool quoted = false;
 };
 
-// Splits a line into words; "quoted text" is one word (\" and \\ inside it).
+// Splits a line into words; "quoted text" is one word (\" \\ \n \t inside it).
 bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
@@ -51,7 +59,8 @@ bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& 
       while (i < line.size()) {
         char c = line[i++];
         if (c == '\\' && i < line.size()) {
-          word += line[i++];
+          const char e = line[i++];
+          word += e == 'n' ? '\n' : e == 't' ? '\t' : e;
         } else if (c == '"') {
           closed = true;
           break;
@@ -71,29 +80,74 @@ bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& 
   return true;
 }
 
-// Prints every log line into the transcript and keeps them for "expect log": the newest ones
-// only, so that a session played for days (the soak) does not grow without bound.
+// The transcript stream: passes every line on (after the optional stamp) and keeps the lines
+// since the last `expect transcript` or `expect count`.
+class TranscriptBuffer : public std::streambuf {
+ public:
+  TranscriptBuffer(std::ostream& target, std::function<std::string()> stamp)
+      : target_(target), stamp_(std::move(stamp)) {}
+  std::vector<std::string> TakeLines() { return std::exchange(lines_, {}); }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (atLineStart_ && stamp_) target_ << stamp_();
+    atLineStart_ = c == '\n';
+    target_.put(static_cast<char>(c));
+    if (c == '\n') lines_.push_back(std::exchange(line_, {}));
+    else line_ += static_cast<char>(c);
+    return c;
+  }
+  int sync() override {
+    target_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& target_;
+  std::function<std::string()> stamp_;
+  bool atLineStart_ = true;
+  std::string line_;
+  std::vector<std::string> lines_;
+};
+
+// Prints every log line into the transcript and keeps the newest ones for "expect log", so that
+// a session played for days (the soak) does not grow without bound; errors wait to be claimed by
+// an "expect log" when the session is strict.
 class TranscriptSink : public engine::ILogSink {
  public:
   static constexpr size_t kKeptLines = 500;
 
-  explicit TranscriptSink(std::ostream& out) : out_(out) {}
+  TranscriptSink(std::ostream& out, bool quiet) : out_(out), quiet_(quiet) {}
   void Write(const engine::LogLine& line) override {
-    out_ << "log " << engine::LogLevelName(line.level) << ": " << line.text << "\n";
+    if (!quiet_) out_ << "log " << engine::LogLevelName(line.level) << ": " << line.text << "\n";
     pending_.push_back(line.text);
     if (pending_.size() > kKeptLines) pending_.pop_front();
+    if (line.level == engine::LogLevel::Error) errors_.push_back({line.text, currentLine_});
   }
+  // Whether a line since the last call contains the text; errors containing it are claimed.
   bool TakeMatch(const std::string& text) {
     bool found = false;
     for (auto& l : pending_)
       if (l.find(text) != std::string::npos) found = true;
     pending_.clear();
+    std::erase_if(errors_, [&](const auto& e) { return e.first.find(text) != std::string::npos; });
     return found;
   }
+  void SetScriptLine(int line) { currentLine_ = line; }
+  // Errors logged while that script line played are accounted for.
+  void ClaimLine(int line) {
+    std::erase_if(errors_, [&](const auto& e) { return e.second == line; });
+  }
+  // The oldest unclaimed error and the script line it was logged during.
+  const std::pair<std::string, int>* UnclaimedError() const { return errors_.empty() ? nullptr : &errors_.front(); }
 
  private:
   std::ostream& out_;
+  bool quiet_;
+  int currentLine_ = 0;
   std::deque<std::string> pending_;
+  std::vector<std::pair<std::string, int>> errors_;
 };
 
 struct ScriptError {
@@ -101,12 +155,21 @@ struct ScriptError {
 };
 struct ExpectFailed {
   std::string message;
+  int line = 0;  // 0: the line being played
 };
 
 class Session {
  public:
-  Session(const HostOptions& options, std::ostream& out) : options_(options), out_(out) {
-    sink_ = std::make_shared<TranscriptSink>(out_);
+  // A dry session only reads the commands and their arguments; nothing runs.
+  Session(const HostOptions& options, const SessionOptions& session, std::ostream& out, bool dry)
+      : options_(options),
+        session_(session),
+        dry_(dry),
+        buffer_(out, [this] { return Stamp(); }),
+        out_(&buffer_) {
+    if (dry_) return;
+    stamps_ = session_.stamps;
+    sink_ = std::make_shared<TranscriptSink>(out_, session_.quiet);
     sinkHandle_ = engine::Log::AddSink(sink_);
     DialogTranscript::OnShownForTranscript = [this](const engine::Component&, const std::string& d) {
       out_ << "dialog shown: " << d << "\n";
@@ -117,49 +180,77 @@ class Session {
     StartHost();
   }
   ~Session() {
+    if (dry_) return;
     if (host_) host_->Shutdown();
     host_.reset();
     DialogTranscript::OnShownForTranscript = nullptr;
     DialogTranscript::OnClosedForTranscript = nullptr;
+    out_.flush();
   }
 
   Host& CurrentHost() { return *host_; }
 
-  void Execute(const std::vector<Word>& words) {
+  // Strict sessions fail on an error logged while a command before this one played, unless an
+  // expectation right after it claimed it.
+  void CheckLoggedErrors() {
+    if (dry_ || !session_.strict) return;
+    if (const auto* e = sink_->UnclaimedError())
+      throw ExpectFailed{"an error was logged (claim it with expect log \"...\"): " + e->first, e->second};
+  }
+
+  void Execute(const std::vector<Word>& words, int line) {
+    if (!dry_) sink_->SetScriptLine(line);
     std::vector<std::string> w;
     for (auto& word : words) w.push_back(word.text);
     const std::string& cmd = w[0];
+    if (cmd != "expect") CheckLoggedErrors();
     if (cmd == "clock") {
-      Need(w, 3, "clock YYYY-MM-DD HH:MM:SS");
-      host_->VirtualClock().Set(ParseClock(w[1] + " " + w[2]));
+      if (w.size() == 2 && (w[1].starts_with('+') || w[1].starts_with('-'))) {
+        const double seconds = ParseRelative(w[1]);
+        if (dry_) return;
+        host_->VirtualClock().Set(host_->VirtualClock().Now().AddSeconds(seconds));
+        return;
+      }
+      Need(w, 3, "clock YYYY-MM-DD HH:MM:SS[.fff] | clock +N[s|m|h|d]");
+      const engine::DateTime t = ParseClock(w[1], w[2]);
+      if (dry_) return;
+      host_->VirtualClock().Set(t);
     } else if (cmd == "wait") {
       Need(w, 2, "wait SECONDS");
       const double seconds = ParseNumber(w[1]);
       if (seconds / Host::kFrame > kMaxFrames)
         throw ScriptError{"wait " + w[1] + " is longer than " + std::to_string(kMaxFrames) + " frames"};
+      if (dry_) return;
       RunFrames(static_cast<int>(std::llround(seconds / Host::kFrame)));
     } else if (cmd == "frames") {
       Need(w, 2, "frames N");
-      RunFrames(ParseInteger(w[1], 0, kMaxFrames));
+      const int n = ParseInteger(w[1], 0, kMaxFrames);
+      if (dry_) return;
+      RunFrames(n);
     } else if (cmd == "tap") {
       Need(w, 2, "tap Component.field");
+      CheckAddress(w[1]);
+      if (dry_) return;
       Tap(w[1]);
     } else if (cmd == "type") {
       Need(w, 3, "type Component.field TEXT");
+      CheckAddress(w[1]);
+      if (dry_) return;
       Type(w[1], w[2]);
     } else if (cmd == "start") {
       Need(w, 2, "start LABEL");
-      out_ << "start " << w[1] << "\n";
-      Story().StartAtLabel(w[1]);
-      RunFrames(1);
+      if (dry_) return;
+      Start(w[1]);
     } else if (cmd == "advance") {
       Need(w, 1, "advance");
+      if (dry_) return;
       auto* story = &Story();
       host_->Engine().QueueInput(story->Scope(), [story] { story->AdvancePage(); });
       RunFrames(1);
     } else if (cmd == "choose") {
       Need(w, 2, "choose N");
       const auto n = static_cast<size_t>(ParseInteger(w[1], 1, kMaxIndex));
+      if (dry_) return;
       auto& player = Story().Player();
       if (!player.IsChoosing()) throw ExpectFailed{"no choices are open"};
       if (n < 1 || n > player.Choices().size())
@@ -174,26 +265,66 @@ class Session {
       device::sim::AdOutcome outcome;
       if (!device::sim::ParseAdOutcome(w[2], outcome) || (w[1] == "inst" && outcome == device::sim::AdOutcome::Unavailable))
         throw ScriptError{"bad advert outcome '" + w[2] + "'"};
+      if (dry_) return;
       auto* adverts = host_->Adverts();
       if (!adverts) throw ExpectFailed{"adverts are simulated on the android platform only"};
       if (w[1] == "video") adverts->SetNextVideoOutcome(outcome);
       else adverts->SetNextInterstitialOutcome(outcome);
+    } else if (cmd == "remove-ads") {
+      Need(w, 1, "remove-ads");
+      if (dry_) return;
+      auto* adverts = GameAdManager::Instance();
+      if (!adverts) throw ExpectFailed{"the game has no advert manager"};
+      adverts->SetAdRemove(true);
+      out_ << "adverts removed\n";
+      RunFrames(1);
     } else if (cmd == "network") {
       if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw ScriptError{"usage: network on|off"};
+      if (dry_) return;
       networkReachable_ = w[1] == "on";
       host_->SetNetworkReachable(networkReachable_);
       out_ << "network " << w[1] << "\n";
-    } else if (cmd == "quicksave" || cmd == "quickload") {
-      Need(w, 1, "quicksave | quickload");
+    } else if (cmd == "quicksave" || cmd == "quickload" || cmd == "save" || cmd == "load") {
+      // quicksave, quickload; save N|auto, load N|auto. A refusal is a transcript line and the
+      // script goes on; `expect refused` checks it.
+      const bool quick = cmd.starts_with("quick");
+      if (quick) Need(w, 1, "quicksave | quickload");
+      else Need(w, 2, "save N|auto | load N|auto");
+      const bool autoSlot = !quick && w[1] == "auto";
+      const int number = quick || autoSlot ? 0 : ParseInteger(w[1], 0, kMaxIndex);
+      if (dry_) return;
+      const bool saving = cmd == "quicksave" || cmd == "save";
       auto& saves = Story().Saves();
-      const bool ok = cmd == "quicksave" ? saves.QuickSave() : saves.QuickLoad();
-      out_ << cmd << (ok ? "" : " refused") << "\n";
-      if (!ok) throw ExpectFailed{cmd + " was refused"};
+      const story::SaveSlot slot =
+          quick ? story::SaveSlot::Quick() : autoSlot ? story::SaveSlot::Auto() : story::SaveSlot::Numbered(number);
+      bool ok = false;
+      if (cmd == "quicksave") {
+        ok = saves.QuickSave();
+      } else if (cmd == "quickload") {
+        ok = saves.QuickLoad();
+      } else if (saving && autoSlot) {
+        saves.UpdateAutoSave();
+        ok = saves.Flush();
+      } else if (saving) {
+        ok = saves.WriteSave(slot);
+      } else {
+        ok = saves.Load(saves.ReadSave(slot));
+      }
+      const std::string echo = quick ? cmd : cmd + " " + w[1];
+      out_ << echo << (ok ? "" : " refused") << "\n";
+      lastRefused_ = ok ? 0 : line;
       RunFrames(1);
+    } else if (cmd == "skip" || cmd == "auto") {
+      if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw ScriptError{"usage: " + cmd + " on|off"};
+      if (dry_) return;
+      if (cmd == "skip") Story().SetSkip(w[1] == "on");
+      else Story().SetAutoPage(w[1] == "on");
+      out_ << cmd << " " << w[1] << "\n";
     } else if (cmd == "show-dialog") {
       // A built-in message by its number, as the game's screens show them; for trying dialogs.
       Need(w, 2, "show-dialog TYPE (0-18)");
       const int type = ParseInteger(w[1], 0, 18);
+      if (dry_) return;
       auto* ui = story::SystemUi::Find();
       if (!ui) throw ExpectFailed{"the game has no system UI layer"};
       Dialog::ShowAsObservable(ui->DialogParent(), static_cast<Dialog::Setting::Type>(type))
@@ -208,8 +339,49 @@ class Session {
     } else if (cmd == "set") {
       if (words.size() != 3) throw ScriptError{"usage: set KEY VALUE"};
       const story::Value value = ParseValue(words[2]);
-      if (!Story().Params().Set(w[1], value)) throw ExpectFailed{"cannot set " + w[1]};
+      if (dry_) return;
+      auto& params = Story().Params();
+      if (!params.Set(w[1], value)) throw ExpectFailed{"cannot set " + w[1]};
+      // `start` puts the per-save values back to their defaults; these are written again after it.
+      if (params.ScopeOf(w[1]) == story::ParameterScope::Save) setBeforeStart_[w[1]] = value;
+    } else if (cmd == "pref" || cmd == "store") {
+      // pref int|float|string KEY VALUE: the platform preferences; store int|float|bool|string
+      // KEY VALUE: the save store.
+      const bool store = cmd == "store";
+      const char* usage = store ? "store int|float|bool|string KEY VALUE" : "pref int|float|string KEY VALUE";
+      Need(w, 4, usage);
+      const std::string& type = w[1];
+      if (type != "int" && type != "float" && type != "string" && !(store && type == "bool"))
+        throw ScriptError{std::string("usage: ") + usage};
+      const int i = type == "int" ? ParseSignedInteger(w[3]) : 0;
+      const double f = type == "float" ? ParseSignedNumber(w[3]) : 0;
+      if (type == "bool" && w[3] != "true" && w[3] != "false") throw ScriptError{"a bool is true or false"};
+      if (dry_) return;
+      bool ok = true;
+      if (store) {
+        if (type == "int") ok = XPlayerPrefs::TrySetInt(w[2], i);
+        else if (type == "float") ok = XPlayerPrefs::TrySetFloat(w[2], static_cast<float>(f));
+        else if (type == "bool") ok = XPlayerPrefs::TrySetBool(w[2], w[3] == "true");
+        else ok = XPlayerPrefs::TrySetString(w[2], w[3]);
+      } else {
+        auto& prefs = host_->Preferences();
+        if (type == "int") prefs.SetInt(w[2], i);
+        else if (type == "float") prefs.SetFloat(w[2], static_cast<float>(f));
+        else prefs.SetString(w[2], w[3]);
+      }
+      if (!ok) throw ExpectFailed{"the save store refused " + w[2]};
+    } else if (cmd == "echo") {
+      std::string text;
+      for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+      if (dry_) return;
+      out_ << "echo " << text << "\n";
+    } else if (cmd == "stamps") {
+      if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw ScriptError{"usage: stamps on|off"};
+      if (dry_) return;
+      stamps_ = w[1] == "on";
     } else if (cmd == "restart") {
+      Need(w, 1, "restart");
+      if (dry_) return;
       out_ << "restart\n";
       const auto clock = host_->VirtualClock().Now();
       host_.reset();
@@ -224,10 +396,16 @@ class Session {
   }
 
  private:
+  std::string Stamp() const {
+    if (!stamps_ || !host_) return {};
+    return "[" + std::to_string(frame_) + " " + host_->VirtualClock().Now().Format() + "] ";
+  }
+
   void StartHost() {
     host_ = std::make_unique<Host>(options_);
     host_->OnAdvertEvent([this](const std::string& d) { out_ << "advert: " << d << "\n"; });
-    host_->OnAnalyticsCall([this](const std::string& d) { out_ << "analytics: " << d << "\n"; });
+    if (!session_.quiet)
+      host_->OnAnalyticsCall([this](const std::string& d) { out_ << "analytics: " << d << "\n"; });
     host_->OnNativeDialog([this](const std::string& d) { out_ << "native dialog: " << d << "\n"; });
     host_->SetNetworkReachable(networkReachable_);
     host_->OnNotification([this](int id, const std::string& title, const std::string& text) {
@@ -237,10 +415,28 @@ class Session {
     host_->Start();
   }
 
+  // Starts at the label once the scenario files are in; an unknown label fails the session,
+  // and the per-save values the script set before are written again over their defaults.
+  void Start(const std::string& label) {
+    out_ << "start " << label << "\n";
+    auto& story = Story();
+    story.StartAtLabel(label);
+    story.WhenBooted([this, &story, label, values = std::exchange(setBeforeStart_, {})] {
+      if (!story.Player().GetScenario().FindLabel(label)) {
+        startFailure_ = "there is no label '" + label + "' to start at";
+        return;
+      }
+      for (const auto& [key, value] : values) story.Params().Set(key, value);
+    });
+    RunFrames(1);
+  }
+
   void RunFrames(int count) {
     for (int i = 0; i < count; ++i) {
       host_->Step();
+      ++frame_;
       ReportStory();
+      if (startFailure_) throw ExpectFailed{*std::exchange(startFailure_, std::nullopt)};
     }
   }
 
@@ -274,12 +470,18 @@ class Session {
   static constexpr int kMaxFrames = 100'000'000;
   static constexpr int kMaxIndex = 1'000'000;
 
-  // A finite number of at least 0 (nan, inf and negatives are script errors).
-  static double ParseNumber(const std::string& text) {
+  // A finite number (nan and inf are script errors).
+  static double ParseSignedNumber(const std::string& text) {
     double v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v) || v < 0)
+    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v))
       throw ScriptError{"bad number '" + text + "'"};
+    return v;
+  }
+  // A finite number of at least 0.
+  static double ParseNumber(const std::string& text) {
+    const double v = ParseSignedNumber(text);
+    if (v < 0) throw ScriptError{"bad number '" + text + "'"};
     return v;
   }
 
@@ -293,20 +495,48 @@ class Session {
       throw ScriptError{"'" + text + "' is outside " + std::to_string(min) + " to " + std::to_string(max)};
     return static_cast<int>(v);
   }
+  static int ParseSignedInteger(const std::string& text) { return ParseInteger(text, INT_MIN, INT_MAX); }
 
-  static engine::DateTime ParseClock(const std::string& text) {
-    std::string slashed = text;
-    for (size_t i = 0; i < 10 && i < slashed.size(); ++i)
-      if (slashed[i] == '-') slashed[i] = '/';
-    auto t = engine::DateTime::ParseText(slashed);
-    if (!t) throw ScriptError{"bad date-time '" + text + "' (YYYY-MM-DD HH:MM:SS)"};
-    return *t;
+  // "YYYY-MM-DD" "HH:MM:SS" with an optional fraction of a second.
+  static engine::DateTime ParseClock(const std::string& date, std::string time) {
+    double fraction = 0;
+    if (const size_t dot = time.find('.'); dot != std::string::npos) {
+      fraction = ParseNumber("0" + time.substr(dot));
+      time.erase(dot);
+    }
+    std::string slashed = date;
+    std::replace(slashed.begin(), slashed.end(), '-', '/');
+    auto t = engine::DateTime::ParseText(slashed + " " + time);
+    if (!t) throw ScriptError{"bad date-time '" + date + " " + time + "' (YYYY-MM-DD HH:MM:SS[.fff])"};
+    return t->AddSeconds(fraction);
+  }
+
+  // "+31m", "-1.5s", "+2h", "+1d" (seconds without a unit): how far the clock moves.
+  static double ParseRelative(const std::string& text) {
+    std::string number = text.substr(1);
+    double unit = 1;
+    if (!number.empty() && std::string_view("smhd").find(number.back()) != std::string_view::npos) {
+      unit = number.back() == 'm' ? 60 : number.back() == 'h' ? 3600 : number.back() == 'd' ? 86400 : 1;
+      number.pop_back();
+    }
+    const double v = ParseNumber(number) * unit;
+    if (v > 1e10) throw ScriptError{"clock " + text + " moves too far"};
+    return text[0] == '-' ? -v : v;
+  }
+
+  // "Type.field" or "Type#N.field".
+  static void CheckAddress(const std::string& address) {
+    const size_t dot = address.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == address.size())
+      throw ScriptError{"'" + address + "' is not Component.field"};
+    if (auto hash = address.find('#'); hash != std::string::npos && hash < dot)
+      ParseInteger(address.substr(hash + 1, dot - hash - 1), 0, kMaxIndex);
   }
 
   // "Type.field", "Type#0.field" (oldest) ... : the object that field holds.
   engine::Object* Resolve(const std::string& address) {
+    CheckAddress(address);
     const size_t dot = address.find('.');
-    if (dot == std::string::npos) throw ScriptError{"'" + address + "' is not Component.field"};
     std::string type = address.substr(0, dot);
     const std::string field = address.substr(dot + 1);
     std::optional<size_t> index;
@@ -359,95 +589,229 @@ class Session {
     RunFrames(1);
   }
 
+  static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
   void Expect(const std::vector<std::string>& w, const std::vector<Word>& words) {
     if (w.size() < 2) throw ScriptError{"usage: expect WHAT ..."};
-    const std::string& what = w[1];
+    // "expect no X ..." and "expect not X ...": the same check, negated.
+    const bool negated = w[1] == "no" || w[1] == "not";
+    std::vector<std::string> v = w;
+    std::vector<Word> vw = words;
+    if (negated) {
+      if (w.size() < 3) throw ScriptError{"usage: expect " + w[1] + " WHAT ..."};
+      v.erase(v.begin() + 1);
+      vw.erase(vw.begin() + 1);
+    } else if (w[1] == "no-dialog") {
+      Need(w, 2, "expect no-dialog");
+      ExpectDialog({"expect", "dialog"}, true);
+      return;
+    }
+    const std::string& what = v[1];
+    if (negated && what != "page" && what != "dialog" && what != "log" && what != "scheduled" &&
+        what != "choices" && !IsComponentName(what, v))
+      throw ScriptError{"expect " + w[1] + " takes page, dialog, log \"TEXT\", scheduled ID, choices or a "
+                        "component type"};
     if (what == "log") {
-      Need(w, 3, "expect log \"TEXT\"");
-      if (!sink_->TakeMatch(w[2])) throw ExpectFailed{"no log line contains \"" + w[2] + "\""};
+      Need(v, 3, "expect [no] log \"TEXT\"");
+      if (dry_) return;
+      const bool found = sink_->TakeMatch(v[2]);
+      if (found == negated)
+        throw ExpectFailed{(found ? "a log line contains " : "no log line contains ") + Quoted(v[2])};
     } else if (what == "param") {
-      if (words.size() != 4) throw ScriptError{"usage: expect param KEY VALUE"};
-      const story::Value expected = ParseValue(words[3]);
-      auto actual = Story().Params().TryGet(w[2]);
-      if (!actual) throw ExpectFailed{"parameter " + w[2] + " is not defined"};
+      if (vw.size() != 4) throw ScriptError{"usage: expect param KEY VALUE"};
+      const story::Value expected = ParseValue(vw[3]);
+      if (dry_) return;
+      auto actual = Story().Params().TryGet(v[2]);
+      if (!actual) throw ExpectFailed{"parameter " + v[2] + " is not defined"};
       const bool same = (actual->IsNumber() && expected.IsNumber()) ? actual->ToNumber() == expected.ToNumber()
                                                                     : *actual == expected;
-      if (!same) throw ExpectFailed{w[2] + " is " + actual->ToString() + ", not " + expected.ToString()};
+      if (!same) throw ExpectFailed{v[2] + " is " + actual->ToString() + ", not " + expected.ToString()};
     } else if (what == "page") {
-      Need(w, 3, "expect page \"TEXT\"");
+      if (negated) {
+        Need(v, 2, "expect no page");
+        if (dry_) return;
+        if (const story::TextPage* page = Story().CurrentPage())
+          throw ExpectFailed{"a page is shown: " + Quoted(page->text)};
+        return;
+      }
+      Need(v, 3, "expect page \"TEXT\"");
+      if (dry_) return;
       const story::TextPage* page = Story().CurrentPage();
       if (!page) throw ExpectFailed{"no text page is shown"};
-      if (page->text != w[2]) throw ExpectFailed{"the page shows \"" + page->text + "\", not \"" + w[2] + "\""};
+      if (page->text != v[2]) throw ExpectFailed{"the page shows " + Quoted(page->text) + ", not " + Quoted(v[2])};
     } else if (what == "dialog") {
-      Need(w, 3, "expect dialog \"TITLE\"");
-      const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine());
-      if (!dialog) throw ExpectFailed{"no dialog is open"};
-      if (dialog->TitleForTranscript() != w[2])
-        throw ExpectFailed{"the newest dialog's title is \"" + dialog->TitleForTranscript() + "\", not \"" + w[2] + "\""};
+      ExpectDialog(v, negated);
+    } else if (what == "choices") {
+      if (negated) Need(v, 2, "expect no choices");
+      if (dry_) return;
+      const auto& player = Story().Player();
+      std::vector<std::string> shown;
+      if (player.IsChoosing())
+        for (const auto& c : player.Choices()) shown.push_back(c.text);
+      if (negated) {
+        if (!shown.empty()) throw ExpectFailed{"choices are open"};
+        return;
+      }
+      const std::vector<std::string> expected(v.begin() + 2, v.end());
+      if (shown != expected) {
+        std::string list;
+        for (const auto& s : shown) list += " " + Quoted(s);
+        throw ExpectFailed{shown.empty() ? "no choices are open" : "the choices are" + list};
+      }
+    } else if (what == "backlog") {
+      // expect backlog N "TEXT": the N-th entry counted from the newest (1) shows TEXT.
+      Need(v, 4, "expect backlog N \"TEXT\"");
+      const auto n = static_cast<size_t>(ParseInteger(v[2], 1, kMaxIndex));
+      if (dry_) return;
+      const auto& backlog = Story().Backlog();
+      if (n > backlog.size())
+        throw ExpectFailed{"the backlog holds " + std::to_string(backlog.size()) + " entries, not " + v[2]};
+      const auto& entry = backlog[backlog.size() - n];
+      if (entry.text != v[3])
+        throw ExpectFailed{"backlog entry " + v[2] + " is " + Quoted(entry.text) + ", not " + Quoted(v[3])};
+    } else if (what == "ended") {
+      Need(v, 2, "expect ended");
+      if (dry_) return;
+      if (!Story().Player().IsEnded()) throw ExpectFailed{"the scenario has not ended"};
+    } else if (what == "refused") {
+      Need(v, 2, "expect refused");
+      if (dry_) return;
+      if (!lastRefused_) throw ExpectFailed{"the last save or load was not refused"};
+      // What the refusal logged is part of it.
+      sink_->ClaimLine(lastRefused_);
+      lastRefused_ = 0;
+    } else if (what == "transcript" || what == "count") {
+      // Over the transcript lines since the last of these two checks.
+      if (what == "transcript") Need(v, 3, "expect transcript \"TEXT\"");
+      else Need(v, 4, "expect count \"TEXT\" N");
+      const int expected = what == "count" ? ParseInteger(v[3], 0, INT_MAX) : -1;
+      if (dry_) return;
+      int count = 0;
+      for (const auto& line : buffer_.TakeLines())
+        if (line.find(v[2]) != std::string::npos) ++count;
+      if (expected < 0 && count == 0) throw ExpectFailed{"no transcript line contains " + Quoted(v[2])};
+      if (expected >= 0 && count != expected)
+        throw ExpectFailed{std::to_string(count) + " transcript lines contain " + Quoted(v[2]) + ", not " + v[3]};
     } else if (what == "notification") {
-      Need(w, 3, "expect notification ID");
-      const int id = ParseInteger(w[2], INT_MIN, INT_MAX);
+      Need(v, 3, "expect notification ID");
+      const int id = ParseSignedInteger(v[2]);
+      if (dry_) return;
       if (std::find(firedNotifications_.begin(), firedNotifications_.end(), id) == firedNotifications_.end())
-        throw ExpectFailed{"notification " + w[2] + " has not fired"};
+        throw ExpectFailed{"notification " + v[2] + " has not fired"};
     } else if (what == "scheduled") {
       // expect scheduled ID SECONDS: that notification is due that many seconds from now (to the
-      // second, as the schedule keeps it).
-      Need(w, 4, "expect scheduled ID SECONDS");
-      const int id = ParseInteger(w[2], INT_MIN, INT_MAX);
-      const double seconds = ParseNumber(w[3]);
+      // second, as the schedule keeps it); expect not scheduled ID: it is not due at all.
+      if (negated) Need(v, 3, "expect not scheduled ID");
+      else Need(v, 4, "expect scheduled ID SECONDS");
+      const int id = ParseSignedInteger(v[2]);
+      const double seconds = negated ? 0 : ParseNumber(v[3]);
+      if (dry_) return;
       const auto& entries = host_->Notifications().Scheduled();
       auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; });
-      if (it == entries.end()) throw ExpectFailed{"notification " + w[2] + " is not scheduled"};
+      if (negated) {
+        if (it != entries.end()) throw ExpectFailed{"notification " + v[2] + " is scheduled"};
+        return;
+      }
+      if (it == entries.end()) throw ExpectFailed{"notification " + v[2] + " is not scheduled"};
       const double left = (it->due - host_->VirtualClock().Now()).TotalSeconds();
       if (std::abs(left - seconds) > 1.0)
-        throw ExpectFailed{"notification " + w[2] + " is due in " + std::to_string(left) + " s, not " + w[3]};
+        throw ExpectFailed{"notification " + v[2] + " is due in " + std::to_string(left) + " s, not " + v[3]};
     } else if (what == "published") {
       // expect published money|stamina|timer|weekly VALUE: what the economy clock publishes.
-      if (words.size() != 4) throw ScriptError{"usage: expect published money|stamina|timer|weekly VALUE"};
+      if (vw.size() != 4) throw ScriptError{"usage: expect published money|stamina|timer|weekly VALUE"};
+      if (v[2] != "money" && v[2] != "stamina" && v[2] != "timer" && v[2] != "weekly")
+        throw ScriptError{"expect published takes money, stamina, timer or weekly"};
+      if (dry_) return;
       if (!engine::Engine::Current()->FindComponentOfType<Others::GameManager>())
         throw ExpectFailed{"the game has no economy clock"};
       std::string actual;
-      if (w[2] == "money") actual = std::to_string(Others::GameManager::MoneyProperty().Value());
-      else if (w[2] == "stamina") actual = std::to_string(Others::GameManager::StaminaProperty().Value());
-      else if (w[2] == "timer") actual = Others::GameManager::StaminaTimerProperty().Value();
-      else if (w[2] == "weekly") actual = Others::GameManager::WeeklyProperty().Value();
-      else throw ScriptError{"expect published takes money, stamina, timer or weekly"};
-      if (actual != w[3]) throw ExpectFailed{w[2] + " is published as " + actual + ", not " + w[3]};
-    } else if (what == "no-dialog") {
-      Need(w, 2, "expect no-dialog");
-      if (const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine()))
-        throw ExpectFailed{"a dialog is open: " + dialog->DescribeForTranscript()};
+      if (v[2] == "money") actual = std::to_string(Others::GameManager::MoneyProperty().Value());
+      else if (v[2] == "stamina") actual = std::to_string(Others::GameManager::StaminaProperty().Value());
+      else if (v[2] == "timer") actual = Others::GameManager::StaminaTimerProperty().Value();
+      else actual = Others::GameManager::WeeklyProperty().Value();
+      if (actual != v[3]) throw ExpectFailed{v[2] + " is published as " + actual + ", not " + v[3]};
     } else if (what == "text") {
-      Need(w, 4, "expect text Component.field \"TEXT\"");
-      auto* text = ResolveAs<engine::Text>(w[2]);
-      if (text->GetText() != w[3]) throw ExpectFailed{w[2] + " shows \"" + text->GetText() + "\", not \"" + w[3] + "\""};
+      Need(v, 4, "expect text Component.field \"TEXT\"");
+      CheckAddress(v[2]);
+      if (dry_) return;
+      auto* text = ResolveAs<engine::Text>(v[2]);
+      if (text->GetText() != v[3])
+        throw ExpectFailed{v[2] + " shows " + Quoted(text->GetText()) + ", not " + Quoted(v[3])};
     } else if (what == "active") {
-      Need(w, 4, "expect active Component.field true|false");
-      if (w[3] != "true" && w[3] != "false") throw ScriptError{"expect active takes true or false"};
-      engine::SceneObject* o = ObjectOf(Resolve(w[2]));
+      Need(v, 4, "expect active Component.field true|false");
+      CheckAddress(v[2]);
+      if (v[3] != "true" && v[3] != "false") throw ScriptError{"expect active takes true or false"};
+      if (dry_) return;
+      engine::SceneObject* o = ObjectOf(Resolve(v[2]));
       const bool active = o && o->ActiveInHierarchy();
-      if (active != (w[3] == "true")) throw ExpectFailed{w[2] + " is " + (active ? "active" : "inactive")};
+      if (active != (v[3] == "true")) throw ExpectFailed{v[2] + " is " + (active ? "active" : "inactive")};
+    } else if (what == "animator") {
+      Need(v, 4, "expect animator Component.field STATE");
+      CheckAddress(v[2]);
+      if (dry_) return;
+      auto* animator = ResolveAs<engine::Animator>(v[2]);
+      if (animator->CurrentStateName() != v[3])
+        throw ExpectFailed{v[2] + " plays " + Quoted(animator->CurrentStateName()) + ", not " + Quoted(v[3])};
+    } else if (negated) {
+      // expect no Component: no live component of that type, active or not.
+      Need(v, 2, "expect no Component");
+      if (dry_) return;
+      if (!host_->Engine().FindComponentsByTypeName(what, engine::Inactive::Include).empty())
+        throw ExpectFailed{"there is a live " + what};
     } else {
       throw ScriptError{"unknown expectation '" + what + "'"};
     }
   }
 
+  // A bare word after "expect no" names a component type.
+  static bool IsComponentName(const std::string& what, const std::vector<std::string>& v) {
+    return v.size() == 2 && !what.empty() && std::isupper(static_cast<unsigned char>(what[0])) &&
+           what.find('.') == std::string::npos;
+  }
+
+  void ExpectDialog(const std::vector<std::string>& v, bool negated) {
+    if (negated) {
+      Need(v, 2, "expect no dialog");
+      if (dry_) return;
+      if (const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine()))
+        throw ExpectFailed{"a dialog is open: " + dialog->DescribeForTranscript()};
+      return;
+    }
+    Need(v, 3, "expect dialog \"TITLE\"");
+    if (dry_) return;
+    const DialogTranscript* dialog = DialogTranscript::NewestOpen(host_->Engine());
+    if (!dialog) throw ExpectFailed{"no dialog is open"};
+    if (dialog->TitleForTranscript() != v[2])
+      throw ExpectFailed{"the newest dialog's title is " + Quoted(dialog->TitleForTranscript()) + ", not " +
+                         Quoted(v[2])};
+  }
+
   HostOptions options_;
-  std::ostream& out_;
+  SessionOptions session_;
+  bool dry_;
+  TranscriptBuffer buffer_;
+  std::ostream out_;
+  bool stamps_ = false;
+  long long frame_ = 0;
   std::shared_ptr<TranscriptSink> sink_;
   engine::LogSinkHandle sinkHandle_;
   std::unique_ptr<Host> host_;
   StoryTranscript story_{out_};
   std::vector<int> firedNotifications_;
   bool networkReachable_ = true;
+  std::map<std::string, story::Value> setBeforeStart_;
+  std::optional<std::string> startFailure_;
+  int lastRefused_ = 0;  // the script line of a refused save or load not yet expected
 };
 
 }  // namespace
 
 class SessionPlayer::Impl {
  public:
-  Impl(const HostOptions& options, std::ostream& out) : session(options, out) {}
+  // Lines played one at a time by a driver of its own (the soak): no script to check first.
+  Impl(const HostOptions& options, std::ostream& out) : session(options, SessionOptions{}, out, false) {}
   Session session;
+  int line = 0;
 };
 
 SessionPlayer::SessionPlayer(const HostOptions& options, std::ostream& transcript)
@@ -464,7 +828,7 @@ SessionPlayer::Result SessionPlayer::Execute(const std::string& line) {
   std::string error;
   if (!SplitWords(line, words, error)) return {Outcome::ScriptError, error};
   try {
-    impl_->session.Execute(words);
+    impl_->session.Execute(words, ++impl_->line);
   } catch (const ScriptError& e) {
     return {Outcome::ScriptError, e.message};
   } catch (const ExpectFailed& e) {
@@ -474,8 +838,8 @@ SessionPlayer::Result SessionPlayer::Execute(const std::string& line) {
 }
 
 int RunSessionText(const std::string& text, const std::string& scriptName, const HostOptions& options,
-                   std::ostream& out, std::ostream& err) {
-  // Parse everything first: a script error never leaves a half-played session.
+                   std::ostream& out, std::ostream& err, const SessionOptions& sessionOptions) {
+  // Read and check everything first: a script error never leaves a half-played session.
   struct Line {
     int number;
     std::vector<Word> words;
@@ -484,38 +848,52 @@ int RunSessionText(const std::string& text, const std::string& scriptName, const
   std::istringstream in(text);
   std::string raw;
   int number = 0;
-  while (std::getline(in, raw)) {
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const size_t first = raw.find_first_not_of(" \t");
-    if (first == std::string::npos || raw[first] == '#') continue;
-    std::vector<Word> words;
-    std::string error;
-    if (!SplitWords(raw, words, error)) {
-      err << scriptName << ":" << number << ": script error: " << error << "\n";
-      return 2;
+  const auto scriptError = [&](int line, const std::string& message) {
+    err << scriptName << ":" << line << ": script error: " << message << "\n";
+    return 2;
+  };
+  {
+    std::ostringstream nowhere;
+    Session check(options, sessionOptions, nowhere, true);
+    while (std::getline(in, raw)) {
+      ++number;
+      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      const size_t first = raw.find_first_not_of(" \t");
+      if (first == std::string::npos || raw[first] == '#') continue;
+      std::vector<Word> words;
+      std::string error;
+      if (!SplitWords(raw, words, error)) return scriptError(number, error);
+      try {
+        check.Execute(words, number);
+      } catch (const ScriptError& e) {
+        return scriptError(number, e.message);
+      }
+      lines.push_back({number, std::move(words)});
     }
-    lines.push_back({number, std::move(words)});
   }
-  Session session(options, out);
-  for (const auto& line : lines) {
-    try {
-      session.Execute(line.words);
-    } catch (const ScriptError& e) {
-      err << scriptName << ":" << line.number << ": script error: " << e.message << "\n";
-      return 2;
-    } catch (const ExpectFailed& e) {
-      out << "expect failed at line " << line.number << ": " << e.message << "\n";
-      err << "expect failed at line " << line.number << ": " << e.message << "\n";
-      return 1;
+  const auto failed = [&](int line, const std::string& message) {
+    err << scriptName << ":" << line << ": expect failed: " << message << "\n";
+    return 1;
+  };
+  Session session(options, sessionOptions, out, false);
+  int current = 0;
+  try {
+    for (const auto& line : lines) {
+      current = line.number;
+      session.Execute(line.words, line.number);
     }
+    session.CheckLoggedErrors();
+  } catch (const ScriptError& e) {
+    return scriptError(current, e.message);
+  } catch (const ExpectFailed& e) {
+    return failed(e.line ? e.line : current, e.message);
   }
   out << "session passed: " << lines.size() << " commands\n";
   return 0;
 }
 
 int RunSessionScript(const std::filesystem::path& script, const HostOptions& options, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, const SessionOptions& session) {
   std::error_code ec;
   if (std::filesystem::is_directory(script, ec)) {
     err << "starnotes: session script " << script.string() << " is a folder\n";
@@ -526,7 +904,7 @@ int RunSessionScript(const std::filesystem::path& script, const HostOptions& opt
     err << "starnotes: cannot read session script " << script.string() << "\n";
     return 2;
   }
-  return RunSessionText(*text, script.filename().string(), options, out, err);
+  return RunSessionText(*text, script.filename().string(), options, out, err, session);
 }
 
 }  // namespace app

@@ -10,11 +10,21 @@
 
 namespace app {
 
-// 0 when every expectation held, 1 when one did not, 2 on a script error.
+struct SessionOptions {
+  // Any error the game logs fails the session unless an `expect log` right after claims it.
+  bool strict = false;
+  // Log and analytics lines stay out of the transcript.
+  bool quiet = false;
+  // Every transcript line starts with the frame number and the clock.
+  bool stamps = false;
+};
+
+// The whole script is read and checked before its first command plays. 0 when every
+// expectation held, 1 when one did not, 2 on a script error.
 int RunSessionScript(const std::filesystem::path& script, const HostOptions& options, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, const SessionOptions& session = {});
 int RunSessionText(const std::string& text, const std::string& scriptName, const HostOptions& options,
-                   std::ostream& out, std::ostream& err);
+                   std::ostream& out, std::ostream& err, const SessionOptions& session = {});
 
 // A session played one command at a time, for drivers that choose the next command from what
 // the game shows (the soak). The same commands and transcript as a script.

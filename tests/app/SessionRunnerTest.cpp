@@ -15,14 +15,14 @@ struct Outcome {
   std::string err;
 };
 
-Outcome Play(const std::string& script) {
+Outcome Play(const std::string& script, app::SessionOptions session = {}) {
   testing_support::TestWorld scratch;  // a fresh temporary data directory
   app::HostOptions options;
   options.content = SN_DEFAULT_CONTENT;
   options.data = scratch.DataDir() / "session";
   options.time = app::TimeSource::Virtual;
   std::ostringstream out, err;
-  const int code = app::RunSessionText(script, "test.session", options, out, err);
+  const int code = app::RunSessionText(script, "test.session", options, out, err, session);
   return {code, out.str(), err.str()};
 }
 
@@ -33,8 +33,8 @@ TEST(SessionRunner, ExitCodesTellPassFailedExpectationAndScriptError) {
     const char* message;
   } cases[] = {
       {"clock 2026-12-23 10:00:00\nwait 0.5\n", 0, "session passed"},
-      {"wait 0.5\nexpect param Money 12345\n", 1, "expect failed at line 2: Money is 0, not 12345"},
-      {"# comment\n\nexpect page \"x\"\n", 1, "expect failed at line 3: no text page is shown"},
+      {"wait 0.5\nexpect param Money 12345\n", 1, "test.session:2: expect failed: Money is 0, not 12345"},
+      {"# comment\n\nexpect page \"x\"\n", 1, "test.session:3: expect failed: no text page is shown"},
       {"frobnicate\n", 2, "test.session:1: script error: unknown command 'frobnicate'"},
       {"wait 1\nexpect log \"unterminated\n", 2, "test.session:2: script error: unterminated quoted text"},
       {"clock 2026-13-01 00:00:00\n", 2, "bad date-time"},
@@ -72,10 +72,110 @@ TEST(SessionRunner, AScriptPathThatIsAFolderIsAnError) {
   EXPECT_EQ(out.str().find("session passed"), std::string::npos);
 }
 
-TEST(SessionRunner, ScriptErrorStopsBeforeAnythingRuns) {
-  Outcome r = Play("wait 1\nset Money \"unterminated\n");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.out.find("[ParameterSheet]"), std::string::npos) << "the game never started";
+TEST(SessionRunner, TheWholeScriptIsCheckedBeforeItsFirstCommandPlays) {
+  for (const char* script : {"wait 1\nset Money \"unterminated\n", "wait 1\nadvance\nadvence\n",
+                             "wait 1\nexpect pgae \"x\"\n", "wait 1\nwait 1\nframes nan\n",
+                             "wait 1\ntap Nofield\n", "wait 1\nexpect no page extra\n",
+                             "wait 1\nclock +3x\n", "wait 1\nexpect AdvEngineComponent\n", "wait 1\nsave slot\n", "wait 1\nstore bool K maybe\n"}) {
+    Outcome r = Play(script);
+    EXPECT_EQ(r.code, 2) << script;
+    EXPECT_EQ(r.out, "") << "the game never started: " << script;
+    EXPECT_NE(r.err.find("test.session:"), std::string::npos) << r.err;
+  }
+}
+
+TEST(SessionRunner, AFailedExpectationNamesTheScriptOnce) {
+  Outcome r = Play("wait 0.1\nstart Nowhere\nwait 1\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "test.session:2: expect failed: there is no label 'Nowhere' to start at\n");
+  EXPECT_EQ(r.out.find("expect failed"), std::string::npos) << r.out;
+}
+
+TEST(SessionRunner, StrictSessionsFailOnAnUnclaimedError) {
+  // Loading an empty slot is refused and logged as an error.
+  const std::string refused = "wait 0.2\nload 3\n";
+  app::SessionOptions strict;
+  strict.strict = true;
+  EXPECT_EQ(Play(refused + "wait 0.1\n").code, 0) << "lenient sessions only print it";
+  Outcome r = Play(refused + "wait 0.1\n", strict);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("test.session:2: expect failed: an error was logged"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("load 3 refused"), std::string::npos) << r.out;
+  EXPECT_EQ(Play(refused + "expect refused\nwait 0.1\n", strict).code, 0);
+  EXPECT_EQ(Play(refused + "expect log \"holds no save\"\nwait 0.1\n", strict).code, 0);
+  // Claimed only right after: a command in between fails first.
+  EXPECT_EQ(Play(refused + "wait 0.1\nexpect refused\n", strict).code, 1);
+  EXPECT_EQ(Play("wait 0.2\nexpect refused\n").code, 1) << "nothing was refused";
+}
+
+TEST(SessionRunner, QuietLeavesLogAndAnalyticsOut) {
+  app::SessionOptions quiet;
+  quiet.quiet = true;
+  Outcome loud = Play("wait 0.5\nexpect log \"[ParameterSheet]\"\n");
+  Outcome r = Play("wait 0.5\nexpect log \"[ParameterSheet]\"\n", quiet);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(loud.out.find("\nlog "), std::string::npos);
+  EXPECT_EQ(r.out.find("\nlog "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("analytics: "), std::string::npos) << r.out;
+}
+
+// The demo up to its choices, with the expectations testers asked for.
+constexpr const char* kToChoices =
+    "wait 0.2\nstart Demo\nwait 2\nadvance\nwait 2\nadvance\nwait 2\nadvance\nwait 0.5\n";
+
+TEST(SessionRunner, ExpectationsOverChoicesBacklogEndAndTranscript) {
+  Outcome r = Play(std::string("wait 0.1\nexpect no page\nexpect no choices\n") + kToChoices +
+           "expect choices \"谢谢你，那就打扰了。\" \"不用了，我等雨停就好。\"\n"
+           "expect backlog 1 \"要一起撑吗？我的伞够大，装得下两个人。\"\n"
+           "expect backlog 3 \"七月的午后，一场骤雨毫无预兆地落了下来。\"\n"
+           "expect transcript \"page \"\nexpect count \"page \" 0\n"
+           "echo \"a\\tb\"\nexpect count \"echo a\tb\" 1\n"
+           "expect not scheduled 4242\nexpect no InputDialog\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  struct Case {
+    const char* tail;
+    const char* message;
+  } failing[] = {
+      {"expect choices \"谢谢你，那就打扰了。\"\n", "the choices are \"谢谢你，那就打扰了。\" \"不用了"},
+      {"expect backlog 9 \"x\"\n", "the backlog holds 3 entries, not 9"},
+      {"expect ended\n", "the scenario has not ended"},
+      {"expect no page\n", "a page is shown"},
+      {"expect count \"choices:\" 2\n", "1 transcript lines contain \"choices:\", not 2"},
+      {"expect no AdvEngineComponent\n", "there is a live AdvEngineComponent"},
+      {"expect no log \"[ParameterSheet]\"\n", "a log line contains"},
+  };
+  for (const auto& c : failing) {
+    Outcome f = Play(std::string(kToChoices) + c.tail);
+    EXPECT_EQ(f.code, 1) << c.tail;
+    EXPECT_NE(f.err.find(c.message), std::string::npos) << c.tail << f.err;
+  }
+}
+
+TEST(SessionRunner, StartKeepsPerSaveValuesSetBeforeIt) {
+  Outcome r = Play("wait 0.2\nset Sorena_Love 7\nstart Demo\nwait 0.1\nexpect param Sorena_Love 7\n"
+                   "start Demo\nwait 0.1\nexpect param Sorena_Love 0\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+TEST(SessionRunner, ClockTakesFractionsAndRelativeFormsAndStampsShowIt) {
+  app::SessionOptions stamps;
+  stamps.stamps = true;
+  Outcome r = Play("clock 2026-12-23 10:00:00.5\nclock +31m\nframes 2\necho here\nclock -1h\necho back\n", stamps);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[2 2026-12-23 10:31:00.533] echo here"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[2 2026-12-23 09:31:00.533] echo back"), std::string::npos) << r.out;
+}
+
+TEST(SessionRunner, SavesSlotsAndReadingModesFromTheScript) {
+  Outcome r = Play(std::string(kToChoices) +
+                   "save 2\nquicksave\nchoose 1\nwait 2\nexpect param Sorena_Love 10\nload 2\nwait 0.5\n"
+                   "expect param Sorena_Love 0\nexpect page \"要一起撑吗？我的伞够大，装得下两个人。\"\n"
+                   "save auto\nskip on\nauto on\nskip off\npref int SomeKey 3\nstore string Greeting \"hi\"\n"
+                   "remove-ads\nsave 99\nexpect refused\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  for (const char* line : {"save 2\n", "quicksave\n", "load 2\n", "save auto\n", "skip on\n", "auto on\n",
+                           "adverts removed\n", "save 99 refused\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 }
 
 TEST(SessionRunner, TranscriptShowsPagesChoicesAndTheirAnswers) {
@@ -92,7 +192,7 @@ TEST(SessionRunner, ChoosingWithoutChoicesOrOutOfRangeFails) {
   EXPECT_EQ(Play("wait 0.5\nchoose 1\n").code, 1);
   Outcome r = Play("wait 0.2\nstart Demo\nwait 2\nadvance\nwait 2\nadvance\nwait 2\nadvance\nwait 0.5\nchoose 3\n");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("there is no choice 3 of 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("test.session:10: expect failed: there is no choice 3 of 2"), std::string::npos) << r.err;
 }
 
 }  // namespace
