@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -12,10 +15,10 @@
 
 #include "app/ContentCheck.h"
 #include "app/Host.h"
-#include "engine/AppInfo.h"
 #include "app/PlayFrontEnd.h"
 #include "app/PrefsTool.h"
 #include "app/SessionRunner.h"
+#include "engine/AppInfo.h"
 #include "engine/FilePreferences.h"
 #include "engine/Log.h"
 
@@ -33,6 +36,42 @@ void AddCommon(CLI::App& command, CommonOptions& options) {
   command.add_option("--platform", options.platform, "android, ios, editor or desktop");
 }
 
+// The content folder holds the game's sheet and scenario files.
+bool CheckContentFolder(const std::filesystem::path& content) {
+  std::error_code ec;
+  const char* problem = nullptr;
+  if (!std::filesystem::exists(content, ec)) problem = "does not exist";
+  else if (!std::filesystem::is_directory(content, ec)) problem = "is not a folder";
+  else if (!std::filesystem::is_regular_file(content / "params" / "Params.tsv", ec) ||
+           !std::filesystem::is_directory(content / "scenario", ec))
+    problem = "holds no game content (params/Params.tsv and scenario/)";
+  if (!problem) return true;
+  std::cerr << "starnotes: --content " << content.string() << " " << problem << "\n";
+  return false;
+}
+
+// The data directory is a folder the game can write in (made when missing).
+bool CheckDataFolder(const std::filesystem::path& data) {
+  std::error_code ec;
+  if (std::filesystem::exists(data, ec) && !std::filesystem::is_directory(data, ec)) {
+    std::cerr << "starnotes: --data " << data.string() << " is a file, not a folder\n";
+    return false;
+  }
+  if (std::filesystem::create_directories(data, ec); ec) {
+    std::cerr << "starnotes: cannot make the data folder " << data.string() << ": " << ec.message() << "\n";
+    return false;
+  }
+  std::string probe = (data / ".write-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    std::cerr << "starnotes: cannot write in the data folder " << data.string() << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  ::close(fd);
+  std::filesystem::remove(probe, ec);
+  return true;
+}
+
 bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::HostOptions& out) {
   auto platform = engine::ParseRuntimePlatform(common.platform);
   if (!platform) {
@@ -43,7 +82,7 @@ bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::Hos
   out.data = common.data.empty() ? app::DefaultDataDirectory() : std::filesystem::path(common.data);
   out.platform = *platform;
   out.time = time;
-  return true;
+  return CheckContentFolder(out.content) && CheckDataFolder(out.data);
 }
 
 // At a terminal the player plays; otherwise the bundled demo session plays and its transcript
@@ -83,8 +122,9 @@ int Prefs(std::vector<std::string> words) {
   words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(used));
   if (const auto dashes = std::find(words.begin(), words.end(), "--"); dashes != words.end()) words.erase(dashes);
   const std::filesystem::path dir = data.empty() ? app::DefaultDataDirectory() : std::filesystem::path(data);
-  engine::FilePreferences preferences(dir / "preferences.json");
+  // Before the preferences are read, so a damaged file is reported.
   auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
+  engine::FilePreferences preferences(dir / "preferences.json");
   return app::RunPrefsTool(words, dir, preferences, std::cout, std::cerr);
 }
 
@@ -123,7 +163,7 @@ int RunCommandLine(int argc, const char* const* argv) {
   std::vector<std::string> prefsArgs;
   auto* prefs = cli.add_subcommand("prefs", "inspect and repair the save store of a data directory");
   prefs->add_option("--data", prefsData, "data directory");
-  prefs->add_option("ARGS", prefsArgs, "show | get TYPE KEY | set TYPE KEY VALUE | check");
+  prefs->add_option("ARGS", prefsArgs, "show | get TYPE KEY | set TYPE KEY VALUE | check | repair");
 
   std::string checkContent = SN_DEFAULT_CONTENT;
   auto* check = cli.add_subcommand("check", "load the content as the game does and list every problem");
@@ -154,6 +194,7 @@ int RunCommandLine(int argc, const char* const* argv) {
   if (check->parsed()) return RunContentCheck(checkContent, std::cout, std::cerr);
   if (run->parsed()) {
     app::HostOptions options;
+    // Checked before --fresh empties the folder: a file given as --data is never removed.
     if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;
     if (fresh) {
       std::error_code ec;

@@ -25,12 +25,15 @@ using com::lumora::stagehand::XPlayerPrefsSaveModel;
 using com::lumora::stagehand::XPlayerPrefsSaveResult;
 
 constexpr int kUsageError = 2;
+// `check` and `repair`: the store loads its backup / nothing usable is left.
+constexpr int kLoadsBackup = 1;
+constexpr int kNothingUsable = 3;
 
 constexpr std::string_view kUsage =
     "usage: starnotes prefs [--data DIR] show\n"
     "       starnotes prefs [--data DIR] get TYPE KEY\n"
     "       starnotes prefs [--data DIR] set TYPE KEY VALUE\n"
-    "       starnotes prefs [--data DIR] check\n"
+    "       starnotes prefs [--data DIR] check | repair\n"
     "TYPE is int, float, bool, string, vector2 or vector3; vectors are written x,y or x,y,z.\n";
 
 enum class ValueType { Int, Float, Bool, String, Vector2, Vector3 };
@@ -194,19 +197,57 @@ int Check(const std::filesystem::path& dir, engine::IPreferences& prefs, std::os
       return 0;
     case XPlayerPrefsLoadSource::Backup:
       out << "file: damaged (" << report.fileProblem << "); backup: valid, the store loads the backup\n";
-      return 1;
+      return kLoadsBackup;
     case XPlayerPrefsLoadSource::NoFile:
       out << "file: missing; the store starts empty\n";
-      return 2;
+      return kNothingUsable;
     default:
       out << "file: damaged (" << report.fileProblem << "); backup: unusable (" << report.backupProblem
           << "); the store starts empty\n";
-      return 2;
+      return kNothingUsable;
   }
 }
 
+// Writes the damaged or missing copy again from the intact one: the file from the backup (the
+// damaged file kept beside it), or the backup from the file.
+int Repair(const std::filesystem::path& dir, engine::IPreferences& prefs, std::ostream& out, std::ostream& err) {
+  Copies copies(dir, prefs);
+  const auto path = dir / XPlayerPrefs::SaveFileName;
+  const std::string key = std::string(XPlayerPrefs::SaveFileName) + std::string(XPlayerPrefsSaveModel::BK_SUFFIX);
+  if (copies.FileValid()) {
+    if (copies.BackupValid() && copies.backup == copies.file) {
+      out << "nothing to repair: the file and its backup are valid and the same\n";
+      return 0;
+    }
+    prefs.SetString(key, XPlayerPrefsSaveModel::EncodeBase64(*copies.file));
+    prefs.Save();
+    out << "rewrote the backup (preference \"" << key << "\") from the valid file\n";
+    return 0;
+  }
+  if (!copies.BackupValid()) {
+    err << "prefs: neither " << path.string() << " nor its backup is usable; nothing repaired\n";
+    return kNothingUsable;
+  }
+  std::string kept;
+  if (copies.file)
+    if (const auto copy = engine::KeepDamagedCopy(path, *copies.file)) kept = copy->filename().string();
+  if (!engine::WriteFileDurably(path, *copies.backup).ok) {
+    err << "prefs: could not write " << path.string() << "\n";
+    return 1;
+  }
+  out << "rewrote " << path.string() << " from its backup";
+  if (!kept.empty()) out << "; the damaged file is kept as " << kept;
+  out << "\n";
+  return 0;
+}
+
+std::string_view TypeName(ValueType type) {
+  constexpr std::array<std::string_view, 6> names{"int", "float", "bool", "string", "vector2", "vector3"};
+  return names[static_cast<size_t>(type)];
+}
+
 int Get(ValueType type, const std::string& key, const std::filesystem::path& dir, engine::IPreferences& prefs,
-        std::ostream& out) {
+        std::ostream& out, std::ostream& err) {
   XPlayerPrefsSaveModel model(prefs);
   model.LoadFromData(dir, XPlayerPrefs::SaveFileName);
   std::optional<std::string> text;
@@ -233,7 +274,10 @@ int Get(ValueType type, const std::string& key, const std::filesystem::path& dir
                FormatXPlayerPrefsFloat(r->ValueZ);
       break;
   }
-  if (!text) return 1;
+  if (!text) {
+    err << "prefs: the store holds no " << TypeName(type) << " value \"" << key << "\"\n";
+    return 1;
+  }
   out << *text << "\n";
   return 0;
 }
@@ -291,14 +335,15 @@ int RunPrefsTool(const std::vector<std::string>& args, const std::filesystem::pa
                  engine::IPreferences& prefs, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err, "a command is needed");
   const std::string& command = args[0];
-  const size_t wanted = command == "show" || command == "check" ? 1 : command == "get" ? 3 : command == "set" ? 4 : 0;
+  const size_t wanted = command == "show" || command == "check" || command == "repair" ? 1 : command == "get" ? 3 : command == "set" ? 4 : 0;
   if (wanted == 0) return Usage(err, "unknown command \"" + command + "\"");
   if (args.size() != wanted) return Usage(err, command + " takes " + std::to_string(wanted - 1) + " arguments");
   if (command == "show") return Show(dataDir, prefs, out);
   if (command == "check") return Check(dataDir, prefs, out);
+  if (command == "repair") return Repair(dataDir, prefs, out, err);
   const auto type = ParseType(args[1]);
   if (!type) return Usage(err, "unknown type \"" + args[1] + "\"");
-  if (command == "get") return Get(*type, args[2], dataDir, prefs, out);
+  if (command == "get") return Get(*type, args[2], dataDir, prefs, out, err);
   return Set(*type, args[2], args[3], dataDir, prefs, err);
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,71 @@ TEST(CommandLineTest, PrefsSetTakesValuesThatBeginWithADash) {
     EXPECT_EQ(out.str(), std::string(c.printed) + "\n");
   }
   EXPECT_EQ(Starnotes({"prefs", "--data", dir.string(), "set", "int", "N", "-x"}), 2) << "still checked as a value";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+struct Said {
+  int code;
+  std::string err;
+};
+
+Said StarnotesSays(std::vector<std::string> words) {
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const int code = Starnotes(std::move(words));
+  ::testing::internal::GetCapturedStdout();
+  return {code, ::testing::internal::GetCapturedStderr()};
+}
+
+// One line and exit 2 before the game starts; a file given as --data is never removed.
+TEST(CommandLineTest, UnusableFoldersStopTheGameBeforeItStarts) {
+  std::string pattern = (fs::temp_directory_path() / "sn-cli-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path file = dir / "a-file";
+  std::ofstream(file) << "keep me";
+  fs::create_directories(dir / "empty");
+  fs::create_directories(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string script = (dir / "s.session").string();
+  std::ofstream(script) << "wait 0.1\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"run", script, "--data", file.string(), "--fresh"}, "starnotes: --data " + file.string() + " is a file, not a folder\n"},
+      {{"run", script, "--data", (dir / "d").string(), "--content", (dir / "empty").string()},
+       "starnotes: --content " + (dir / "empty").string() + " holds no game content (params/Params.tsv and scenario/)\n"},
+      {{"run", script, "--data", (dir / "d").string(), "--content", file.string()},
+       "starnotes: --content " + file.string() + " is not a folder\n"},
+  };
+  for (const auto& c : cases) {
+    Said said = StarnotesSays(c.words);
+    EXPECT_EQ(said.code, 2) << c.message;
+    EXPECT_EQ(said.err, c.message);
+  }
+  if (::geteuid() != 0) {  // root writes anywhere
+    Said locked = StarnotesSays({"run", script, "--data", (dir / "locked").string()});
+    EXPECT_EQ(locked.code, 2);
+    EXPECT_NE(locked.err.find("cannot write in the data folder"), std::string::npos) << locked.err;
+  }
+  std::ifstream in(file);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "keep me");
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+TEST(CommandLineTest, PrefsReportsADamagedPreferencesFile) {
+  std::string pattern = (fs::temp_directory_path() / "sn-cli-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "preferences.json") << "{ not json";
+  Said said = StarnotesSays({"prefs", "--data", dir.string(), "check"});
+  EXPECT_NE(said.err.find("[Preferences]damaged file"), std::string::npos) << said.err;
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

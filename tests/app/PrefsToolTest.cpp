@@ -165,7 +165,7 @@ TEST_F(PrefsToolTest, ShowNamesTheDamage) {
 
 TEST_F(PrefsToolTest, CheckTellsWhichCopyWouldLoad) {
   const ToolRun missing = Tool({"check"});
-  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.code, 3) << "never the usage error's 2";
   EXPECT_EQ(missing.out, "file: missing; the store starts empty\n");
 
   ASSERT_EQ(Tool({"set", "int", "APPSTART_TIMES", "3"}).code, 0);
@@ -179,9 +179,46 @@ TEST_F(PrefsToolTest, CheckTellsWhichCopyWouldLoad) {
 
   prefs_.SetString(kBackupKey, prefs_.GetString(kBackupKey, "").substr(0, 40));
   const ToolRun neither = Tool({"check"});
-  EXPECT_EQ(neither.code, 2);
+  EXPECT_EQ(neither.code, 3);
   EXPECT_EQ(neither.out, "file: damaged (CRC mismatch); backup: unusable (payload length larger than the data); "
                          "the store starts empty\n");
+}
+
+TEST_F(PrefsToolTest, GetOfAMissingKeySaysSo) {
+  ASSERT_EQ(Tool({"set", "int", "APPSTART_TIMES", "3"}).code, 0);
+  const ToolRun missing = Tool({"get", "string", "APPSTART_TIMES"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "prefs: the store holds no string value \"APPSTART_TIMES\"\n");
+}
+
+TEST_F(PrefsToolTest, RepairRewritesTheDamagedCopyFromTheIntactOne) {
+  EXPECT_EQ(Tool({"repair"}).code, 3) << "nothing to repair from";
+  ASSERT_EQ(Tool({"set", "int", "APPSTART_TIMES", "3"}).code, 0);
+  const std::string good = ReadFile();
+  EXPECT_EQ(Tool({"repair"}).out, "nothing to repair: the file and its backup are valid and the same\n");
+
+  WriteFile(DamagedCopy());
+  const ToolRun fromBackup = Tool({"repair"});
+  EXPECT_EQ(fromBackup.code, 0);
+  EXPECT_EQ(fromBackup.out, "rewrote " + File().string() + " from its backup; the damaged file is kept as "
+                                "xplayerprefs.sav.damaged\n");
+  EXPECT_EQ(ReadFile(), good);
+  EXPECT_TRUE(fs::exists(dir_ / "xplayerprefs.sav.damaged"));
+  EXPECT_EQ(Tool({"check"}).code, 0);
+
+  prefs_.SetString(kBackupKey, "not base64!");
+  const ToolRun backup = Tool({"repair"});
+  EXPECT_EQ(backup.out, "rewrote the backup (preference \"xplayerprefs.sav_bkdata\") from the valid file\n");
+  WriteFile(DamagedCopy());
+  EXPECT_EQ(Tool({"repair"}).code, 0);
+  EXPECT_EQ(ReadFile(), good) << "the rewritten backup was intact";
+
+  WriteFile("SAV");
+  prefs_.SetString(kBackupKey, "not base64!");
+  const ToolRun neither = Tool({"repair"});
+  EXPECT_EQ(neither.code, 3);
+  EXPECT_NE(neither.err.find("nothing repaired"), std::string::npos) << neither.err;
 }
 
 }  // namespace
