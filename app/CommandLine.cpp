@@ -87,12 +87,11 @@ bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::Hos
 
 // At a terminal the player plays; otherwise the bundled demo session plays and its transcript
 // is printed, so `make play` shows the game anywhere.
-int Play(const CommonOptions& common) {
+int Play(const CommonOptions& common, const std::string& label) {
   if (::isatty(STDIN_FILENO)) {
     app::HostOptions options;
     if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
-    auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
-    return app::PlayInTerminal(options, std::cin, std::cout);
+    return app::PlayInTerminal(options, std::cin, std::cout, label);
   }
   app::HostOptions options;
   if (!MakeHostOptions(common, app::TimeSource::Virtual, options)) return 2;
@@ -145,6 +144,8 @@ int RunCommandLine(int argc, const char* const* argv) {
   CommonOptions playOptions;
   auto* play = cli.add_subcommand("play", "play the game");
   AddCommon(*play, playOptions);
+  std::string playLabel;
+  play->add_option("--label", playLabel, "start at this scenario label (at a terminal)");
 
   CommonOptions runOptions;
   std::string script;
@@ -190,7 +191,7 @@ int RunCommandLine(int argc, const char* const* argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
-  if (play->parsed()) return Play(playOptions);
+  if (play->parsed()) return Play(playOptions, playLabel);
   if (check->parsed()) return RunContentCheck(checkContent, std::cout, std::cerr);
   if (run->parsed()) {
     app::HostOptions options;

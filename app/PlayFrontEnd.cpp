@@ -1,106 +1,336 @@
 #include "app/PlayFrontEnd.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StoryTranscript.h"
 #include "dialogs/DialogTranscript.h"
 #include "engine/Fields.h"
+#include "engine/Log.h"
 #include "engine/UI.h"
+#include "game/GameManager.h"
 #include "story/AdvEngineComponent.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kHelp =
-    "keys: Enter = next page, 1-9 = pick a choice, y / n = answer the dialog, s = skip on/off,\n"
-    "      a = automatic advance on/off, q = quick save, l = quick load, h = help, x = quit\n";
+    "keys: Enter = next page, 1-9 = pick a choice, y / n = answer the dialog, t = type into its fields,\n"
+    "      s = skip on/off, a = automatic advance on/off, b = backlog, i = coins and stamina,\n"
+    "      q = quick save, l = quick load, h = help, x = quit\n";
+constexpr size_t kBacklogShown = 10;
 
-// Presses a button field of the newest open dialog, as a tap would.
-bool AnswerDialog(engine::Engine& engine, const char* field) {
-  const DialogTranscript* dialog = DialogTranscript::NewestOpen(engine);
-  auto* component = dynamic_cast<const engine::Component*>(dialog);
-  if (!component) return false;
-  auto* target = engine::GetFieldTarget(const_cast<engine::Component&>(*component), field);
+// Single keys, no echo, while standard input is a terminal; the terminal is put back after.
+class RawKeys {
+ public:
+  RawKeys() {
+    if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~RawKeys() {
+    if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  RawKeys(const RawKeys&) = delete;
+  RawKeys& operator=(const RawKeys&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+// Warnings and errors as the player's lines; the advert set-up failing is one "adverts offline".
+class PlayLogSink : public engine::ILogSink {
+ public:
+  explicit PlayLogSink(std::ostream& out) : out_(out) {}
+  void Write(const engine::LogLine& line) override {
+    if (line.level == engine::LogLevel::Info) return;
+    if (line.text.find("adverts are offline") != std::string::npos ||
+        line.text.find("advert endpoint") != std::string::npos) {
+      if (!advertsOffline_) out_ << "(adverts offline)\n";
+      advertsOffline_ = true;
+      return;
+    }
+    out_ << "(" << engine::LogLevelName(line.level) << ": " << line.text << ")\n";
+  }
+
+ private:
+  std::ostream& out_;
+  bool advertsOffline_ = false;
+};
+
+engine::Component* NewestDialog(engine::Engine& engine) {
+  return const_cast<engine::Component*>(dynamic_cast<const engine::Component*>(DialogTranscript::NewestOpen(engine)));
+}
+
+// The button a field of the newest open dialog holds, when it is on screen.
+engine::Button* DialogButton(engine::Engine& engine, const char* field) {
+  engine::Component* dialog = NewestDialog(engine);
+  if (!dialog) return nullptr;
+  auto* target = engine::GetFieldTarget(*dialog, field);
   engine::SceneObject* object = dynamic_cast<engine::SceneObject*>(target);
   if (!object)
     if (auto* c = dynamic_cast<engine::Component*>(target)) object = &c->Owner();
   auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-  if (!button || !button->Owner().ActiveInHierarchy()) return false;
-  button->Click();
-  return true;
+  return button && button->Owner().ActiveInHierarchy() ? button : nullptr;
 }
 
-void Handle(const std::string& line, Host& host, std::ostream& out, bool& quit) {
-  auto* story = story::AdvEngineComponent::Find();
-  engine::Engine& engine = host.Engine();
-  if (line.empty()) {
-    if (story) engine.QueueInput(story->Scope(), [story] { story->AdvancePage(); });
-  } else if (line.size() == 1 && line[0] >= '1' && line[0] <= '9') {
-    const size_t n = static_cast<size_t>(line[0] - '1');
-    if (story && story->Player().IsChoosing() && n < story->Player().Choices().size())
-      engine.QueueInput(story->Scope(), [story, n] { story->Player().Select(n); });
-    else
-      out << "(no such choice)\n";
-  } else if (line == "y" || line == "n") {
-    if (!AnswerDialog(engine, line == "y" ? "_btnYes" : "_btnNo")) out << "(no dialog button to press)\n";
-  } else if (line == "s" && story) {
-    story->SetSkip(!story->IsSkip());
-    out << "(skip " << (story->IsSkip() ? "on" : "off") << ")\n";
-  } else if (line == "a" && story) {
-    story->SetAutoPage(!story->IsAutoPage());
-    out << "(automatic advance " << (story->IsAutoPage() ? "on" : "off") << ")\n";
-  } else if (line == "q" && story) {
-    out << (story->Saves().QuickSave() ? "(quick saved)\n" : "(nothing to save)\n");
-  } else if (line == "l" && story) {
-    out << (story->Saves().QuickLoad() ? "(quick loaded)\n" : "(no quick save)\n");
-  } else if (line == "x") {
-    quit = true;
-  } else {
-    out << kHelp;
-  }
+// "y / n", "y" or "n": the keys that answer the newest dialog.
+std::string DialogKeys(engine::Engine& engine) {
+  const bool yes = DialogButton(engine, "_btnYes") != nullptr;
+  const bool no = DialogButton(engine, "_btnNo") != nullptr;
+  return yes && no ? "y / n" : yes ? "y" : no ? "n" : "";
 }
+
+std::vector<engine::InputField*> DialogFields(engine::Engine& engine) {
+  engine::Component* dialog = NewestDialog(engine);
+  if (!dialog) return {};
+  return dialog->Owner().GetComponentsInChildren<engine::InputField>();
+}
+
+// Removes the last UTF-8 character.
+void EraseLastCharacter(std::string& text) {
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (!text.empty()) text.pop_back();
+}
+
+class TerminalPlay {
+ public:
+  TerminalPlay(Host& host, std::ostream& out) : host_(host), out_(out) {}
+
+  // One key; in text entry, one character of the field's text.
+  void Key(char key) {
+    if (typing_) {
+      TypeKey(key);
+      return;
+    }
+    auto* story = story::AdvEngineComponent::Find();
+    engine::Engine& engine = host_.Engine();
+    if (key == '\n' || key == '\r') {
+      if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
+      else if (story && story->Player().IsChoosing()) out_ << "(pick a choice with 1-" << story->Player().Choices().size() << ")\n";
+      else if (!story || !story->CurrentPage()) out_ << "(no page to advance)\n";
+      else engine.QueueInput(story->Scope(), [story] { story->AdvancePage(); });
+    } else if (key >= '1' && key <= '9') {
+      const size_t n = static_cast<size_t>(key - '1');
+      if (story && story->Player().IsChoosing() && n < story->Player().Choices().size())
+        engine.QueueInput(story->Scope(), [story, n] { story->Player().Select(n); });
+      else if (story && story->Player().IsChoosing())
+        out_ << "(there is no choice " << key << "; 1-" << story->Player().Choices().size() << ")\n";
+      else
+        out_ << "(no choices are open)\n";
+    } else if (key == 'y' || key == 'n') {
+      if (auto* button = DialogButton(engine, key == 'y' ? "_btnYes" : "_btnNo")) button->Click();
+      else if (NewestDialog(engine)) out_ << "(this dialog takes " << DialogKeys(engine) << ")\n";
+      else out_ << "(no dialog is open)\n";
+    } else if (key == 't') {
+      if (!BeginTyping()) out_ << "(no open dialog has a field to type into)\n";
+    } else if (key == 'b') {
+      ShowBacklog(story);
+    } else if (key == 'i') {
+      ShowStatus();
+    } else if (!story && (key == 's' || key == 'a' || key == 'q' || key == 'l')) {
+      out_ << "(the story is not running yet)\n";
+    } else if (key == 's') {
+      story->SetSkip(!story->IsSkip());
+      out_ << "(skip " << (story->IsSkip() ? "on" : "off") << ")\n";
+    } else if (key == 'a') {
+      story->SetAutoPage(!story->IsAutoPage());
+      out_ << "(automatic advance " << (story->IsAutoPage() ? "on" : "off") << ")\n";
+    } else if (key == 'q') {
+      out_ << (story->Saves().QuickSave() ? "(quick saved)\n" : "(nothing to save)\n");
+    } else if (key == 'l') {
+      out_ << (story->Saves().QuickLoad() ? "(quick loaded)\n" : "(no quick save)\n");
+    } else if (key == 'x') {
+      quit_ = true;
+    } else if (key == 'h' || key == '?') {
+      out_ << kHelp;
+    } else if (static_cast<unsigned char>(key) >= 0x20 && key != 0x7F) {
+      out_ << "(the key " << key << " does nothing; h shows the keys)\n";
+    }
+    out_.flush();
+  }
+
+  // A whole line read without a terminal: the text of the field being typed, or one key.
+  void Line(const std::string& line) {
+    if (typing_) {
+      text_ = line;
+      TypeKey('\n');
+      return;
+    }
+    if (line.empty()) Key('\n');
+    else if (line.size() == 1) Key(line[0]);
+    else out_ << "(\"" << line << "\" is not a key; h shows the keys)\n";
+  }
+
+  // After every frame: what the player sees now.
+  void AfterFrame() {
+    engine::Engine& engine = host_.Engine();
+    for (const auto& d : shownDialogs_) {
+      const std::string keys = DialogKeys(engine);
+      out_ << "dialog: " << StoryTranscript::WithLineBreaks(d, "        ") << (keys.empty() ? "" : "  (" + keys + ")") << "\n";
+    }
+    shownDialogs_.clear();
+    // A dialog with fields asks for their text once.
+    engine::Component* dialog = NewestDialog(engine);
+    if (dialog && dialog != prompted_ && !typing_ && !DialogFields(engine).empty()) BeginTyping();
+    if (typing_ && dialog != typingDialog_) {
+      out_ << "\n(the dialog closed; typing stopped)\n";
+      typing_ = false;
+    }
+    out_.flush();
+  }
+
+  void DialogShown(const std::string& description) { shownDialogs_.push_back(description); }
+  bool Quit() const { return quit_; }
+
+ private:
+  bool BeginTyping() {
+    engine::Engine& engine = host_.Engine();
+    if (DialogFields(engine).empty()) return false;
+    typingDialog_ = prompted_ = NewestDialog(engine);
+    typing_ = true;
+    field_ = 0;
+    text_.clear();
+    Prompt();
+    return true;
+  }
+
+  void Prompt() {
+    const auto fields = DialogFields(host_.Engine());
+    out_ << "field " << field_ + 1 << " of " << fields.size() << " (Enter ends it, Esc stops typing): " << std::flush;
+  }
+
+  void TypeKey(char key) {
+    if (key == 27) {
+      typing_ = false;
+      out_ << "\n(typing stopped; t types again)\n";
+    } else if (key == 127 || key == '\b') {
+      if (!text_.empty()) {
+        EraseLastCharacter(text_);
+        out_ << "\b \b";
+      }
+    } else if (key == '\n' || key == '\r') {
+      auto fields = DialogFields(host_.Engine());
+      if (field_ < fields.size()) fields[field_]->SetTextFromUser(text_);
+      out_ << "\n";
+      text_.clear();
+      if (++field_ < fields.size()) {
+        Prompt();
+      } else {
+        typing_ = false;
+        out_ << "(" << DialogKeys(host_.Engine()) << " answers the dialog)\n";
+      }
+    } else if (static_cast<unsigned char>(key) >= 0x20 || (key & 0x80)) {
+      text_ += key;
+      out_ << key;
+    }
+    out_.flush();
+  }
+
+  void ShowBacklog(story::AdvEngineComponent* story) {
+    if (!story || story->Backlog().empty()) {
+      out_ << "(the backlog is empty)\n";
+      return;
+    }
+    const auto& backlog = story->Backlog();
+    out_ << "backlog:\n";
+    for (size_t i = backlog.size() > kBacklogShown ? backlog.size() - kBacklogShown : 0; i < backlog.size(); ++i)
+      out_ << "  " << (backlog[i].speakerName.empty() ? "" : "[" + backlog[i].speakerName + "] ")
+           << StoryTranscript::WithLineBreaks(backlog[i].text, "    ") << "\n";
+  }
+
+  void ShowStatus() {
+    auto* engine = engine::Engine::Current();
+    if (!engine || !engine->FindComponentOfType<Others::GameManager>()) {
+      out_ << "(no coins or stamina yet)\n";
+      return;
+    }
+    out_ << "coins " << Others::GameManager::MoneyProperty().Value() << ", stamina "
+         << Others::GameManager::StaminaProperty().Value() << " (" << Others::GameManager::StaminaTimerProperty().Value()
+         << ")\n";
+  }
+
+  Host& host_;
+  std::ostream& out_;
+  bool quit_ = false;
+  std::vector<std::string> shownDialogs_;
+  bool typing_ = false;
+  const engine::Component* prompted_ = nullptr;      // the dialog last asked for its text
+  const engine::Component* typingDialog_ = nullptr;  // compared only, never followed
+  size_t field_ = 0;
+  std::string text_;
+};
 
 }  // namespace
 
-int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out) {
+int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label) {
+  auto sink = engine::Log::AddSink(std::make_shared<PlayLogSink>(out));
   Host host(options);
   StoryTranscript transcript(out);
-  DialogTranscript::OnShownForTranscript = [&out](const engine::Component&, const std::string& d) {
-    out << "dialog: " << d << "  (y / n)\n";
+  transcript.SetLineBreaks(true);
+  TerminalPlay play(host, out);
+  DialogTranscript::OnShownForTranscript = [&play](const engine::Component&, const std::string& d) {
+    play.DialogShown(d);
   };
   host.OnNotification([&out](int id, const std::string& title, const std::string& text) {
     out << "notification " << id << ": " << title << " / " << text << "\n";
   });
   host.OnNativeDialog([&out](const std::string& d) { out << "native dialog: " << d << "\n"; });
+  host.OnAdvertEvent([&out](const std::string& d) { out << "advert: " << d << "\n"; });
+  RawKeys keys;
   host.Start();
-  out << "starnotes — " << kHelp;
+  out << "starnotes — " << kHelp << std::flush;
   bool started = false;
-  bool quit = false;
   auto next = std::chrono::steady_clock::now();
   const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Host::kFrame));
-  while (!quit && in.good()) {
+  bool open = true;
+  int status = 0;
+  while (!play.Quit() && open) {
     // Read what was typed without stopping the frames.
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
     if (::poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, wait.count()))) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
-      std::string line;
-      if (!std::getline(in, line)) break;
-      Handle(line, host, out, quit);
+      if (keys.Active()) {
+        char bytes[64];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0 && (fd.revents & POLLHUP)) open = false;
+        for (ssize_t i = 0; i < n; ++i) play.Key(bytes[i]);
+      } else {
+        std::string line;
+        if (std::getline(in, line)) play.Line(line);
+        else open = false;
+      }
     }
     if (std::chrono::steady_clock::now() < next) continue;
     next += frame;
     host.Step();
     if (!started) {
       if (auto* story = story::AdvEngineComponent::Find(); story && !story->IsLoadingBootData()) {
-        story->StartGame();
+        if (label.empty()) {
+          story->StartGame();
+        } else if (story->Player().GetScenario().FindLabel(label)) {
+          story->StartAtLabel(label);
+        } else {
+          out << "starnotes: there is no label '" << label << "' to start at\n";
+          status = 2;
+          break;
+        }
         started = true;
       }
     }
     transcript.Report();
+    play.AfterFrame();
     if (auto* story = story::AdvEngineComponent::Find(); story && started && story->IsEndScenario()) {
       out << "(the chapter is over; x quits)\n";
       started = false;
@@ -109,7 +339,7 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
   }
   host.Shutdown();
   DialogTranscript::OnShownForTranscript = nullptr;
-  return 0;
+  return status;
 }
 
 }  // namespace app

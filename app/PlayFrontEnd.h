@@ -3,11 +3,13 @@
 // while the frame loop runs in real time.
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "app/Host.h"
 
 namespace app {
 
-int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out);
+// Plays from the first row, or from `label` when one is given (2 when there is no such label).
+int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label = {});
 
 }  // namespace app

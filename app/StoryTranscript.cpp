@@ -8,6 +8,21 @@
 
 namespace app {
 
+std::string StoryTranscript::WithLineBreaks(const std::string& text, const std::string& indent) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      out += "\n" + indent;
+    } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += "\n" + indent;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 void StoryTranscript::Reset() {
   lastPage_.clear();
   wasChoosing_ = false;
@@ -61,8 +76,8 @@ void StoryTranscript::Report() {
   const story::TextPage* page = player.CurrentPage();
   const std::string pageKey = page ? page->speaker + "\x1f" + page->text : std::string();
   if (page && pageKey != lastPage_)
-    out_ << "page " << (page->speakerName.empty() ? std::string() : "[" + page->speakerName + "] ") << page->text
-         << "\n";
+    out_ << "page " << (page->speakerName.empty() ? std::string() : "[" + page->speakerName + "] ")
+         << (lineBreaks_ ? WithLineBreaks(page->text, "     ") : page->text) << "\n";
   lastPage_ = pageKey;
   const bool choosing = player.IsChoosing();
   if (choosing && !wasChoosing_) {

@@ -15,9 +15,14 @@ class StoryTranscript {
   void Report();
   // Forget what was shown (a new game process starts).
   void Reset();
+  // Line breaks in texts (a line break or the two characters \n) shown as such, for a player;
+  // off, a page stays one transcript line.
+  void SetLineBreaks(bool on) { lineBreaks_ = on; }
+  static std::string WithLineBreaks(const std::string& text, const std::string& indent);
 
  private:
   std::ostream& out_;
+  bool lineBreaks_ = false;
   std::string lastPage_;
   bool wasChoosing_ = false;
   bool reportedEnd_ = false;
