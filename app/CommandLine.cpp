@@ -87,11 +87,11 @@ bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::Hos
 
 // At a terminal the player plays; otherwise the bundled demo session plays and its transcript
 // is printed, so `make play` shows the game anywhere.
-int Play(const CommonOptions& common, const std::string& label) {
+int Play(const CommonOptions& common, const std::string& label, const std::string& record) {
   if (::isatty(STDIN_FILENO)) {
     app::HostOptions options;
     if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
-    return app::PlayInTerminal(options, std::cin, std::cout, label);
+    return app::PlayInTerminal(options, std::cin, std::cout, label, record);
   }
   app::HostOptions options;
   if (!MakeHostOptions(common, app::TimeSource::Virtual, options)) return 2;
@@ -146,6 +146,8 @@ int RunCommandLine(int argc, const char* const* argv) {
   AddCommon(*play, playOptions);
   std::string playLabel;
   play->add_option("--label", playLabel, "start at this scenario label (at a terminal)");
+  std::string playRecord;
+  play->add_option("--record", playRecord, "write what the player does as a session script (at a terminal)");
 
   CommonOptions runOptions;
   std::string script;
@@ -191,7 +193,7 @@ int RunCommandLine(int argc, const char* const* argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
-  if (play->parsed()) return Play(playOptions, playLabel);
+  if (play->parsed()) return Play(playOptions, playLabel, playRecord);
   if (check->parsed()) return RunContentCheck(checkContent, std::cout, std::cerr);
   if (run->parsed()) {
     app::HostOptions options;

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/SessionRecorder.h"
 #include "app/StoryTranscript.h"
 #include "dialogs/DialogTranscript.h"
+#include "device/sim/AdSimulator.h"
+#include "engine/Clock.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
@@ -104,9 +107,19 @@ void EraseLastCharacter(std::string& text) {
   if (!text.empty()) text.pop_back();
 }
 
+// The field of a dialog's type that holds the control, for a script line ("_inputField1").
+std::string FieldHolding(engine::Component& dialog, const engine::Component& control) {
+  for (const auto& name : engine::FieldRegistry::Instance().FieldNames(dialog.TypeName())) {
+    engine::Object* target = engine::GetFieldTarget(dialog, name);
+    if (target == &control || target == &control.Owner()) return name;
+  }
+  return {};
+}
+
 class TerminalPlay {
  public:
-  TerminalPlay(Host& host, std::ostream& out) : host_(host), out_(out) {}
+  TerminalPlay(Host& host, std::ostream& out, SessionRecorder* recorder)
+      : host_(host), out_(out), recorder_(recorder) {}
 
   // One key; in text entry, one character of the field's text.
   void Key(char key) {
@@ -120,18 +133,25 @@ class TerminalPlay {
       if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
       else if (story && story->Player().IsChoosing()) out_ << "(pick a choice with 1-" << story->Player().Choices().size() << ")\n";
       else if (!story || !story->CurrentPage()) out_ << "(no page to advance)\n";
-      else engine.QueueInput(story->Scope(), [story] { story->AdvancePage(); });
+      else {
+        Record("advance");
+        engine.QueueInput(story->Scope(), [story] { story->AdvancePage(); });
+      }
     } else if (key >= '1' && key <= '9') {
       const size_t n = static_cast<size_t>(key - '1');
-      if (story && story->Player().IsChoosing() && n < story->Player().Choices().size())
+      if (story && story->Player().IsChoosing() && n < story->Player().Choices().size()) {
+        Record("choose " + std::to_string(n + 1));
         engine.QueueInput(story->Scope(), [story, n] { story->Player().Select(n); });
-      else if (story && story->Player().IsChoosing())
+      } else if (story && story->Player().IsChoosing())
         out_ << "(there is no choice " << key << "; 1-" << story->Player().Choices().size() << ")\n";
       else
         out_ << "(no choices are open)\n";
     } else if (key == 'y' || key == 'n') {
-      if (auto* button = DialogButton(engine, key == 'y' ? "_btnYes" : "_btnNo")) button->Click();
-      else if (NewestDialog(engine)) out_ << "(this dialog takes " << DialogKeys(engine) << ")\n";
+      const char* field = key == 'y' ? "_btnYes" : "_btnNo";
+      if (auto* button = DialogButton(engine, field)) {
+        Record("tap " + std::string(NewestDialog(engine)->TypeName()) + "." + field);
+        button->Click();
+      } else if (NewestDialog(engine)) out_ << "(this dialog takes " << DialogKeys(engine) << ")\n";
       else out_ << "(no dialog is open)\n";
     } else if (key == 't') {
       if (!BeginTyping()) out_ << "(no open dialog has a field to type into)\n";
@@ -143,13 +163,17 @@ class TerminalPlay {
       out_ << "(the story is not running yet)\n";
     } else if (key == 's') {
       story->SetSkip(!story->IsSkip());
+      Record(std::string("skip ") + (story->IsSkip() ? "on" : "off"), 0);
       out_ << "(skip " << (story->IsSkip() ? "on" : "off") << ")\n";
     } else if (key == 'a') {
       story->SetAutoPage(!story->IsAutoPage());
+      Record(std::string("auto ") + (story->IsAutoPage() ? "on" : "off"), 0);
       out_ << "(automatic advance " << (story->IsAutoPage() ? "on" : "off") << ")\n";
     } else if (key == 'q') {
+      Record("quicksave");
       out_ << (story->Saves().QuickSave() ? "(quick saved)\n" : "(nothing to save)\n");
     } else if (key == 'l') {
+      Record("quickload");
       out_ << (story->Saves().QuickLoad() ? "(quick loaded)\n" : "(no quick save)\n");
     } else if (key == 'x') {
       quit_ = true;
@@ -192,6 +216,9 @@ class TerminalPlay {
   }
 
   void DialogShown(const std::string& description) { shownDialogs_.push_back(description); }
+  void Record(const std::string& command, int framesItRuns = 1) {
+    if (recorder_) recorder_->Action(command, framesItRuns);
+  }
   bool Quit() const { return quit_; }
 
  private:
@@ -222,7 +249,12 @@ class TerminalPlay {
       }
     } else if (key == '\n' || key == '\r') {
       auto fields = DialogFields(host_.Engine());
-      if (field_ < fields.size()) fields[field_]->SetTextFromUser(text_);
+      if (field_ < fields.size()) {
+        if (engine::Component* dialog = NewestDialog(host_.Engine()))
+          if (const std::string name = FieldHolding(*dialog, *fields[field_]); !name.empty())
+            Record("type " + std::string(dialog->TypeName()) + "." + name + " " + SessionRecorder::Quote(text_));
+        fields[field_]->SetTextFromUser(text_);
+      }
       out_ << "\n";
       text_.clear();
       if (++field_ < fields.size()) {
@@ -263,6 +295,7 @@ class TerminalPlay {
 
   Host& host_;
   std::ostream& out_;
+  SessionRecorder* recorder_;
   bool quit_ = false;
   std::vector<std::string> shownDialogs_;
   bool typing_ = false;
@@ -274,12 +307,15 @@ class TerminalPlay {
 
 }  // namespace
 
-int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label) {
+int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label,
+                   const std::filesystem::path& record) {
   auto sink = engine::Log::AddSink(std::make_shared<PlayLogSink>(out));
   Host host(options);
   StoryTranscript transcript(out);
   transcript.SetLineBreaks(true);
-  TerminalPlay play(host, out);
+  std::unique_ptr<SessionRecorder> recorder;
+  if (!record.empty()) recorder = std::make_unique<SessionRecorder>(record, engine::SystemClock().Now());
+  TerminalPlay play(host, out, recorder.get());
   DialogTranscript::OnShownForTranscript = [&play](const engine::Component&, const std::string& d) {
     play.DialogShown(d);
   };
@@ -287,7 +323,11 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     out << "notification " << id << ": " << title << " / " << text << "\n";
   });
   host.OnNativeDialog([&out](const std::string& d) { out << "native dialog: " << d << "\n"; });
-  host.OnAdvertEvent([&out](const std::string& d) { out << "advert: " << d << "\n"; });
+  if (auto* adverts = host.Adverts())
+    adverts->SetEventListener([&out, &recorder](const device::sim::AdEventRecord& r) {
+      out << "advert: " << device::sim::DescribeAdEvent(r) << "\n";
+      if (recorder && r.network == "SHADSDK") recorder->AdvertEvent(r.kind, r.event);
+    });
   RawKeys keys;
   host.Start();
   out << "starnotes — " << kHelp << std::flush;
@@ -315,11 +355,15 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     if (std::chrono::steady_clock::now() < next) continue;
     next += frame;
     host.Step();
+    if (recorder) recorder->Frame();
     if (!started) {
       if (auto* story = story::AdvEngineComponent::Find(); story && !story->IsLoadingBootData()) {
+        const auto& labels = story->Player().GetScenario().Labels();
         if (label.empty()) {
+          if (!labels.empty()) play.Record("start " + labels.front().name);
           story->StartGame();
         } else if (story->Player().GetScenario().FindLabel(label)) {
+          play.Record("start " + label);
           story->StartAtLabel(label);
         } else {
           out << "starnotes: there is no label '" << label << "' to start at\n";
@@ -337,6 +381,7 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
       story->EndScenario();
     }
   }
+  if (recorder && recorder->Write()) out << "(recorded the session in " << record.string() << ")\n";
   host.Shutdown();
   DialogTranscript::OnShownForTranscript = nullptr;
   return status;
