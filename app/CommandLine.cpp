@@ -18,6 +18,7 @@
 #include "app/PlayFrontEnd.h"
 #include "app/PrefsTool.h"
 #include "app/SessionRunner.h"
+#include "app/Warp.h"
 #include "engine/AppInfo.h"
 #include "engine/FilePreferences.h"
 #include "engine/Log.h"
@@ -146,6 +147,8 @@ int RunCommandLine(int argc, const char* const* argv) {
   AddCommon(*play, playOptions);
   std::string playLabel;
   play->add_option("--label", playLabel, "start at this scenario label (at a terminal)");
+  std::string playWarp;
+  play->add_option("--warp", playWarp, "start at the row of FILE:LINE (at a terminal)")->excludes("--label");
   std::string playRecord;
   play->add_option("--record", playRecord, "write what the player does as a session script (at a terminal)");
 
@@ -193,7 +196,13 @@ int RunCommandLine(int argc, const char* const* argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
-  if (play->parsed()) return Play(playOptions, playLabel, playRecord);
+  if (play->parsed()) {
+    if (!playWarp.empty() && !app::ParseWarp(playWarp)) {
+      std::cerr << "starnotes: --warp " << playWarp << " is not FILE:LINE\n";
+      return 2;
+    }
+    return Play(playOptions, playWarp.empty() ? playLabel : playWarp, playRecord);
+  }
   if (check->parsed()) return RunContentCheck(checkContent, std::cout, std::cerr);
   if (run->parsed()) {
     app::HostOptions options;

@@ -11,6 +11,7 @@
 
 #include "app/SessionRecorder.h"
 #include "app/StoryTranscript.h"
+#include "app/Warp.h"
 #include "dialogs/DialogTranscript.h"
 #include "device/sim/AdSimulator.h"
 #include "engine/Clock.h"
@@ -359,7 +360,15 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     if (!started) {
       if (auto* story = story::AdvEngineComponent::Find(); story && !story->IsLoadingBootData()) {
         const auto& labels = story->Player().GetScenario().Labels();
-        if (label.empty()) {
+        std::string error;
+        if (const auto warp = ParseWarp(label); warp && label.find(':') != std::string::npos) {
+          if (!WarpOnceBooted(*story, *warp, error)) {
+            out << "starnotes: cannot warp to " << label << ": " << error << "\n";
+            status = 2;
+            break;
+          }
+          play.Record("warp " + label);
+        } else if (label.empty()) {
           if (!labels.empty()) play.Record("start " + labels.front().name);
           story->StartGame();
         } else if (story->Player().GetScenario().FindLabel(label)) {

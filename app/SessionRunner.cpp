@@ -1,6 +1,7 @@
 #include "app/SessionRunner.h"
 
 #include "app/StoryTranscript.h"
+#include "app/Warp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -241,6 +242,12 @@ class Session {
       Need(w, 2, "start LABEL");
       if (dry_) return;
       Start(w[1]);
+    } else if (cmd == "warp") {
+      Need(w, 2, "warp FILE:LINE");
+      const auto spec = ParseWarp(w[1]);
+      if (!spec) throw ScriptError{"'" + w[1] + "' is not FILE:LINE"};
+      if (dry_) return;
+      Start(w[1], spec);
     } else if (cmd == "advance") {
       Need(w, 1, "advance");
       if (dry_) return;
@@ -417,12 +424,18 @@ class Session {
 
   // Starts at the label once the scenario files are in; an unknown label fails the session,
   // and the per-save values the script set before are written again over their defaults.
-  void Start(const std::string& label) {
-    out_ << "start " << label << "\n";
+  // With a warp, at that row of a scenario file instead.
+  void Start(const std::string& label, std::optional<WarpSpec> warp = std::nullopt) {
+    out_ << (warp ? "warp " : "start ") << label << "\n";
     auto& story = Story();
-    story.StartAtLabel(label);
-    story.WhenBooted([this, &story, label, values = std::exchange(setBeforeStart_, {})] {
-      if (!story.Player().GetScenario().FindLabel(label)) {
+    if (!warp) story.StartAtLabel(label);
+    story.WhenBooted([this, &story, label, warp, values = std::exchange(setBeforeStart_, {})] {
+      std::string error;
+      if (warp && !WarpOnceBooted(story, *warp, error)) {
+        startFailure_ = "cannot warp to " + label + ": " + error;
+        return;
+      }
+      if (!warp && !story.Player().GetScenario().FindLabel(label)) {
         startFailure_ = "there is no label '" + label + "' to start at";
         return;
       }

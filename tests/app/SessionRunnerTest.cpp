@@ -195,4 +195,19 @@ TEST(SessionRunner, ChoosingWithoutChoicesOrOutOfRangeFails) {
   EXPECT_NE(r.err.find("test.session:10: expect failed: there is no choice 3 of 2"), std::string::npos) << r.err;
 }
 
+TEST(SessionRunner, WarpStartsAtTheRowOfAFileLine) {
+  // Line 26 of the events file is the goldfish stall's "no" branch, past its label.
+  Outcome r = Play("wait 0.2\nwarp scenario/20_events.tsv:26\nwait 2\n"
+                   "expect page \"没关系，我们去别的摊位看看吧。\"\nexpect count \"page \" 1\n",
+                   app::SessionOptions{.strict = true});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Play("warp 20_events.tsv\n").code, 2);
+  for (const auto& [warp, message] : {std::pair{"nowhere.tsv:3", "no scenario file is named nowhere.tsv"},
+                                      std::pair{"20_events.tsv:99999", "20_events.tsv has no row at or after line 99999"}}) {
+    Outcome f = Play(std::string("wait 0.2\nwarp ") + warp + "\nwait 0.1\n");
+    EXPECT_EQ(f.code, 1) << warp;
+    EXPECT_NE(f.err.find(message), std::string::npos) << f.err;
+  }
+}
+
 }  // namespace
