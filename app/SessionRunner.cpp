@@ -758,6 +758,21 @@ class Session {
       engine::SceneObject* o = ObjectOf(Resolve(v[2]));
       const bool active = o && o->ActiveInHierarchy();
       if (active != (v[3] == "true")) throw ExpectFailed{v[2] + " is " + (active ? "active" : "inactive")};
+    } else if (what == "interactable") {
+      // The control held there takes taps now: interactable, active, enabled, no canvas group
+      // locking it.
+      Need(v, 4, "expect interactable Component.field true|false");
+      CheckAddress(v[2]);
+      if (v[3] != "true" && v[3] != "false") throw ScriptError{"expect interactable takes true or false"};
+      if (dry_) return;
+      engine::Object* target = Resolve(v[2]);
+      auto* control = dynamic_cast<engine::Selectable*>(target);
+      if (!control)
+        for (engine::Component* c : engine::detail::ComponentsOf(ObjectOf(target)))
+          if ((control = dynamic_cast<engine::Selectable*>(c))) break;
+      if (!control) throw ExpectFailed{v[2] + " holds no control"};
+      const bool now = control->IsInteractableNow();
+      if (now != (v[3] == "true")) throw ExpectFailed{v[2] + " is " + (now ? "interactable" : "not interactable")};
     } else if (what == "animator") {
       Need(v, 4, "expect animator Component.field STATE");
       CheckAddress(v[2]);

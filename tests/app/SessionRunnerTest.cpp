@@ -210,4 +210,16 @@ TEST(SessionRunner, WarpStartsAtTheRowOfAFileLine) {
   }
 }
 
+TEST(SessionRunner, ExpectInteractableAsksTheControlHeldThere) {
+  const std::string dialog = "wait 0.5\nshow-dialog 2\nwait 0.1\n";
+  EXPECT_EQ(Play(dialog + "expect interactable Dialog._btnYes true\n").code, 0);
+  Outcome r = Play(dialog + "expect interactable Dialog._btnYes false\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Dialog._btnYes is interactable"), std::string::npos) << r.err;
+  // Answered, the dialog takes no more taps while it goes.
+  r = Play(dialog + "tap Dialog._btnYes\nexpect interactable Dialog._btnNo false\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Play(dialog + "expect interactable Dialog._btnYes maybe\n").code, 2);
+}
+
 }  // namespace
