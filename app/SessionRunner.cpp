@@ -88,6 +88,9 @@ class TranscriptBuffer : public std::streambuf {
   TranscriptBuffer(std::ostream& target, std::function<std::string()> stamp)
       : target_(target), stamp_(std::move(stamp)) {}
   std::vector<std::string> TakeLines() { return std::exchange(lines_, {}); }
+  // Lines are kept only for a script that counts or looks for them, so a long session does not
+  // grow without bound.
+  void KeepLines(bool keep) { keep_ = keep; }
 
  protected:
   int overflow(int c) override {
@@ -95,6 +98,7 @@ class TranscriptBuffer : public std::streambuf {
     if (atLineStart_ && stamp_) target_ << stamp_();
     atLineStart_ = c == '\n';
     target_.put(static_cast<char>(c));
+    if (!keep_) return c;
     if (c == '\n') lines_.push_back(std::exchange(line_, {}));
     else line_ += static_cast<char>(c);
     return c;
@@ -108,6 +112,7 @@ class TranscriptBuffer : public std::streambuf {
   std::ostream& target_;
   std::function<std::string()> stamp_;
   bool atLineStart_ = true;
+  bool keep_ = false;
   std::string line_;
   std::vector<std::string> lines_;
 };
@@ -119,12 +124,12 @@ class TranscriptSink : public engine::ILogSink {
  public:
   static constexpr size_t kKeptLines = 500;
 
-  TranscriptSink(std::ostream& out, bool quiet) : out_(out), quiet_(quiet) {}
+  TranscriptSink(std::ostream& out, bool quiet, bool strict) : out_(out), quiet_(quiet), strict_(strict) {}
   void Write(const engine::LogLine& line) override {
     if (!quiet_) out_ << "log " << engine::LogLevelName(line.level) << ": " << line.text << "\n";
     pending_.push_back(line.text);
     if (pending_.size() > kKeptLines) pending_.pop_front();
-    if (line.level == engine::LogLevel::Error) errors_.push_back({line.text, currentLine_});
+    if (strict_ && line.level == engine::LogLevel::Error) errors_.push_back({line.text, currentLine_});
   }
   // Whether a line since the last call contains the text; errors containing it are claimed.
   bool TakeMatch(const std::string& text) {
@@ -146,6 +151,7 @@ class TranscriptSink : public engine::ILogSink {
  private:
   std::ostream& out_;
   bool quiet_;
+  bool strict_;
   int currentLine_ = 0;
   std::deque<std::string> pending_;
   std::vector<std::pair<std::string, int>> errors_;
@@ -170,7 +176,7 @@ class Session {
         out_(&buffer_) {
     if (dry_) return;
     stamps_ = session_.stamps;
-    sink_ = std::make_shared<TranscriptSink>(out_, session_.quiet);
+    sink_ = std::make_shared<TranscriptSink>(out_, session_.quiet, session_.strict);
     sinkHandle_ = engine::Log::AddSink(sink_);
     DialogTranscript::OnShownForTranscript = [this](const engine::Component&, const std::string& d) {
       out_ << "dialog shown: " << d << "\n";
@@ -190,6 +196,7 @@ class Session {
   }
 
   Host& CurrentHost() { return *host_; }
+  void KeepTranscriptLines(bool keep) { buffer_.KeepLines(keep); }
 
   // Strict sessions fail on an error logged while a command before this one played, unless an
   // expectation right after it claimed it.
@@ -904,6 +911,10 @@ int RunSessionText(const std::string& text, const std::string& scriptName, const
     return 1;
   };
   Session session(options, sessionOptions, out, false);
+  session.KeepTranscriptLines(std::any_of(lines.begin(), lines.end(), [](const Line& line) {
+    const auto& w = line.words;
+    return w.size() > 1 && w[0].text == "expect" && (w[1].text == "transcript" || w[1].text == "count");
+  }));
   int current = 0;
   try {
     for (const auto& line : lines) {
