@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "scenario/CustomCommandAvatarUpdate.h"
 #include "scenario/CustomCommandCheckStamina.h"
+#include "scenario/CustomCommandOtomeText.h"
 #include "scenario/CustomCommandSelectionReset.h"
 #include "scenario/CustomCommandShowAnimation.h"
 #include "scenario/CustomCommandShowAnimationBg.h"
@@ -44,6 +46,7 @@ void CustomCommandManager::DescribeFields(engine::FieldRegistrar<CustomCommandMa
 std::span<const CustomCommandManager::Entry> CustomCommandManager::Entries() {
   // One line per game command: its name and what it is built from.
   static const Entry kCommands[] = {
+      {CommandOtomeText, [](Self&, Row row, Data data) -> Made { return std::make_unique<CustomCommandOtomeText>(row, data); }},
       {CommandSelectionReset, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandSelectionReset>(row); }},
       {CommandShowHeader, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowHeader>(row, m._header); }},
       {CommandShowLoading, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowLoading>(row, m._loading); }},
@@ -57,6 +60,7 @@ std::span<const CustomCommandManager::Entry> CustomCommandManager::Entries() {
       {CommandShowDialog, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowDialog>(row, engine::Handle<engine::SceneObject>(m.SystemUiTransform()), m._loadingWith); }},
       {CommandShowRewardVideo, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowRewardVideo>(row); }},
       {CommandShowInterstitial, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandShowInterstitial>(row); }},
+      {CommandAvatarUpdate, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandAvatarUpdate>(row); }},
       {CommandCheckStamina, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandCheckStamina>(row); }},
   };
   return kCommands;

@@ -90,6 +90,7 @@ std::span<const EngineCommand> EngineCommands() {
       {"Jump", [](const ScenarioRow& row) -> Made { return std::make_unique<JumpCommand>(row); }},
       {"Wait", [](const ScenarioRow& row) -> Made { return std::make_unique<WaitCommand>(row); }},
       {"End", [](const ScenarioRow& row) -> Made { return std::make_unique<EndCommand>(row); }},
+      {"SendMessage", [](const ScenarioRow& row) -> Made { return std::make_unique<SendMessageCommand>(row); }},
   };
   return kCommands;
 }

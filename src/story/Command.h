@@ -81,7 +81,7 @@ class TextCommand : public CommandBase {
 
 // The engine's own command for a command name, or null when the engine has none (the name is
 // matched in any letter case). Text, Choice/Selection, Param, If/ElseIf/Else/EndIf, Jump,
-// Wait, End; an empty name is a text row.
+// Wait, End, SendMessage; an empty name is a text row.
 std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row);
 // The names CreateEngineCommand knows.
 std::vector<std::string> EngineCommandNames();

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
 
@@ -182,6 +184,18 @@ bool WaitCommand::IsWaiting(const AdvEngine& engine) const {
 }
 
 void EndCommand::DoCommand(AdvEngine& engine) { engine.Player().EndScenario(); }
+
+SendMessageCommand::SendMessageCommand(const ScenarioRow& row)
+    : CommandBase(row), object_(row.ReadString("Arg1")), method_(row.ReadString("Arg2")), argument_(row.ReadString("Arg3")) {
+  if (object_.empty() || method_.empty()) row.ReportError("SendMessage needs an object name (Arg1) and a method (Arg2)");
+}
+
+void SendMessageCommand::DoCommand(AdvEngine&) {
+  engine::Engine* game = engine::Engine::Current();
+  if (!game || object_.empty() || method_.empty()) return;
+  if (!game->SendMessage(object_, method_, argument_))
+    engine::Log::Warning(fmt::format("[SendMessage]{}: nothing on '{}' answers {}", Row().Where(), object_, method_));
+}
 
 void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,
                         const std::function<void(const ScenarioRow&, std::string_view)>& report) {

@@ -105,6 +105,20 @@ class EndCommand : public CommandBase {
   void DoCommand(AdvEngine& engine) override;
 };
 
+// "SendMessage": calls the method Arg2 with the text Arg3 on the components of the active object
+// named Arg1 (a scene's own operations reached by name, such as the heroine's "Expression").
+// An object or method nobody answers is logged and the story goes on.
+class SendMessageCommand : public CommandBase {
+ public:
+  explicit SendMessageCommand(const ScenarioRow& row);
+  void DoCommand(AdvEngine& engine) override;
+
+ private:
+  std::string object_;
+  std::string method_;
+  std::string argument_;
+};
+
 // Links If chains and Choice runs of a loaded scenario (one command per row, null for rows
 // without one) and reports broken chains through `report`.
 void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,

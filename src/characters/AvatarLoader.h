@@ -1,0 +1,21 @@
+#pragma once
+// Loads the heroine once when the scene starts.
+#include "engine/Component.h"
+#include "engine/Fields.h"
+#include "engine/Object.h"
+
+namespace ADV {
+
+class OtomeCharacter;
+
+class AvatarLoader : public engine::Component {
+  SN_COMPONENT(AvatarLoader)
+ public:
+  static void DescribeFields(engine::FieldRegistrar<AvatarLoader>& r);
+  void OnStart() override;
+
+ private:
+  engine::Handle<OtomeCharacter> _character;
+};
+
+}  // namespace ADV

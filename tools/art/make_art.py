@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Draws the heroine's placeholder layers into content/Otome_2/Texture.
+
+Every layer is a canvas of the same size, so the layers stack without offsets. The pictures are
+crude on purpose but tell their values apart: each hair colour has its own colour and each hair
+type its own shape, eyes are open discs or a closed arc, mouth shapes differ, every costume has
+its own colour and cut. Only the standard library is used; run it again after changing a range:
+
+    python3 tools/art/make_art.py [CONTENT_DIR]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+W, H = 160, 240
+
+HAIR = [(150, 150, 150), (70, 45, 30), (235, 200, 90), (240, 140, 180)]
+SKIN = [(250, 225, 205), (245, 210, 180), (205, 160, 120)]
+IRIS = [(90, 90, 90), (60, 110, 200), (60, 160, 90)]
+CLOTH = {
+    (0, 0, 0): (90, 120, 200),   # school uniform: blue with a collar
+    (1, 1, 0): (240, 240, 255),  # summer dress: white, wide skirt
+    (1, 2, 0): (220, 70, 90),    # yukata: red, straight
+    (1, 3, 0): (70, 70, 80),     # coat: dark, long
+}
+
+
+class Canvas:
+    def __init__(self):
+        self.px = bytearray(W * H * 4)
+
+    def put(self, x, y, c):
+        if 0 <= x < W and 0 <= y < H:
+            i = (y * W + x) * 4
+            self.px[i:i + 4] = bytes((c[0], c[1], c[2], c[3] if len(c) > 3 else 255))
+
+    def ellipse(self, cx, cy, rx, ry, c):
+        for y in range(int(cy - ry), int(cy + ry) + 1):
+            for x in range(int(cx - rx), int(cx + rx) + 1):
+                if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
+                    self.put(x, y, c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(int(y0), int(y1)):
+            for x in range(int(x0), int(x1)):
+                self.put(x, y, c)
+
+    def polygon(self, pts, c):
+        ys = [p[1] for p in pts]
+        for y in range(int(min(ys)), int(max(ys)) + 1):
+            xs = []
+            for i in range(len(pts)):
+                (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % len(pts)]
+                if (y0 <= y < y1) or (y1 <= y < y0):
+                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+            xs.sort()
+            for a, b in zip(xs[0::2], xs[1::2]):
+                for x in range(int(a), int(b) + 1):
+                    self.put(x, y, c)
+
+    def line(self, x0, y0, x1, y1, c, width=2):
+        steps = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
+        for s in range(steps + 1):
+            t = s / steps
+            self.ellipse(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2 + 0.01, width / 2 + 0.01, c)
+
+    def png(self):
+        raw = b"".join(b"\x00" + bytes(self.px[y * W * 4:(y + 1) * W * 4]) for y in range(H))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def darker(c, f=0.7):
+    return tuple(int(v * f) for v in c[:3])
+
+
+def hair_back(color, kind):
+    c = Canvas()
+    h = HAIR[color % len(HAIR)]
+    if kind == 0:    # bob
+        c.ellipse(80, 70, 52, 50, h)
+    elif kind == 1:  # long and straight
+        c.ellipse(80, 65, 50, 45, h)
+        c.rect(30, 65, 130, 170, h)
+    else:            # twin tails
+        c.ellipse(80, 65, 48, 44, h)
+        c.ellipse(22, 120, 16, 60, h)
+        c.ellipse(138, 120, 16, 60, h)
+    return c
+
+
+def hair_front(color, kind):
+    c = Canvas()
+    h = HAIR[color % len(HAIR)]
+    c.ellipse(80, 45, 46, 26, h)
+    if kind == 0:    # straight fringe
+        c.rect(36, 40, 124, 58, h)
+    elif kind == 1:  # swept to one side
+        c.polygon([(34, 40), (126, 40), (126, 50), (40, 75)], h)
+    else:            # parted in the middle
+        c.polygon([(34, 40), (78, 40), (40, 80)], h)
+        c.polygon([(82, 40), (126, 40), (120, 80)], h)
+    return c
+
+
+def body(color):
+    c = Canvas()
+    s = SKIN[color % len(SKIN)]
+    c.ellipse(80, 75, 40, 46, s)          # face
+    c.rect(70, 115, 90, 135, s)           # neck
+    c.polygon([(40, 140), (120, 140), (130, 230), (30, 230)], s)
+    return c
+
+
+def eye(color, kind):
+    c = Canvas()
+    iris = IRIS[color % len(IRIS)]
+    if kind == 102:  # closed: two arcs
+        for cx in (62, 98):
+            for a in range(0, 181, 6):
+                r = math.radians(a)
+                c.ellipse(cx + 10 * math.cos(r), 80 + 4 * math.sin(r), 1.5, 1.5, (40, 30, 30))
+        return c
+    for cx in (62, 98):
+        if kind == 2:  # special: sparkling stars
+            pts = []
+            for i in range(10):
+                r = 11 if i % 2 == 0 else 5
+                a = math.radians(-90 + 36 * i)
+                pts.append((cx + r * math.cos(a), 80 + r * math.sin(a)))
+            c.polygon(pts, (250, 210, 60))
+        else:
+            big = 1.0 if kind == 0 else 1.3
+            c.ellipse(cx, 80, 9 * big, 10 * big, (255, 255, 255))
+            c.ellipse(cx, 81, 6 * big, 7 * big, iris)
+            c.ellipse(cx + 2, 78, 2, 2, (255, 255, 255))
+    return c
+
+
+def brows(kind):
+    c = Canvas()
+    col = (60, 40, 30)
+    for cx, d in ((62, -1), (98, 1)):
+        if kind == 0:
+            c.line(cx - 9, 64, cx + 9, 64, col, 2)
+        elif kind == 1:
+            c.line(cx - 9, 64 + 2 * d, cx + 9, 64 - 2 * d, col, 3)
+        else:
+            c.line(cx - 9, 62 - 2 * d, cx + 9, 62 + 2 * d, col, 4)
+    return c
+
+
+def mouth(kind):
+    c = Canvas()
+    red = (190, 60, 70)
+    if kind == 2:     # open
+        c.ellipse(80, 100, 9, 7, red)
+    elif kind == 5:   # half open
+        c.ellipse(80, 100, 8, 3.5, red)
+    elif kind == 10:  # surprised: a round O
+        c.ellipse(80, 101, 6, 8, red)
+        c.ellipse(80, 101, 3, 5, (90, 20, 30))
+    elif kind == 1:   # closed: a straight line
+        c.line(72, 100, 88, 100, red, 2)
+    else:             # resting smile
+        for x in range(70, 91):
+            c.ellipse(x, 99 + ((x - 80) / 10) ** 2 * -3 + 3, 1.2, 1.2, red)
+    return c
+
+
+def cloth(timing, select, number):
+    c = Canvas()
+    col = CLOTH.get((timing, select, number), (120, 200, 120))
+    if (timing, select) == (0, 0):
+        c.polygon([(40, 140), (120, 140), (126, 230), (34, 230)], col)
+        c.polygon([(60, 140), (100, 140), (80, 165)], (255, 255, 255))
+    elif select == 1:
+        c.rect(50, 140, 110, 180, col)
+        c.polygon([(50, 180), (110, 180), (150, 235), (10, 235)], col)
+    elif select == 2:
+        c.rect(38, 140, 122, 235, col)
+        c.polygon([(70, 140), (90, 140), (80, 200)], (250, 230, 230))
+        c.rect(38, 185, 122, 197, (250, 200, 60))
+    else:
+        c.rect(30, 138, 130, 238, col)
+        c.rect(78, 138, 82, 238, darker(col))
+    return c
+
+
+def shine(kind):
+    c = Canvas()
+    if kind >= 1:
+        for cx in (55, 105):
+            c.ellipse(cx, 97, 9, 4, (255, 120, 140, 150))
+    return c
+
+
+def write(root, rel, canvas):
+    path = os.path.join(root, rel + ".png")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(canvas.png())
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
+    # Values 0 to 3 cover the sheet's defaults, the questionnaire's answers and the demo.
+    for root, prefix in ((os.path.join(content, "Otome_2", "Texture", "CharaAvater"), ""),
+                         (os.path.join(content, "Otome_2", "Texture", "SimpleAvater"), "Simple_")):
+        simple = prefix != ""
+        for col in range(4):
+            for kind in range(3):
+                write(root, f"HairBack/{prefix}hair_b_{col:03}{kind:03}", hair_back(col, kind))
+                write(root, f"HairFront/{prefix}hair_f_{col:03}{kind:03}", hair_front(col, kind))
+        for col in range(3):
+            write(root, f"Body/{prefix}Body{col:03}", body(col))
+            write(root, f"Brows/{prefix}Brows{col:03}", brows(col))
+            for kind in range(4 if simple else 3):
+                write(root, f"Eye/{prefix}Eye{col:03}{kind:03}", eye(col, kind))
+        for kind in ((0, 1, 2, 3) if simple else (0, 1, 2, 5, 10)):
+            write(root, f"Mouth/{prefix}Mouth{kind:03}", mouth(kind))
+        if simple:
+            # The screens' clothes type is 1; the questionnaire's style picks the cut.
+            for style in range(4):
+                write(root, f"Cloth/Simple_Cloth{1:03}{style:03}", cloth(1, style, 0) if style else cloth(0, 0, 0))
+        else:
+            write(root, "Eye/Eye000102", eye(0, 102))
+            for t, s, n in CLOTH:
+                write(root, f"Cloth/clothes{t:02}{s:02}{n:02}", cloth(t, s, n))
+            for kind in range(2):
+                write(root, f"Shine/Shine{kind}", shine(kind))
+
+
+if __name__ == "__main__":
+    main()
