@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "scenario/CustomCommandAvatarUpdate.h"
 #include "scenario/CustomCommandManager.h"
+#include "scenario/CustomCommandOtomeText.h"
 #include "scenario/CustomCommandSelectionReset.h"
 #include "scenario/CustomCommandShowAnimation.h"
 #include "scenario/CustomCommandShowAnimationBg.h"
@@ -65,6 +67,8 @@ TEST_F(CustomCommandManagerTest, BuildsEveryGameCommandWithItsHoldingAndLabels) 
       {"ShowAnimationBgOff", typeid(ADV::CustomCommandShowAnimationBgOff), false, {}},
       {"TimeStamp", typeid(ADV::CustomCommandTimeStamp), false, {}},
       {"TodayTimeStamped", typeid(ADV::CustomCommandTodayTimeStamped), false, {"Yes", "No"}},
+      {"AvatarUpdate", typeid(ADV::CustomCommandAvatarUpdate), false, {}},
+      {"OtomeText", typeid(ADV::CustomCommandOtomeText), false, {}},
   };
   std::vector<std::string> names;
   for (const Case& c : cases) names.push_back(c.name);
@@ -86,7 +90,7 @@ TEST_F(CustomCommandManagerTest, BuildsEveryGameCommandWithItsHoldingAndLabels) 
 
 TEST_F(CustomCommandManagerTest, OtherNamesLeaveTheSlotAsItWas) {
   const story::Scenario scenario = RowsOf({"showheader", "SHOWHEADER", "ShowHeaders", "Showheader", "timestamp",
-                                           "ShowAnimationbg", "Text", "Wait", "Jump"});
+                                           "ShowAnimationbg", "Text", "Wait", "Jump", "avatarupdate", "Otometext"});
   for (const story::ScenarioRow& row : scenario.Rows()) {
     EXPECT_FALSE(Create(row)) << row.CommandName();
 
