@@ -20,6 +20,7 @@
 #include "game/GameManager.h"
 #include "game/TidalRec.h"
 #include "game/SystemWorld.h"
+#include "characters/OtomeCharacter.h"
 #include "scenario/CustomCommandManager.h"
 #include "scenario/ScenarioTemplates.h"
 #include "story/AdvEngineComponent.h"
@@ -146,6 +147,8 @@ void Host::Start() {
     // and dialogs show themselves on.
     scene.CreateObject("GameManager").AddComponent<Others::GameManager>();
     engine::SceneObject& canvas = scene.CreateObject("Canvas");
+    // The heroine stands behind the panels the commands show.
+    ADV::BuildOtomeCharacter(canvas);
     ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, resources);
     engine::SceneObject& systemUiObject = canvas.CreateChild("SystemUI");
     auto* systemUi = systemUiObject.AddComponent<story::SystemUi>();

@@ -1,5 +1,6 @@
 #include "app/SessionRunner.h"
 
+#include "app/ShownImages.h"
 #include "app/StoryTranscript.h"
 #include "app/Warp.h"
 
@@ -765,6 +766,20 @@ class Session {
       engine::SceneObject* o = ObjectOf(Resolve(v[2]));
       const bool active = o && o->ActiveInHierarchy();
       if (active != (v[3] == "true")) throw ExpectFailed{v[2] + " is " + (active ? "active" : "inactive")};
+    } else if (what == "sprite") {
+      Need(v, 4, "expect sprite Component.field \"PATH\"|none");
+      CheckAddress(v[2]);
+      if (dry_) return;
+      auto shown = ShownImage(Resolve(v[2]));
+      if (!shown) throw ExpectFailed{v[2] + " shows no picture"};
+      if (*shown != v[3]) throw ExpectFailed{v[2] + " shows " + *shown + ", not " + v[3]};
+    } else if (what == "visible") {
+      Need(v, 4, "expect visible Component.field true|false");
+      CheckAddress(v[2]);
+      if (v[3] != "true" && v[3] != "false") throw ScriptError{"expect visible takes true or false"};
+      if (dry_) return;
+      const bool visible = IsVisible(Resolve(v[2]));
+      if (visible != (v[3] == "true")) throw ExpectFailed{v[2] + " is " + (visible ? "visible" : "not visible")};
     } else if (what == "interactable") {
       // The control held there takes taps now: interactable, active, enabled, no canvas group
       // locking it.

@@ -1,5 +1,8 @@
 #include "app/StoryTranscript.h"
 
+#include "characters/OtomeCharacter.h"
+#include "characters/OtomeEyeBlink.h"
+#include "characters/OtomeLipSync.h"
 #include "engine/Fields.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
@@ -31,6 +34,40 @@ void StoryTranscript::Reset() {
   lastStamina_ = -1;
   panels_.clear();
   animations_.clear();
+  heroine_ = {};
+}
+
+void StoryTranscript::ReportHeroine() {
+  engine::Engine* engine = engine::Engine::Current();
+  auto* character = engine ? engine->FindComponentOfType<ADV::OtomeCharacter>() : nullptr;
+  bool shown = false;
+  std::string looks;
+  if (character) {
+    shown = true;
+    for (std::string_view parts : ADV::OtomeCharacter::Parts) {
+      const engine::SpriteRenderer* layer = character->Layer(parts);
+      shown = shown && layer && layer->Enabled();
+      const auto& path = character->Cache(parts).Path;
+      std::string name = path ? *path : "none";
+      if (const size_t folder = name.find("CharaAvater/"); folder != std::string::npos) name.erase(0, folder + 12);
+      looks += (looks.empty() ? "" : " ") + name;
+    }
+  }
+  if (shown != heroine_.shown) out_ << (shown ? "heroine shown\n" : "heroine hidden\n");
+  heroine_.shown = shown;
+  if (!shown) return;
+  if (looks != heroine_.looks) out_ << "heroine wears: " << looks << "\n";
+  heroine_.looks = looks;
+  std::string eyes = "none";
+  if (const ADV::OtomeEyeBlink* eye = character->EyeBlinkCompanion())
+    eyes = eye->IsCloseEyes() ? "closed" : eye->IsStopEyeBlink() ? "steady" : "blinking";
+  if (eyes != heroine_.eyes) out_ << "heroine eyes: " << eyes << "\n";
+  heroine_.eyes = eyes;
+  std::string mouth = "none";
+  if (const ADV::OtomeLipSync* lip = character->LipSyncCompanion())
+    mouth = lip->IsWaitSync() ? "surprised" : lip->IsTalking() ? "moving" : "still";
+  if (mouth != heroine_.mouth) out_ << "heroine mouth: " << mouth << "\n";
+  heroine_.mouth = mouth;
 }
 
 // The command layer's panels as they appear and go, and the animations under its parents.
@@ -70,6 +107,7 @@ void StoryTranscript::Report() {
     lastStamina_ = stamina;
   }
   ReportPanels();
+  ReportHeroine();
   auto* story = story::AdvEngineComponent::Find();
   if (!story) return;
   const auto& player = story->Player();

@@ -1,6 +1,7 @@
 #pragma once
 // What the player sees of the story, as transcript lines: each text page once it shows, each set
-// of choices when it opens, the end of the scenario, and the header's coins and stamina.
+// of choices when it opens, the end of the scenario, the header's coins and stamina, and the
+// heroine's looks.
 #include <map>
 #include <ostream>
 #include <set>
@@ -30,7 +31,15 @@ class StoryTranscript {
   int lastStamina_ = -1;
   std::map<std::string, bool> panels_;       // field name -> shown
   std::set<std::string> animations_;         // "parent/child" names on screen
+  // The heroine: when she appears or goes, the eight images she wears, her eyes and her mouth.
+  struct Heroine {
+    bool shown = false;
+    std::string looks;
+    std::string eyes;
+    std::string mouth;
+  } heroine_;
   void ReportPanels();
+  void ReportHeroine();
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "characters/AvatarLoader.h"
 
 #include "characters/OtomeCharacter.h"
+#include "story/AdvEngineComponent.h"
 
 namespace ADV {
 
@@ -9,7 +10,18 @@ void AvatarLoader::DescribeFields(engine::FieldRegistrar<AvatarLoader>& r) {
 }
 
 void AvatarLoader::OnStart() {
-  if (OtomeCharacter* character = _character.Get()) character->LoadAvatar();
+  OtomeCharacter* character = _character.Get();
+  if (!character) return;
+  // While the scenario engine reads its boot data the heroine cannot load (and would not try
+  // again), so the first load waits for them.
+  story::AdvEngineComponent* scenario = character->Engine();
+  if (!scenario || !scenario->IsLoadingBootData()) {
+    character->LoadAvatar();
+    return;
+  }
+  scenario->WhenBooted(Scope().Guard([target = _character] {
+    if (OtomeCharacter* heroine = target.Get()) heroine->LoadAvatar();
+  }));
 }
 
 }  // namespace ADV

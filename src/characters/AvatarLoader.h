@@ -1,5 +1,6 @@
 #pragma once
-// Loads the heroine once when the scene starts.
+// Loads the heroine once when the scene starts, or once the scenario engine has read its boot
+// data when it is still reading them.
 #include "engine/Component.h"
 #include "engine/Fields.h"
 #include "engine/Object.h"
