@@ -222,4 +222,28 @@ TEST(SessionRunner, ExpectInteractableAsksTheControlHeldThere) {
   EXPECT_EQ(Play(dialog + "expect interactable Dialog._btnYes maybe\n").code, 2);
 }
 
+TEST(SessionRunner, ExpectsTheImageALayerShowsAndWhetherItIsDrawn) {
+  const std::string cloth = "OtomeCharacter._cloth_Renderer";
+  const std::string uniform = "\"Otome_2/Texture/CharaAvater/Cloth/clothes000000\"";
+  struct Case {
+    std::string script;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"expect sprite " + cloth + " none\nexpect visible " + cloth + " false\n", 0, "session passed"},
+      {"wait 0.5\nexpect visible " + cloth + " true\nexpect sprite " + cloth + " " + uniform + "\n", 0, "heroine shown"},
+      {"wait 0.5\nexpect sprite " + cloth + " \"Cloth/clothes000000\"\n", 1,
+       "expect failed at line 2: OtomeCharacter._cloth_Renderer shows Otome_2/Texture/CharaAvater/Cloth/clothes000000, "
+       "not Cloth/clothes000000"},
+      {"wait 0.5\nexpect visible " + cloth + " false\n", 1, "OtomeCharacter._cloth_Renderer is visible"},
+      {"expect visible " + cloth + " maybe\n", 2, "expect visible takes true or false"},
+      {"expect sprite Nobody._image none\n", 1, "no live Nobody"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Play(c.script);
+    EXPECT_EQ(r.code, c.code) << c.script;
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.script << "\n" << r.out << r.err;
+  }
+}
+
 }  // namespace
