@@ -148,7 +148,7 @@ void OtomeCharacter::SetAvatar(engine::SpriteRenderer* spriteRenderer, std::stri
   // Every request supersedes the ones before it, a cached one too: a load that completes after a
   // newer request no longer says what the layer should show.
   const uint64_t request = nextRequest_++;
-  requests_[std::string(parts)].latest = request;
+  latestRequest_[std::string(parts)] = request;
   if (entry->second.Path && *entry->second.Path == fullPath) {
     if (spriteRenderer) spriteRenderer->SetSprite(entry->second.LoadedSprite);
     return;
@@ -165,7 +165,7 @@ void OtomeCharacter::Complete(engine::Handle<engine::SpriteRenderer> layer, std:
                               uint64_t request, const std::shared_ptr<engine::Texture>& texture) {
   engine::SpriteRenderer* renderer = layer.Get();
   if (!renderer) return;
-  if (requests_[parts].latest != request) return;
+  if (latestRequest_[parts] != request) return;
   AvatarData& data = _avatarLoadDic[parts];
   data.Path = fullPath;
   data.LoadedSprite = avatar::MakeSprite(texture, fullPath);

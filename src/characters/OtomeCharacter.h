@@ -80,9 +80,6 @@ class OtomeCharacter : public engine::Component {
   bool OnMessage(std::string_view method, std::string_view argument) override;
 
  private:
-  struct Request {
-    uint64_t latest = 0;  // the newest request for the layer; older completions are dropped
-  };
   void Complete(engine::Handle<engine::SpriteRenderer> layer, std::string parts, std::string fullPath, uint64_t request,
                 const std::shared_ptr<engine::Texture>& texture);
 
@@ -112,7 +109,8 @@ class OtomeCharacter : public engine::Component {
   int32_t _defaultEyeType = 0;
   bool _isLoaded = false;
   std::map<std::string, AvatarData, std::less<>> _avatarLoadDic;
-  std::map<std::string, Request, std::less<>> requests_;
+  // Per layer, the newest request; a completion of an older one is dropped.
+  std::map<std::string, uint64_t, std::less<>> latestRequest_;
   uint64_t nextRequest_ = 1;
 
   friend struct AvatarParamTable;
