@@ -231,8 +231,10 @@ def main():
                 write(root, f"Cloth/Simple_Cloth{1:03}{style:03}", cloth(1, style, 0) if style else cloth(0, 0, 0))
         else:
             write(root, "Eye/Eye000102", eye(0, 102))
-            for t, s, n in CLOTH:
-                write(root, f"Cloth/clothes{t:02}{s:02}{n:02}", cloth(t, s, n))
+            # Every pairing of the numbers, as a story may set them one at a time.
+            for t in range(2):
+                for s in range(4):
+                    write(root, f"Cloth/clothes{t:02}{s:02}00", cloth(t, s, 0))
             for kind in range(2):
                 write(root, f"Shine/Shine{kind}", shine(kind))
 
