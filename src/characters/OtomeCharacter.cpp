@@ -32,7 +32,7 @@ struct AvatarParamTable {
 };
 
 namespace {
-constexpr std::string_view kTag = "[OtomeCharacter]";
+constexpr std::string_view kTag = "OtomeCharacter";
 }  // namespace
 
 void OtomeCharacter::DescribeFields(engine::FieldRegistrar<OtomeCharacter>& r) {
@@ -96,7 +96,7 @@ void OtomeCharacter::OnStart() {
 
 void OtomeCharacter::LoadAvatar() {
   if (_isLoaded) return;
-  engine::Log::Info("Load Avatar");
+  engine::Log::Info(kTag, "Load Avatar");
   LoadAvatarParam();
   AvatarUpdate();
   _isLoaded = true;
@@ -196,7 +196,7 @@ void OtomeCharacter::Complete(engine::Handle<engine::SpriteRenderer> layer, std:
 }
 
 void OtomeCharacter::Expression(std::string_view expression) {
-  engine::Log::Info(fmt::format("表情変更:{}", expression));
+  engine::Log::Info(kTag, fmt::format("表情変更:{}", expression));
   if (expression == ExpressionDefault) {
     if (OtomeEyeBlink* eye = _eyeBlink.Get()) eye->EyeBlink();
     if (OtomeLipSync* lip = _lipSync.Get()) lip->LipSync();

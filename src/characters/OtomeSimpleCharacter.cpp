@@ -56,7 +56,7 @@ std::vector<std::string> OtomeSimpleCharacter::RelativePaths() const {
 
 void OtomeSimpleCharacter::LoadAvatar() {
   if (_isLoaded) return;
-  engine::Log::Info("Load Avatar");
+  engine::Log::Info("OtomeSimpleCharacter", "Load Avatar");
   const auto layers = LayersInOrder();
   _avatarLoadDic.clear();
   for (engine::Image* image : layers) _avatarLoadDic.emplace_back(engine::Handle<engine::Image>(image), false);
@@ -88,7 +88,7 @@ void OtomeSimpleCharacter::SetAvatar(engine::Image* image, std::string_view path
 }
 
 void OtomeSimpleCharacter::Expression(std::string_view expression) {
-  engine::Log::Info(fmt::format("表情変更:{}", expression));
+  engine::Log::Info("OtomeSimpleCharacter", fmt::format("表情変更:{}", expression));
 }
 
 }  // namespace ADV

@@ -194,7 +194,7 @@ void SendMessageCommand::DoCommand(AdvEngine&) {
   engine::Engine* game = engine::Engine::Current();
   if (!game || object_.empty() || method_.empty()) return;
   if (!game->SendMessage(object_, method_, argument_))
-    engine::Log::Warning(fmt::format("[SendMessage]{}: nothing on '{}' answers {}", Row().Where(), object_, method_));
+    engine::Log::Warning("SendMessage", fmt::format("{}: nothing on '{}' answers {}", Row().Where(), object_, method_));
 }
 
 void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,
