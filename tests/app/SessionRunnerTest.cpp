@@ -233,7 +233,7 @@ TEST(SessionRunner, ExpectsTheImageALayerShowsAndWhetherItIsDrawn) {
       {"expect sprite " + cloth + " none\nexpect visible " + cloth + " false\n", 0, "session passed"},
       {"wait 0.5\nexpect visible " + cloth + " true\nexpect sprite " + cloth + " " + uniform + "\n", 0, "heroine shown"},
       {"wait 0.5\nexpect sprite " + cloth + " \"Cloth/clothes000000\"\n", 1,
-       "expect failed at line 2: OtomeCharacter._cloth_Renderer shows Otome_2/Texture/CharaAvater/Cloth/clothes000000, "
+       "test.session:2: expect failed: OtomeCharacter._cloth_Renderer shows Otome_2/Texture/CharaAvater/Cloth/clothes000000, "
        "not Cloth/clothes000000"},
       {"wait 0.5\nexpect visible " + cloth + " false\n", 1, "OtomeCharacter._cloth_Renderer is visible"},
       {"expect visible " + cloth + " maybe\n", 2, "expect visible takes true or false"},
