@@ -252,10 +252,10 @@ class Session {
       Start(w[1]);
     } else if (cmd == "warp") {
       Need(w, 2, "warp FILE:LINE");
-      const auto spec = ParseWarp(w[1]);
-      if (!spec) throw ScriptError{"'" + w[1] + "' is not FILE:LINE"};
+      const auto target = ParseWarp(w[1]);
+      if (!target) throw ScriptError{"'" + w[1] + "' is not FILE:LINE"};
       if (dry_) return;
-      Start(w[1], spec);
+      Start(w[1], target);
     } else if (cmd == "advance") {
       Need(w, 1, "advance");
       if (dry_) return;
@@ -433,7 +433,7 @@ class Session {
   // Starts at the label once the scenario files are in; an unknown label fails the session,
   // and the per-save values the script set before are written again over their defaults.
   // With a warp, at that row of a scenario file instead.
-  void Start(const std::string& label, std::optional<WarpSpec> warp = std::nullopt) {
+  void Start(const std::string& label, std::optional<WarpTarget> warp = std::nullopt) {
     out_ << (warp ? "warp " : "start ") << label << "\n";
     auto& story = Story();
     if (!warp) story.StartAtLabel(label);

@@ -11,17 +11,17 @@ class Scenario;
 
 namespace app {
 
-struct WarpSpec {
+struct WarpTarget {
   std::string file;
   int line = 0;
 };
 
 // "FILE:LINE" with a line of at least 1; nullopt when it is not of that form.
-std::optional<WarpSpec> ParseWarp(std::string_view text);
+std::optional<WarpTarget> ParseWarp(std::string_view text);
 
 // Once the boot data are in, starts at the first row at or after the line of that file (by its
 // name, with or without folders), as the story's own start does; false with the reason in
 // `error` when the file has no row there or the row has no label before it.
-bool WarpOnceBooted(story::AdvEngineComponent& story, const WarpSpec& spec, std::string& error);
+bool WarpOnceBooted(story::AdvEngineComponent& story, const WarpTarget& target, std::string& error);
 
 }  // namespace app

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".sn-tmp";
 std::optional<size_t> g_faultAfter;
-std::function<void(const std::filesystem::path&)> g_observer;
 DurableFileSystem g_realFileSystem;
 DurableFileSystem* g_fileSystem = &g_realFileSystem;
 
@@ -60,7 +59,7 @@ bool WriteAll(int fd, std::string_view bytes, std::string& error) {
 }
 
 void Succeeded(const std::filesystem::path& target) {
-  if (g_observer) g_observer(target);
+  g_fileSystem->Written(target);
   if (const auto it = FailingTargets().find(target); it != FailingTargets().end()) {
     Log::Info("DurableWrite", "wrote " + target.string() + " again after " + std::to_string(it->second.failures) +
               " failed attempts");
@@ -118,10 +117,6 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
 }
 
 void SetDurableWriteFaultAfterBytes(std::optional<size_t> bytes) { g_faultAfter = bytes; }
-
-void SetDurableWriteObserver(std::function<void(const std::filesystem::path&)> observer) {
-  g_observer = std::move(observer);
-}
 
 WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_view bytes) {
   WriteResult result;

@@ -3,7 +3,6 @@
 // renamed over the target, then the directory flushed. A failed write leaves the old file as it was.
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +54,6 @@ size_t RemoveStaleTemporaries(const std::filesystem::path& directory);
 
 // Test seam: when set, the write of the temporary file fails after this many bytes.
 void SetDurableWriteFaultAfterBytes(std::optional<size_t> bytes);
-// Test seam: when set, told the target of every write that succeeded (either kind).
-void SetDurableWriteObserver(std::function<void(const std::filesystem::path&)> observer);
 
 // The file-system calls a durable write makes, in this order: open the temporary, write (maybe
 // several times), flush, close, rename over the target, flush the directory. Each returns 0 or
@@ -70,6 +67,8 @@ class DurableFileSystem {
   virtual int Close(int fd);
   virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
   virtual int FlushDirectory(const std::filesystem::path& directory);
+  // Told the target of every write that succeeded, durable or in place.
+  virtual void Written(const std::filesystem::path& /*target*/) {}
 };
 
 // Every durable write goes through this one while it is installed (nullptr: the real calls).

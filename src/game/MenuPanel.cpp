@@ -34,14 +34,10 @@ void MenuPanel::OnStart() {
   });
   engine::OnClicks(*this, _btnTitle, [this] { BackTitle(); });
   engine::OnClicks(*this, _btnBack, [this] { Back(); });
-  engine::OnClicks(*this, _btnGallery, [this] {
-    UnlockedLists::Press(_isReleasedDatabaseProperty.Value(), DatabaseMenuPanel.Get(), *this,
-                         Dialog::Setting::Type::NotReleasedDatabase, Scope());
-  });
-  engine::OnClicks(*this, _btnCatalog, [this] {
-    UnlockedLists::Press(_isReleasedCostumeProperty.Value(), CostumeMenuPanel.Get(), *this,
-                         Dialog::Setting::Type::NotReleasedCatalog, Scope());
-  });
+  UnlockedLists::BindButton(*this, _btnGallery, _isReleasedDatabaseProperty, DatabaseMenuPanel,
+                            Dialog::Setting::Type::NotReleasedDatabase);
+  UnlockedLists::BindButton(*this, _btnCatalog, _isReleasedCostumeProperty, CostumeMenuPanel,
+                            Dialog::Setting::Type::NotReleasedCatalog);
   Own(UnlockedLists::BindArt(_isReleasedCostumeProperty, _imgCatalog, _imgCatalogLock));
   Own(UnlockedLists::BindArt(_isReleasedDatabaseProperty, _imgGallery, _imgGalleryLock));
 }

@@ -66,14 +66,20 @@ void ListArt(engine::TemplateBuilder& b, engine::Component& owner, const std::st
   b.Wire(owner, lockArt, lock);
 }
 
+// The database and catalogue buttons with their open and locked art, as the hub and the menu
+// both have them.
+void ListButtons(engine::TemplateBuilder& b, engine::Component& owner) {
+  CaptionedButton(b, owner, "_btnGallery", "Gallery", "人物资料");
+  ListArt(b, owner, "Gallery", "_imgGallery", "_imgGalleryLock", "Database");
+  CaptionedButton(b, owner, "_btnCatalog", "Catalog", "服装图鉴");
+  ListArt(b, owner, "Catalog", "_imgCatalog", "_imgCatalogLock", "Catalog");
+}
+
 void BuildMenuPanel(engine::TemplateBuilder& b) {
   auto* menu = b.Add<ADV::MenuPanel>(b.Root());
   b.Add<engine::Image>("Background");
   CaptionedButton(b, *menu, "_btnSound", "Sound", "设定");
-  CaptionedButton(b, *menu, "_btnGallery", "Gallery", "人物资料");
-  ListArt(b, *menu, "Gallery", "_imgGallery", "_imgGalleryLock", "Database");
-  CaptionedButton(b, *menu, "_btnCatalog", "Catalog", "服装图鉴");
-  ListArt(b, *menu, "Catalog", "_imgCatalog", "_imgCatalogLock", "Catalog");
+  ListButtons(b, *menu);
   CaptionedButton(b, *menu, "_btnTitle", "Title", "返回标题");
   CaptionedButton(b, *menu, "_btnBack", "Back", "返回");
 }
@@ -83,10 +89,7 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   b.Add<engine::Image>("Background");
   CaptionedButton(b, *hub, "_btnContinue", "Continue", "继续");
   CaptionedButton(b, *hub, "_btnStart", "Start", "开始");
-  CaptionedButton(b, *hub, "_btnGallery", "Gallery", "人物资料");
-  ListArt(b, *hub, "Gallery", "_imgGallery", "_imgGalleryLock", "Database");
-  CaptionedButton(b, *hub, "_btnCatalog", "Catalog", "服装图鉴");
-  ListArt(b, *hub, "Catalog", "_imgCatalog", "_imgCatalogLock", "Catalog");
+  ListButtons(b, *hub);
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }

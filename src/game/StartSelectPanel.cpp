@@ -78,14 +78,10 @@ story::AdvEngineComponent* StartSelectPanel::ScenarioEngine() {
 void StartSelectPanel::OnStart() {
   engine::OnClicks(*this, _btnContinue, [this] { OnContinue(); });
   engine::OnClicks(*this, _btnStart, [this] { OnStartGame(); });
-  engine::OnClicks(*this, _btnGallery, [this] {
-    UnlockedLists::Press(_isReleasedDatabaseProperty.Value(), DatabaseMenuPanel.Get(), *this,
-                         Dialog::Setting::Type::NotReleasedDatabase, Scope());
-  });
-  engine::OnClicks(*this, _btnCatalog, [this] {
-    UnlockedLists::Press(_isReleasedCostumeProperty.Value(), CostumeMenuPanel.Get(), *this,
-                         Dialog::Setting::Type::NotReleasedCatalog, Scope());
-  });
+  UnlockedLists::BindButton(*this, _btnGallery, _isReleasedDatabaseProperty, DatabaseMenuPanel,
+                            Dialog::Setting::Type::NotReleasedDatabase);
+  UnlockedLists::BindButton(*this, _btnCatalog, _isReleasedCostumeProperty, CostumeMenuPanel,
+                            Dialog::Setting::Type::NotReleasedCatalog);
   engine::OnClicks(*this, _btnBack, [this] { OnBack(); });
 }
 

@@ -21,19 +21,23 @@ engine::Subscription BindArt(const engine::IReadOnlyReactiveProperty<bool>& rele
   });
 }
 
-void Press(bool released, story::View* list, story::View& from, Dialog::Setting::Type notReleased,
-           engine::OwnerScope& owner) {
-  if (released && list) {
-    list->OpenWithPrevious(&from);
-    return;
-  }
-  story::SystemUi* ui = story::SystemUi::Find();
-  if (!ui) {
-    engine::Log::Error("UnlockedLists", "no system UI layer for the not-released message");
-    return;
-  }
-  // The message closes itself; nobody waits for its answer.
-  owner.Add(Dialog::ShowAsObservable(ui->DialogParent(), notReleased).Subscribe([](Dialog* const&) {}));
+void BindButton(story::View& screen, const engine::Handle<engine::Button>& button,
+                const engine::IReadOnlyReactiveProperty<bool>& released, const engine::Handle<story::View>& list,
+                Dialog::Setting::Type notReleased) {
+  // The flag and the list field are members of the screen, which owns the subscription.
+  engine::OnClicks(screen, button, [&screen, &released, &list, notReleased] {
+    if (story::View* open = list.Get(); open && released.Value()) {
+      open->OpenWithPrevious(&screen);
+      return;
+    }
+    story::SystemUi* ui = story::SystemUi::Find();
+    if (!ui) {
+      engine::Log::Error("UnlockedLists", "no system UI layer for the not-released message");
+      return;
+    }
+    // The message closes itself; nobody waits for its answer.
+    screen.Scope().Add(Dialog::ShowAsObservable(ui->DialogParent(), notReleased).Subscribe([](Dialog* const&) {}));
+  });
 }
 
 }  // namespace UnlockedLists

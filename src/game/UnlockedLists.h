@@ -23,10 +23,12 @@ void Refresh(const story::ParameterStore& params, engine::ReactiveProperty<bool>
 engine::Subscription BindArt(const engine::IReadOnlyReactiveProperty<bool>& released,
                              engine::Handle<engine::Image> art, engine::Handle<engine::Image> lockArt);
 
-// An unlocked list opens (with `from` as its previous view); a locked one shows its not-released
-// message under the system-UI layer. So does an unlocked one whose list screen the scene has not
-// wired yet. The message belongs to `owner`'s work.
-void Press(bool released, story::View* list, story::View& from, Dialog::Setting::Type notReleased,
-           engine::OwnerScope& owner);
+// Every press of the button opens the list while the flag holds (with `screen` as its previous
+// view); a locked list shows its not-released message under the system-UI layer, and so does an
+// unlocked one whose list screen the scene has not wired yet. The list is read at each press, so
+// wiring it later counts. The button and the message belong to `screen`.
+void BindButton(story::View& screen, const engine::Handle<engine::Button>& button,
+                const engine::IReadOnlyReactiveProperty<bool>& released, const engine::Handle<story::View>& list,
+                Dialog::Setting::Type notReleased);
 
 }  // namespace UnlockedLists

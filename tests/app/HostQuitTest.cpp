@@ -29,9 +29,14 @@ TEST(HostQuit, WritesThePreferencesFileTheStoreAndItsBackupOnceEach) {
     // Changes no save has written yet, in the preferences and in the store.
     host.Preferences().SetString("QuillParam.test", "pending");
     com::lumora::stagehand::XPlayerPrefs::SetInt("HostQuitTest", 99);
-    engine::SetDurableWriteObserver([&](const fs::path& target) { ++writes[target.filename().string()]; });
+    struct CountingFileSystem : engine::DurableFileSystem {
+      std::map<std::string, int>* writes;
+      void Written(const fs::path& target) override { ++(*writes)[target.filename().string()]; }
+    } counting;
+    counting.writes = &writes;
+    engine::SetDurableFileSystem(&counting);
     host.Shutdown();
-    engine::SetDurableWriteObserver(nullptr);
+    engine::SetDurableFileSystem(nullptr);
   }
   int backups = 0;
   for (const auto& [name, count] : writes)
