@@ -1,6 +1,6 @@
 #pragma once
 // UI controls as components: texts, images, buttons, toggles, input fields, sliders and the
-// canvas group that fades or locks a whole subtree. There is no layout beyond an image's size.
+// canvas group that fades or locks a whole subtree. Where they sit on screen is Layout.h's.
 //
 // A tap (a pointer click, or Click() on a control) is input: it is queued and delivered in phase 1
 // of the next frame, and only reaches a control that is then active, enabled and interactable,
@@ -51,17 +51,22 @@ class Text : public Component {
   engine::Color color_ = engine::Color::White();
 };
 
-// What images share: a tint and a size on screen.
+// What images share: a tint, a natural size, and whether they catch taps that fall on them.
 class Graphic : public Component {
  public:
   engine::Color GetColor() const { return color_; }
   void SetColor(engine::Color color) { color_ = color; }
   Vector2 Size() const { return size_; }
   void SetSize(Vector2 size) { size_ = size; }
+  // On by default, so that a background or a dimmer stops taps from reaching what lies under it;
+  // decoration over controls turns it off.
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool target) { raycastTarget_ = target; }
 
  private:
   engine::Color color_ = engine::Color::White();
   Vector2 size_{100.0f, 100.0f};
+  bool raycastTarget_ = true;
 };
 
 // Shows a sprite; disabling the component hides it.
