@@ -2,29 +2,21 @@
 
 #include <cstdlib>
 
-#include "ads/WebviewTemplates.h"
-#include "app/GameTemplates.h"
+#include "app/GameScene.h"
+
 #include "device/CurlHttpClient.h"
 #include "device/DesktopNotifications.h"
 #include "device/DesktopUrlOpener.h"
 #include "device/sim/AdSimulator.h"
 #include "device/sim/SimulatedAnalyticsSdk.h"
 #include "device/sim/SimulatedJavaBridge.h"
-#include "dialogs/DialogTemplates.h"
 #include "engine/DurableWrite.h"
 #include "engine/FakeHttpClient.h"
 #include "engine/FilePreferences.h"
 #include "engine/JavaBridge.h"
 #include "engine/UrlOpener.h"
 #include "framework/XPlayerPrefs.h"
-#include "game/GameManager.h"
-#include "game/TidalRec.h"
 #include "game/SystemWorld.h"
-#include "characters/OtomeCharacter.h"
-#include "scenario/CustomCommandManager.h"
-#include "scenario/ScenarioTemplates.h"
-#include "story/AdvEngineComponent.h"
-#include "story/SystemUi.h"
 
 namespace app {
 
@@ -135,29 +127,8 @@ Host::~Host() {
 }
 
 void Host::Start() {
-  engine::Resources& resources = world_->Resources();
-  app::RegisterGameTemplates(resources);
-  RegisterDialogTemplates(resources);
-  RegisterWebviewTemplates(resources);
-  world_->Engine().RegisterScene("Main", [&resources](engine::Scene& scene) {
-    // The start-up component first: the framework, the save store, the application state and
-    // the adverts are up before anything else of the scene.
-    scene.CreateObject("TidalRec").AddComponent<TidalRec>();
-    // The story screen: the scenario engine, the economy clock and the UI layer the commands
-    // and dialogs show themselves on.
-    scene.CreateObject("GameManager").AddComponent<Others::GameManager>();
-    engine::SceneObject& canvas = scene.CreateObject("Canvas");
-    // The heroine stands behind the panels the commands show.
-    ADV::BuildOtomeCharacter(canvas);
-    ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, resources);
-    engine::SceneObject& systemUiObject = canvas.CreateChild("SystemUI");
-    auto* systemUi = systemUiObject.AddComponent<story::SystemUi>();
-    engine::SetFieldTarget(*systemUi, "_uiParent", &canvas);
-    if (engine::Object* header = engine::GetFieldTarget(commands, "_header"))
-      engine::SetFieldTarget(*systemUi, "_header", header);
-    scene.CreateObject("AdvEngine").AddComponent<story::AdvEngineComponent>();
-  });
-  world_->Engine().LoadScene("Main");
+  RegisterGameScene(world_->Engine(), world_->Resources());
+  world_->Engine().LoadScene(kGameSceneName);
 }
 
 void Host::Step(double seconds) { world_->Step(seconds); }
