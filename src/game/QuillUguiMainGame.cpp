@@ -1,11 +1,70 @@
 #include "game/QuillUguiMainGame.h"
 
 #include "engine/Log.h"
+#include "game/MenuPanel.h"
+#include "game/QuillUguiTitle.h"
 #include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
 
 namespace ADV {
 
-void QuillUguiMainGame::DescribeFields(engine::FieldRegistrar<QuillUguiMainGame>&) {}
+void QuillUguiMainGame::DescribeFields(engine::FieldRegistrar<QuillUguiMainGame>& r) {
+  r.Field("title", &QuillUguiMainGame::title)
+      .Field("gallery", &QuillUguiMainGame::gallery)
+      .Field("buttons", &QuillUguiMainGame::buttons)
+      .Field("checkSkip", &QuillUguiMainGame::checkSkip)
+      .Field("checkAuto", &QuillUguiMainGame::checkAuto)
+      .Field("_buttonMenu", &QuillUguiMainGame::_buttonMenu)
+      .Field("_menuPanel", &QuillUguiMainGame::_menuPanel);
+}
+
+void QuillUguiMainGame::OnStart() {
+  engine::OnClicks(*this, _buttonMenu, [this] {
+    if (MenuPanel* menu = _menuPanel.Get()) menu->OpenWithPrevious(this);
+    else engine::Log::Error("QuillUguiMainGame", "no menu panel wired");
+  });
+}
+
+void QuillUguiMainGame::Close() {
+  story::View::Close();
+  if (story::AdvEngineComponent* adv = ScenarioEngine()) {
+    adv->CloseUi();
+    adv->SetSkip(false);
+  }
+}
+
+void QuillUguiMainGame::OnUpdate() {
+  if (!isInit || !IsOpen()) return;
+  story::AdvEngineComponent* adv = ScenarioEngine();
+  if (!adv) return;
+  if (story::SystemUi* ui = story::SystemUi::Find()) {
+    if (adv->IsLoading()) ui->StartBusy(this);
+    else ui->StopBusy(this);
+  }
+  if (!adv->IsEndScenario()) return;
+  const bool replayed = adv->IsSceneGallery();
+  Close();
+  if (replayed) {
+    if (story::View* view = gallery.Get()) view->Open();
+    else engine::Log::Error("QuillUguiMainGame", "no gallery view wired");
+  } else if (QuillUguiTitle* t = title.Get()) {
+    t->OpenWithPrevious(this);
+  } else {
+    engine::Log::Error("QuillUguiMainGame", "no title screen wired");
+  }
+}
+
+void QuillUguiMainGame::OnLateUpdate() {
+  story::AdvEngineComponent* adv = ScenarioEngine();
+  if (!adv) return;
+  if (engine::SceneObject* group = buttons.Get()) {
+    const bool shown = adv->Ui().IsShowingMenuButton() && adv->Ui().Status() == story::UiStatus::Default;
+    if (group->ActiveSelf() != shown) group->SetActive(shown);
+  }
+  if (engine::Toggle* skip = checkSkip.Get(); skip && skip->IsOn() != adv->IsSkip()) skip->SetIsOn(adv->IsSkip());
+  if (engine::Toggle* autoPage = checkAuto.Get(); autoPage && autoPage->IsOn() != adv->IsAutoPage())
+    autoPage->SetIsOn(adv->IsAutoPage());
+}
 
 story::AdvEngineComponent* QuillUguiMainGame::ScenarioEngine() {
   if (!engine_) engine_ = engine::Handle<story::AdvEngineComponent>(story::AdvEngineComponent::Find());

@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "story/SaveManager.h"
+#include "engine/UI.h"
 #include "story/View.h"
 
 namespace story {
@@ -16,6 +17,9 @@ class AdvEngineComponent;
 }
 
 namespace ADV {
+
+class MenuPanel;
+class QuillUguiTitle;
 
 class QuillUguiMainGame : public story::View {
   SN_COMPONENT(QuillUguiMainGame)
@@ -34,6 +38,13 @@ class QuillUguiMainGame : public story::View {
   // The engine has been started for this opening.
   bool IsInit() const { return isInit; }
 
+  // Closes the view and the engine's UI, and stops skipping.
+  void Close() override;
+
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnLateUpdate() override;
+
  protected:
   void OnOpen() override;
 
@@ -46,6 +57,13 @@ class QuillUguiMainGame : public story::View {
   std::optional<story::SaveData> loadData;
   bool isInit = false;
   std::string scenarioLabel;
+  engine::Handle<QuillUguiTitle> title;
+  engine::Handle<story::View> gallery;
+  engine::Handle<engine::SceneObject> buttons;
+  engine::Handle<engine::Toggle> checkSkip;
+  engine::Handle<engine::Toggle> checkAuto;
+  engine::Handle<engine::Button> _buttonMenu;
+  engine::Handle<MenuPanel> _menuPanel;
 };
 
 }  // namespace ADV

@@ -4,13 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "game/GameManager.h"
+#include "game/EmberLogo.h"
 #include "game/Header.h"
 #include "game/MenuPanel.h"
+#include "game/QuillUguiMainGame.h"
+#include "game/QuillUguiTitle.h"
 #include "game/StartSelectPanel.h"
 
 namespace {
@@ -94,10 +98,49 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }
 
+void BuildTitle(engine::TemplateBuilder& b) {
+  auto* title = b.Add<ADV::QuillUguiTitle>(b.Root());
+  b.Add<engine::Image>("Background");
+  b.Add<engine::Text>("Logo", "星辰手记");
+  CaptionedButton(b, *title, "_btnMainGame", "MainGame", "开始游戏");
+  CaptionedButton(b, *title, "_btnSimpleGame", "SimpleGame", "每日短篇");
+  // Which of the two shows says whether today's short story is free.
+  b.Add<engine::Text>("SimpleGame/Free", "免费");
+  b.Wire(*title, "_simpleGameTitles[0]", &b.Child("SimpleGame/Free"));
+  b.Add<engine::Text>("SimpleGame/ForVideo", "看视频");
+  b.Wire(*title, "_simpleGameTitles[1]", &b.Child("SimpleGame/ForVideo"));
+  CaptionedButton(b, *title, "_btnPrivacypolicy", "Privacypolicy", "隐私政策");
+}
+
+// The story screen: the engine's own UI draws the text; the screen holds the in-story buttons.
+void BuildMainGame(engine::TemplateBuilder& b) {
+  auto* screen = b.Add<ADV::QuillUguiMainGame>(b.Root());
+  b.Wire(*screen, "buttons", &b.Child("Buttons"));
+  CaptionedButton(b, *screen, "_buttonMenu", "Buttons/Menu", "菜单");
+  b.Add<engine::Text>("Buttons/Skip/Caption", "快进");
+  b.Wire(*screen, "checkSkip", b.Add<engine::Toggle>("Buttons/Skip"));
+  b.Add<engine::Text>("Buttons/Auto/Caption", "自动");
+  b.Wire(*screen, "checkAuto", b.Add<engine::Toggle>("Buttons/Auto"));
+}
+
+void BuildLogo(engine::TemplateBuilder& b) {
+  auto controller = std::make_shared<engine::AnimatorController>("EmberLogo");
+  controller->AddState("Logo", kLogoSeconds);
+  // The animator first: the logo watches it from its creation on.
+  auto* animator = b.Add<engine::Animator>(b.Root(), std::move(controller));
+  b.Add<engine::Image>("Image")->SetSprite(Placeholder("EmberLogo", 512, 512));
+  b.Add<engine::Text>("Caption", "EMBER");
+  auto* logo = b.Add<ADV::EmberLogo>(b.Root());
+  b.Wire(*logo, "_logoAnimator", animator);
+}
+
 }  // namespace
 
 void RegisterScreenTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::Header), BuildHeader);
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::MenuPanel), BuildMenuPanel);
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::StartSelectPanel), BuildStartSelectPanel);
+  resources.RegisterTemplate(std::string(ScreenTemplatePaths::Title), BuildTitle);
+  resources.RegisterTemplate(std::string(ScreenTemplatePaths::MainGame), BuildMainGame);
+  resources.RegisterTemplate(std::string(ScreenTemplatePaths::Logo), BuildLogo);
 }
