@@ -26,6 +26,7 @@
 #include "scenario/ScenarioTemplates.h"
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
+#include "story/View.h"
 
 namespace app {
 
@@ -37,15 +38,21 @@ void RegisterGameSceneTemplates(engine::Resources& resources) {
 
 namespace {
 
-// The title shows once the logo has played: the logo hides itself, and the title opens beneath.
+// The title shows once the logo has played: the logo hides itself, and the title opens beneath,
+// unless a start straight into the story has opened a screen meanwhile.
 class TitleAfterLogo : public engine::Component {
   SN_COMPONENT(TitleAfterLogo)
  public:
   TitleAfterLogo(ADV::EmberLogo* logo, ADV::QuillUguiTitle* title) : logo_(logo), title_(title) {}
   void OnUpdate() override {
     if (logo_ && logo_->IsPlaying) return;
-    if (title_) title_->Open();
-    else engine::Log::Error("GameScene", "no title screen to open");
+    if (!story::ViewManager::OpenViews().empty()) {
+      // Someone went past the title already.
+    } else if (title_) {
+      title_->Open();
+    } else {
+      engine::Log::Error("GameScene", "no title screen to open");
+    }
     GetEngine().Destroy(*this);
   }
 

@@ -47,7 +47,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     parts.clock = std::make_unique<engine::SystemClock>();
   }
   parts.preferences = std::make_unique<engine::FilePreferences>(data / "preferences.json");
-  parts.screen = engine::Screen(1080, 1920);
+  parts.screen = engine::Screen(options_.screenWidth, options_.screenHeight);
   engine::DeviceParts& device = parts.device;
   device.notifications = [this, data](engine::Engine& engine) {
     auto notifications = std::make_unique<device::DesktopNotifications>(engine, data);
@@ -126,7 +126,14 @@ Host::~Host() {
   world_.reset();
 }
 
+void Host::SetScreenSize(int width, int height) {
+  options_.screenWidth = width;
+  options_.screenHeight = height;
+  world_->Screen().SetSize(width, height);
+}
+
 void Host::Start() {
+  started_ = true;
   RegisterGameScene(world_->Engine(), world_->Resources());
   world_->Engine().LoadScene(kGameSceneName);
 }
@@ -136,9 +143,11 @@ void Host::Step(double seconds) { world_->Step(seconds); }
 void Host::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  world_->Engine().SendPause(true);
-  world_->Engine().Quit();
-  com::lumora::stagehand::XPlayerPrefs::Save();
+  if (started_) {
+    world_->Engine().SendPause(true);
+    world_->Engine().Quit();
+    com::lumora::stagehand::XPlayerPrefs::Save();
+  }
   world_->Preferences().Save();
 }
 

@@ -37,6 +37,9 @@ struct HostOptions {
   std::filesystem::path data;
   engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
   TimeSource time = TimeSource::System;
+  // The screen the simulated device reports, in pixels; a common phone unless told otherwise.
+  int screenWidth = 1080;
+  int screenHeight = 1920;
 };
 
 // The default data directory: $XDG_DATA_HOME/starnotes, or ~/.local/share/starnotes.
@@ -70,8 +73,12 @@ class Host {
   // Where fired local notifications are shown.
   void OnNotification(std::function<void(int id, const std::string& title, const std::string& text)> show);
 
+  // The screen size the device reports from now on (the camera fits itself to the screen of the
+  // scene's start).
+  void SetScreenSize(int width, int height);
   // Builds the game's first scene.
   void Start();
+  bool Started() const { return started_; }
   // One frame; on virtual time the wall clock moves on by the same amount.
   void Step(double seconds = kFrame);
   // Pause and quit calls, then the preferences are saved.
@@ -86,6 +93,7 @@ class Host {
   device::sim::SimulatedJavaBridge* simulatedBridge_ = nullptr;
   device::sim::SimulatedAnalyticsSdk* analytics_ = nullptr;
   device::sim::AdSimulator* adSimulator_ = nullptr;
+  bool started_ = false;
   bool shutDown_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/SessionRunner.h"
 
+#include "app/Screens.h"
 #include "app/ShownImages.h"
 #include "app/StoryTranscript.h"
 #include "app/Warp.h"
@@ -196,7 +197,10 @@ class Session {
     out_.flush();
   }
 
-  Host& CurrentHost() { return *host_; }
+  Host& CurrentHost() {
+    EnsureStarted();
+    return *host_;
+  }
   void KeepTranscriptLines(bool keep) { buffer_.KeepLines(keep); }
 
   // Strict sessions fail on an error logged while a command before this one played, unless an
@@ -213,7 +217,32 @@ class Session {
     for (auto& word : words) w.push_back(word.text);
     const std::string& cmd = w[0];
     if (cmd != "expect") CheckLoggedErrors();
-    if (cmd == "clock") {
+    // What the device is like is set before the game builds its scene on it.
+    if (!dry_ && cmd != "screen" && cmd != "clock" && cmd != "network" && cmd != "echo" && cmd != "stamps")
+      EnsureStarted();
+    if (cmd == "screen") {
+      Need(w, 3, "screen WIDTH HEIGHT");
+      const int width = ParseInteger(w[1], 1, kMaxScreenSide);
+      const int height = ParseInteger(w[2], 1, kMaxScreenSide);
+      if (dry_) return;
+      options_.screenWidth = width;
+      options_.screenHeight = height;
+      host_->SetScreenSize(width, height);
+      out_ << "screen " << width << " x " << height
+           << (host_->Started() ? " (the camera keeps the fit of the start; restart to fit this screen)" : "") << "\n";
+    } else if (cmd == "focus") {
+      if (w.size() != 2 || (w[1] != "lost" && w[1] != "regained")) throw ScriptError{"usage: focus lost|regained"};
+      if (dry_) return;
+      out_ << "focus " << w[1] << "\n";
+      host_->Engine().SendFocus(w[1] == "regained");
+      RunFrames(1);
+    } else if (cmd == "pause") {
+      if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw ScriptError{"usage: pause on|off"};
+      if (dry_) return;
+      out_ << "pause " << w[1] << "\n";
+      host_->Engine().SendPause(w[1] == "on");
+      RunFrames(1);
+    } else if (cmd == "clock") {
       if (w.size() == 2 && (w[1].starts_with('+') || w[1].starts_with('-'))) {
         const double seconds = ParseRelative(w[1]);
         if (dry_) return;
@@ -416,6 +445,12 @@ class Session {
     return "[" + std::to_string(frame_) + " " + host_->VirtualClock().Now().Format() + "] ";
   }
 
+  // The game's scene is built at the first command that needs the game, so the device settings
+  // before it (screen, clock, network) are those it starts on.
+  void EnsureStarted() {
+    if (!host_->Started()) host_->Start();
+  }
+
   void StartHost() {
     host_ = std::make_unique<Host>(options_);
     host_->OnAdvertEvent([this](const std::string& d) { out_ << "advert: " << d << "\n"; });
@@ -427,7 +462,6 @@ class Session {
       out_ << "notification " << id << ": " << title << " / " << text << "\n";
       firedNotifications_.push_back(id);
     });
-    host_->Start();
   }
 
   // Starts at the label once the scenario files are in; an unknown label fails the session,
@@ -436,6 +470,7 @@ class Session {
   void Start(const std::string& label, std::optional<WarpTarget> warp = std::nullopt) {
     out_ << (warp ? "warp " : "start ") << label << "\n";
     auto& story = Story();
+    OpenStoryScreenForDirectStart();
     if (!warp) story.StartAtLabel(label);
     story.WhenBooted([this, &story, label, warp, values = std::exchange(setBeforeStart_, {})] {
       std::string error;
@@ -490,6 +525,7 @@ class Session {
   // Large enough for any session, small enough that every count fits an int.
   static constexpr int kMaxFrames = 100'000'000;
   static constexpr int kMaxIndex = 1'000'000;
+  static constexpr int kMaxScreenSide = 16384;
 
   // A finite number (nan and inf are script errors).
   static double ParseSignedNumber(const std::string& text) {
@@ -690,6 +726,12 @@ class Session {
       const auto& entry = backlog[backlog.size() - n];
       if (entry.text != v[3])
         throw ExpectFailed{"backlog entry " + v[2] + " is " + Quoted(entry.text) + ", not " + Quoted(v[3])};
+    } else if (what == "view") {
+      // expect view NAME: the class name of the screen view on top, or none.
+      Need(v, 3, "expect view NAME|none");
+      if (dry_) return;
+      const std::string open = OpenViewName();
+      if (open != v[2]) throw ExpectFailed{"the open view is " + open + ", not " + v[2]};
     } else if (what == "ended") {
       Need(v, 2, "expect ended");
       if (dry_) return;

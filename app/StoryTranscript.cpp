@@ -8,6 +8,8 @@
 #include "game/GameManager.h"
 #include "scenario/CustomCommandManager.h"
 #include "story/AdvEngineComponent.h"
+#include "app/Screens.h"
+#include "game/EmberLogo.h"
 
 namespace app {
 
@@ -26,6 +28,18 @@ std::string StoryTranscript::WithLineBreaks(const std::string& text, const std::
   return out;
 }
 
+void StoryTranscript::ReportScreens() {
+  engine::Engine* engine = engine::Engine::Current();
+  if (!engine) return;
+  const auto* logo = engine->FindComponentOfType<ADV::EmberLogo>();
+  const bool playing = logo && logo->IsPlaying;
+  if (playing != logo_) out_ << (playing ? "logo shown\n" : "logo hidden\n");
+  logo_ = playing;
+  const std::string view = OpenViewName();
+  if (view != view_) out_ << "view: " << view << "\n";
+  view_ = view;
+}
+
 void StoryTranscript::Reset() {
   lastPage_.clear();
   wasChoosing_ = false;
@@ -35,6 +49,8 @@ void StoryTranscript::Reset() {
   panels_.clear();
   animations_.clear();
   heroine_ = {};
+  view_ = "none";
+  logo_ = false;
 }
 
 void StoryTranscript::ReportHeroine() {
@@ -106,6 +122,7 @@ void StoryTranscript::Report() {
     lastMoney_ = money;
     lastStamina_ = stamina;
   }
+  ReportScreens();
   ReportPanels();
   ReportHeroine();
   auto* story = story::AdvEngineComponent::Find();

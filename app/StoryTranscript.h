@@ -1,7 +1,7 @@
 #pragma once
 // What the player sees of the story, as transcript lines: each text page once it shows, each set
-// of choices when it opens, the end of the scenario, the header's coins and stamina, and the
-// heroine's looks.
+// of choices when it opens, the end of the scenario, the screen on top, the header's coins and
+// stamina, and the heroine's looks.
 #include <map>
 #include <ostream>
 #include <set>
@@ -25,6 +25,8 @@ class StoryTranscript {
   std::ostream& out_;
   bool lineBreaks_ = false;
   std::string lastPage_;
+  std::string view_ = "none";  // the screen on top
+  bool logo_ = false;
   bool wasChoosing_ = false;
   bool reportedEnd_ = false;
   int lastMoney_ = -1;
@@ -39,6 +41,7 @@ class StoryTranscript {
     std::string mouth;
   } heroine_;
   void ReportPanels();
+  void ReportScreens();
   void ReportHeroine();
 };
 
