@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Screens.h"
 #include "app/SessionRecorder.h"
 #include "app/StoryTranscript.h"
 #include "app/Warp.h"
@@ -18,16 +19,19 @@
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "game/EmberLogo.h"
 #include "game/GameManager.h"
+#include "game/QuillUguiMainGame.h"
 #include "story/AdvEngineComponent.h"
+#include "story/View.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kHelp =
-    "keys: Enter = next page, 1-9 = pick a choice, y / n = answer the dialog, t = type into its fields,\n"
-    "      s = skip on/off, a = automatic advance on/off, b = backlog, i = coins and stamina,\n"
-    "      q = quick save, l = quick load, h = help, x = quit\n";
+    "keys: 1-9 = press a button of the screen (or pick a choice), Enter = next page, m = the story's menu,\n"
+    "      y / n = answer the dialog, t = type into its fields, s = skip on/off, a = automatic advance on/off,\n"
+    "      b = backlog, i = coins and stamina, q = quick save, l = quick load, h = help, x = quit\n";
 constexpr size_t kBacklogShown = 10;
 
 // Single keys, no echo, while standard input is a terminal; the terminal is put back after.
@@ -108,15 +112,6 @@ void EraseLastCharacter(std::string& text) {
   if (!text.empty()) text.pop_back();
 }
 
-// The field of a dialog's type that holds the control, for a script line ("_inputField1").
-std::string FieldHolding(engine::Component& dialog, const engine::Component& control) {
-  for (const auto& name : engine::FieldRegistry::Instance().FieldNames(dialog.TypeName())) {
-    engine::Object* target = engine::GetFieldTarget(dialog, name);
-    if (target == &control || target == &control.Owner()) return name;
-  }
-  return {};
-}
-
 class TerminalPlay {
  public:
   TerminalPlay(Host& host, std::ostream& out, SessionRecorder* recorder)
@@ -133,14 +128,21 @@ class TerminalPlay {
     if (key == '\n' || key == '\r') {
       if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
       else if (story && story->Player().IsChoosing()) out_ << "(pick a choice with 1-" << story->Player().Choices().size() << ")\n";
+      else if (!ListedButtons().empty()) out_ << "(press a button of the screen: 1-" << ListedButtons().size() << ")\n";
       else if (!story || !story->CurrentPage()) out_ << "(no page to advance)\n";
       else {
         Record("advance");
         engine.QueueInput(story->Scope(), [story] { story->AdvancePage(); });
       }
+    } else if (key >= '1' && key <= '9' && !NewestDialog(engine) && !(story && story->Player().IsChoosing()) &&
+               !ListedButtons().empty()) {
+      PressListed(static_cast<size_t>(key - '1'));
+    } else if (key == 'm') {
+      OpenMenu();
     } else if (key >= '1' && key <= '9') {
       const size_t n = static_cast<size_t>(key - '1');
-      if (story && story->Player().IsChoosing() && n < story->Player().Choices().size()) {
+      if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
+      else if (story && story->Player().IsChoosing() && n < story->Player().Choices().size()) {
         Record("choose " + std::to_string(n + 1));
         engine.QueueInput(story->Scope(), [story, n] { story->Player().Select(n); });
       } else if (story && story->Player().IsChoosing())
@@ -180,6 +182,7 @@ class TerminalPlay {
       quit_ = true;
     } else if (key == 'h' || key == '?') {
       out_ << kHelp;
+      ShowScreen();
     } else if (static_cast<unsigned char>(key) >= 0x20 && key != 0x7F) {
       out_ << "(the key " << key << " does nothing; h shows the keys)\n";
     }
@@ -201,6 +204,7 @@ class TerminalPlay {
   // After every frame: what the player sees now.
   void AfterFrame() {
     engine::Engine& engine = host_.Engine();
+    ShowScreenWhenItChanges();
     for (const auto& d : shownDialogs_) {
       const std::string keys = DialogKeys(engine);
       out_ << "dialog: " << StoryTranscript::WithLineBreaks(d, "        ") << (keys.empty() ? "" : "  (" + keys + ")") << "\n";
@@ -217,12 +221,77 @@ class TerminalPlay {
   }
 
   void DialogShown(const std::string& description) { shownDialogs_.push_back(description); }
+  // The screen on top again (after a dialog closed, or on h).
+  void ShowScreen() {
+    story::View* view = OpenView();
+    if (!view) return;
+    out_ << "== " << view->TypeName() << " ==\n";
+    if (const std::string header = HeaderLine(); !header.empty()) out_ << "  " << header << "\n";
+    if (dynamic_cast<ADV::QuillUguiMainGame*>(view)) {
+      out_ << "  (the story: Enter = next page, m = menu, s / a = skip / automatic advance)\n";
+      return;
+    }
+    const auto buttons = ListedButtons();
+    for (size_t i = 0; i < buttons.size(); ++i)
+      out_ << "  " << i + 1 << ") " << buttons[i].caption << (buttons[i].locked ? " (locked)" : "")
+           << (!buttons[i].locked && !buttons[i].available ? " (not available)" : "") << "\n";
+  }
   void Record(const std::string& command, int framesItRuns = 1) {
     if (recorder_) recorder_->Action(command, framesItRuns);
   }
   bool Quit() const { return quit_; }
 
  private:
+  // The buttons the digits press: those of the screen on top, but not the story's own.
+  std::vector<ScreenButton> ListedButtons() {
+    story::View* view = OpenView();
+    if (!view || dynamic_cast<ADV::QuillUguiMainGame*>(view)) return {};
+    auto buttons = ScreenButtons(*view);
+    if (buttons.size() > 9) buttons.resize(9);
+    return buttons;
+  }
+
+  void PressListed(size_t n) {
+    const auto buttons = ListedButtons();
+    if (n >= buttons.size()) {
+      out_ << "(this screen has the buttons 1-" << buttons.size() << ")\n";
+      return;
+    }
+    const ScreenButton& b = buttons[n];
+    if (!b.available) {
+      out_ << "(" << b.caption << " cannot be pressed now)\n";
+      return;
+    }
+    if (story::View* view = OpenView(); view && !b.field.empty())
+      Record("tap " + std::string(view->TypeName()) + "." + b.field);
+    b.button->Click();
+  }
+
+  void OpenMenu() {
+    auto* screen = dynamic_cast<ADV::QuillUguiMainGame*>(OpenView());
+    auto* button = screen ? dynamic_cast<engine::Button*>(engine::GetFieldTarget(*screen, "_buttonMenu")) : nullptr;
+    if (!button || !button->IsInteractableNow()) {
+      out_ << "(the menu opens from the story)\n";
+      return;
+    }
+    Record("tap QuillUguiMainGame._buttonMenu");
+    button->Click();
+  }
+
+  void ShowScreenWhenItChanges() {
+    engine::Engine& engine = host_.Engine();
+    const auto* logo = engine.FindComponentOfType<ADV::EmberLogo>();
+    const bool logoShown = logo && logo->IsPlaying;
+    if (logoShown && !logoShown_) out_ << "~ EMBER ~\n";
+    logoShown_ = logoShown;
+    const std::string view = OpenViewName();
+    const bool dialogOpen = NewestDialog(engine) != nullptr;
+    // A screen shows when it opens, and again when the dialog over it has gone.
+    if (view != shownView_ || (dialogWasOpen_ && !dialogOpen)) ShowScreen();
+    shownView_ = view;
+    dialogWasOpen_ = dialogOpen;
+  }
+
   bool BeginTyping() {
     engine::Engine& engine = host_.Engine();
     if (DialogFields(engine).empty()) return false;
@@ -304,6 +373,9 @@ class TerminalPlay {
   const engine::Component* typingDialog_ = nullptr;  // compared only, never followed
   size_t field_ = 0;
   std::string text_;
+  std::string shownView_ = "none";
+  bool logoShown_ = false;
+  bool dialogWasOpen_ = false;
 };
 
 }  // namespace
@@ -314,6 +386,7 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
   Host host(options);
   StoryTranscript transcript(out);
   transcript.SetLineBreaks(true);
+  transcript.SetScreenLines(false);
   std::unique_ptr<SessionRecorder> recorder;
   if (!record.empty()) recorder = std::make_unique<SessionRecorder>(record, engine::SystemClock().Now());
   TerminalPlay play(host, out, recorder.get());
@@ -357,10 +430,11 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     next += frame;
     host.Step();
     if (recorder) recorder->Frame();
-    if (!started) {
+    // A label or a row starts straight in the story; otherwise the game starts at its title.
+    if (!started && !label.empty()) {
       if (auto* story = story::AdvEngineComponent::Find(); story && !story->IsLoadingBootData()) {
-        const auto& labels = story->Player().GetScenario().Labels();
         std::string error;
+        OpenStoryScreenForDirectStart();
         if (const auto warp = ParseWarp(label); warp && label.find(':') != std::string::npos) {
           if (!WarpOnceBooted(*story, *warp, error)) {
             out << "starnotes: cannot warp to " << label << ": " << error << "\n";
@@ -368,9 +442,6 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
             break;
           }
           play.Record("warp " + label);
-        } else if (label.empty()) {
-          if (!labels.empty()) play.Record("start " + labels.front().name);
-          story->StartGame();
         } else if (story->Player().GetScenario().FindLabel(label)) {
           play.Record("start " + label);
           story->StartAtLabel(label);
@@ -384,11 +455,6 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     }
     transcript.Report();
     play.AfterFrame();
-    if (auto* story = story::AdvEngineComponent::Find(); story && started && story->IsEndScenario()) {
-      out << "(the chapter is over; x quits)\n";
-      started = false;
-      story->EndScenario();
-    }
   }
   if (recorder && recorder->Write()) out << "(recorded the session in " << record.string() << ")\n";
   host.Shutdown();

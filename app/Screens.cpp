@@ -1,15 +1,25 @@
 #include "app/Screens.h"
 
+#include "app/ShownImages.h"
 #include "engine/Engine.h"
+#include "engine/Fields.h"
+#include "engine/UI.h"
+#include "game/GameManager.h"
+#include "game/Header.h"
 #include "game/QuillUguiMainGame.h"
 #include "story/View.h"
 
 namespace app {
 
-std::string OpenViewName() {
+story::View* OpenView() {
   // Views are made in drawing order, so the newest open one is on top.
   const auto open = story::ViewManager::OpenViews();
-  return open.empty() ? std::string("none") : std::string(open.back()->TypeName());
+  return open.empty() ? nullptr : open.back();
+}
+
+std::string OpenViewName() {
+  story::View* view = OpenView();
+  return view ? std::string(view->TypeName()) : std::string("none");
 }
 
 void OpenStoryScreenForDirectStart() {
@@ -19,6 +29,49 @@ void OpenStoryScreenForDirectStart() {
     screen->ClearBootData();
     screen->Open();
   }
+}
+
+std::string FieldHolding(engine::Component& owner, const engine::Component& control) {
+  for (const auto& name : engine::FieldRegistry::Instance().FieldNames(owner.TypeName())) {
+    engine::Object* target = engine::GetFieldTarget(owner, name);
+    if (target == &control || target == &control.Owner()) return name;
+  }
+  return {};
+}
+
+std::vector<ScreenButton> ScreenButtons(story::View& view) {
+  std::vector<ScreenButton> out;
+  for (engine::Button* button : view.Owner().GetComponentsInChildren<engine::Button>()) {
+    ScreenButton b;
+    b.button = button;
+    b.field = FieldHolding(view, *button);
+    for (engine::Text* text : button->Owner().GetComponentsInChildren<engine::Text>())
+      if (!text->GetText().empty()) b.caption += (b.caption.empty() ? "" : " · ") + text->GetText();
+    if (engine::SceneObject* lock = button->Owner().Find("Lock")) b.locked = lock->ActiveInHierarchy();
+    b.available = button->IsInteractableNow();
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+std::string HeaderLine() {
+  engine::Engine* engine = engine::Engine::Current();
+  auto* header = engine ? engine->FindComponentOfType<Header>() : nullptr;
+  if (!header || !header->Owner().ActiveInHierarchy()) return {};
+  const auto text = [&](const char* field) {
+    auto* t = dynamic_cast<engine::Text*>(engine::GetFieldTarget(*header, field));
+    return t ? t->GetText() : std::string();
+  };
+  const std::string coins = text("_textMoney");
+  std::string line = "coins " + (coins.empty() ? std::string("0") : coins) + " | stamina ";
+  for (int i = 0; i < Others::GameManager::MaxStamina; ++i) {
+    auto* icon = dynamic_cast<engine::Image*>(engine::GetFieldTarget(*header, "_imagesStaminaIcon[" + std::to_string(i) + "]"));
+    line += icon && icon->GetColor() == engine::Color::White() ? "●" : "○";
+  }
+  line += " " + text("_textStaminaTime") + " | Day " + text("_textDay");
+  if (auto shown = ShownImage(engine::GetFieldTarget(*header, "_imageWeekly")); shown && *shown != "none")
+    line += " " + (shown->starts_with("Week_") ? shown->substr(5) : *shown);
+  return line;
 }
 
 }  // namespace app

@@ -122,7 +122,7 @@ void StoryTranscript::Report() {
     lastMoney_ = money;
     lastStamina_ = stamina;
   }
-  ReportScreens();
+  if (screenLines_) ReportScreens();
   ReportPanels();
   ReportHeroine();
   auto* story = story::AdvEngineComponent::Find();

@@ -19,11 +19,14 @@ class StoryTranscript {
   // Line breaks in texts (a line break or the two characters \n) shown as such, for a player;
   // off, a page stays one transcript line.
   void SetLineBreaks(bool on) { lineBreaks_ = on; }
+  // The logo and the screen on top as lines (a front end that draws the screens turns them off).
+  void SetScreenLines(bool on) { screenLines_ = on; }
   static std::string WithLineBreaks(const std::string& text, const std::string& indent);
 
  private:
   std::ostream& out_;
   bool lineBreaks_ = false;
+  bool screenLines_ = true;
   std::string lastPage_;
   std::string view_ = "none";  // the screen on top
   bool logo_ = false;
