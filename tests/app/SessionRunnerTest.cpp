@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "engine/Audio.h"
+#include "engine/Engine.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -244,6 +246,54 @@ TEST(SessionRunner, ExpectsTheImageALayerShowsAndWhetherItIsDrawn) {
     EXPECT_EQ(r.code, c.code) << c.script;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.script << "\n" << r.out << r.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionRunner, ScreensApplicationEventsAndTheViewOnTop) {
+  struct Case {
+    const char* script;
+    int code;
+    const char* message;
+  } cases[] = {
+      // The logo plays first; the title opens beneath it once it has played.
+      {"wait 0.5\nexpect view QuillUguiTitle\n", 1, "test.session:2: expect failed: the open view is none, not QuillUguiTitle"},
+      {"wait 2\nexpect view QuillUguiTitle\nexpect transcript \"logo hidden\"\n", 0, "view: QuillUguiTitle"},
+      // A start straight at a label opens the story screen, and the title stays away after the logo.
+      {"wait 0.2\nstart Demo\nwait 2\nexpect view QuillUguiMainGame\n", 0, "view: QuillUguiMainGame"},
+      {"wait 2\ntap QuillUguiTitle._btnMainGame\nexpect view StartSelectPanel\n", 0, "view: StartSelectPanel"},
+      {"pause on\npause off\nfocus lost\nfocus regained\n", 0, "focus regained\n"},
+      {"screen 1080 2340\nwait 0.1\n", 0, "screen 1080 x 2340\n"},
+      {"wait 0.1\nscreen 1536 2048\n", 0, "restart to fit this screen"},
+      {"screen 0 100\n", 2, "script error: '0' is outside 1 to 16384"},
+      {"screen 1080\n", 2, "usage: screen WIDTH HEIGHT"},
+      {"focus away\n", 2, "usage: focus lost|regained"},
+      {"pause maybe\n", 2, "usage: pause on|off"},
+      {"expect view\n", 2, "usage: expect view NAME|none"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Play(c.script);
+    EXPECT_EQ(r.code, c.code) << c.script << "\n" << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.script << "\n" << r.out << r.err;
+  }
+}
+
+TEST(SessionRunner, TheSceneIsBuiltOnTheScreenGivenFirst) {
+  testing_support::TestWorld scratch;
+  app::HostOptions options;
+  options.content = SN_DEFAULT_CONTENT;
+  options.data = scratch.DataDir() / "session";
+  options.time = app::TimeSource::Virtual;
+  std::ostringstream transcript;
+  app::SessionPlayer session(options, transcript);
+  ASSERT_EQ(session.Execute("screen 1080 2340").outcome, app::SessionPlayer::Outcome::Done);
+  ASSERT_EQ(session.Execute("wait 0.1").outcome, app::SessionPlayer::Outcome::Done);
+  engine::Camera* camera = engine::Camera::Main(session.CurrentHost().Engine());
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->Viewport(), (engine::Rect{0.0f, 0.09f, 1.0f, 0.82f}));
+  EXPECT_NEAR(camera->OrthographicSize(), 693.33f, 0.005);
 }
 
 }  // namespace
