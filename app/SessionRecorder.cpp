@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/Screens.h"
 #include "dialogs/DialogTranscript.h"
 #include "engine/DurableWrite.h"
 #include "engine/Engine.h"
@@ -30,6 +31,7 @@ std::string SessionRecorder::Quote(const std::string& text) {
 void SessionRecorder::ExpectScreen() {
   auto* engine = engine::Engine::Current();
   if (!engine) return;
+  lines_.push_back("expect view " + OpenViewName());
   if (auto* story = story::AdvEngineComponent::Find()) {
     if (const story::TextPage* page = story->CurrentPage()) lines_.push_back("expect page " + Quote(page->text));
   }

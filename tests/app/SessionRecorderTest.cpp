@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Host.h"
+#include "app/Screens.h"
 #include "app/SessionRunner.h"
 #include "device/sim/AdSimulator.h"
 #include "dialogs/DialogTranscript.h"
@@ -60,6 +61,7 @@ TEST(SessionRecorder, APlayedSessionReplaysAsItWasPlayed) {
     auto* story = story::AdvEngineComponent::Find();
     ASSERT_NE(story, nullptr);
     recorder.Action("start Events");
+    app::OpenStoryScreenForDirectStart();
     story->StartAtLabel("Events");
     frames(120);
     recorder.Action("advance");
@@ -90,7 +92,7 @@ TEST(SessionRecorder, APlayedSessionReplaysAsItWasPlayed) {
   }
   const std::string script = engine::ReadWholeFile(file).value_or("");
   for (const char* line : {"start Events\n", "type InputDialog._inputField1 \"李\"\n", "ad video ok\ntap Dialog._btnYes\n",
-                           "expect dialog \"出门\"\n", "expect page \"捞到了！是一条红色的小金鱼。\"\n"})
+                           "expect dialog \"出门\"\n", "expect view QuillUguiMainGame\n", "expect page \"捞到了！是一条红色的小金鱼。\"\n"})
     EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
   app::HostOptions replay = options;
   replay.data = scratch.DataDir() / "replayed";
