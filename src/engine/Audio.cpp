@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
@@ -186,7 +187,9 @@ std::shared_ptr<Texture> ScreenCapture::CaptureToTexture(Engine& engine) {
   auto texture = std::make_shared<Texture>(screen.Width(), screen.Height(), "ScreenCapture");
   texture->SetPixel(0, 0, Color{fill.r, fill.g, fill.b, 1.0f});
   auto& pixels = texture->Pixels();
-  for (size_t i = 4; i < pixels.size(); ++i) pixels[i] = pixels[i % 4];
+  // Doubling copies: a full screen is filled in a few dozen block moves.
+  for (size_t filled = 4; filled < pixels.size(); filled *= 2)
+    std::memcpy(pixels.data() + filled, pixels.data(), std::min(filled, pixels.size() - filled));
   return texture;
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/DurableWrite.h"
 #include "engine/Log.h"
+#include "engine/PngWriter.h"
 
 namespace engine {
 namespace {
@@ -118,11 +119,7 @@ std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& path, std::s
 
 std::optional<std::string> EncodePng(const Texture& texture) {
   if (texture.Width() == 0 || texture.Height() == 0) return std::nullopt;
-  std::string out;
-  if (!stbi_write_png_to_func(AppendBytes, &out, texture.Width(), texture.Height(), 4, texture.Pixels().data(),
-                              texture.Width() * 4))
-    return std::nullopt;
-  return out;
+  return detail::EncodePngRgba(texture.Pixels().data(), texture.Width(), texture.Height());
 }
 
 std::optional<std::string> EncodeJpeg(const Texture& texture, int quality) {

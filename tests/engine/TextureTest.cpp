@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <span>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +19,8 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
+
+#include <zlib.h>
 
 #include "engine/DurableWrite.h"
 #include "engine/Log.h"
@@ -147,6 +152,55 @@ TEST_F(TextureTest, WritePngRoundTripThroughAFile) {
   EXPECT_EQ(back->Height(), 2);
   EXPECT_EQ(back->Pixels(), texture.Pixels());
   EXPECT_FALSE(fs::exists(TemporaryPathFor(file)));
+}
+
+// Big-endian 32 bits at the offset.
+uint32_t ReadBigEndian(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+TEST_F(TextureTest, EncodedPngsDecodeToTheSamePixelsAndPassZlibsChecks) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::function<unsigned char(int x, int y, int channel)> pixel;
+  };
+  const Case cases[] = {
+      {"one flat colour, rows longer than a copy", 300, 40, [](int, int, int c) { return c == 3 ? 255 : 40 * c + 7; }},
+      {"a single pixel", 1, 1, [](int, int, int c) { return 60 + c; }},
+      {"stripes and steps", 70, 9, [](int x, int y, int c) { return ((x / 5 + y) % 3) * 80 + c; }},
+      {"noise", 37, 23, [](int x, int y, int c) { return (x * 131 + y * 71 + c * 29) * 2654435761u >> 24; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        for (int ch = 0; ch < 4; ++ch) pixels.push_back(c.pixel(x, y, ch));
+    const Texture texture(c.width, c.height, pixels, "shot");
+    const auto png = EncodePng(texture);
+    ASSERT_TRUE(png);
+    std::string error;
+    auto back = DecodeImage(std::span(reinterpret_cast<const unsigned char*>(png->data()), png->size()), "back", &error);
+    ASSERT_NE(back, nullptr) << error;
+    EXPECT_EQ(back->Pixels(), pixels);
+    // Every chunk's CRC, and the deflate stream with its Adler-32, as zlib reads them.
+    std::string idat;
+    for (size_t at = 8; at + 12 <= png->size();) {
+      const uint32_t length = ReadBigEndian(*png, at);
+      ASSERT_LE(at + 12 + length, png->size());
+      const auto* typeAndData = reinterpret_cast<const Bytef*>(png->data() + at + 4);
+      EXPECT_EQ(crc32(0, typeAndData, length + 4), ReadBigEndian(*png, at + 8 + length));
+      if (png->compare(at + 4, 4, "IDAT") == 0) idat = png->substr(at + 8, length);
+      at += 12 + length;
+    }
+    std::vector<unsigned char> raw(static_cast<size_t>(c.width * 4 + 1) * c.height);
+    uLongf rawSize = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(idat.data()), idat.size()), Z_OK);
+    EXPECT_EQ(rawSize, raw.size());
+  }
 }
 
 TEST_F(TextureTest, WriteJpegGivesAReadableFile) {
