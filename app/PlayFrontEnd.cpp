@@ -15,6 +15,7 @@
 #include "app/Warp.h"
 #include "dialogs/DialogTranscript.h"
 #include "device/sim/AdSimulator.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
@@ -397,6 +398,9 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     out << "notification " << id << ": " << title << " / " << text << "\n";
   });
   host.OnNativeDialog([&out](const std::string& d) { out << "native dialog: " << d << "\n"; });
+  auto captures = engine::ScreenCapture::OnSaved([&out](const std::filesystem::path& file, int, int) {
+    out << "(screenshot saved: " << file.string() << ")\n";
+  });
   if (auto* adverts = host.Adverts())
     adverts->SetEventListener([&out, &recorder](const device::sim::AdEventRecord& r) {
       out << "advert: " << device::sim::DescribeAdEvent(r) << "\n";

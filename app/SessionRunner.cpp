@@ -24,6 +24,7 @@
 
 #include "ads/GameAdManager.h"
 #include "engine/Animator.h"
+#include "engine/Audio.h"
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
 #include "device/sim/AdSimulator.h"
@@ -186,6 +187,12 @@ class Session {
     DialogTranscript::OnClosedForTranscript = [this](const engine::Component&, const std::string& d) {
       out_ << "dialog closed: " << d << "\n";
     };
+    captureSaved_ = engine::ScreenCapture::OnSaved([this](const std::filesystem::path& file, int width, int height) {
+      const auto relative = file.lexically_relative(options_.data);
+      const bool inData = !relative.empty() && !relative.string().starts_with("..");
+      out_ << "capture saved: " << (inData ? relative : file).generic_string() << " (" << width << "x" << height
+           << ")\n";
+    });
     StartHost();
   }
   ~Session() {
@@ -887,6 +894,7 @@ class Session {
   long long frame_ = 0;
   std::shared_ptr<TranscriptSink> sink_;
   engine::LogSinkHandle sinkHandle_;
+  engine::Subscription captureSaved_;
   std::unique_ptr<Host> host_;
   StoryTranscript story_{out_};
   std::vector<int> firedNotifications_;

@@ -193,6 +193,18 @@ std::shared_ptr<Texture> ScreenCapture::CaptureToTexture(Engine& engine) {
   return texture;
 }
 
+namespace {
+ScreenCapture::SavedListener& SavedListenerSlot() {
+  static ScreenCapture::SavedListener listener;
+  return listener;
+}
+}  // namespace
+
+Subscription ScreenCapture::OnSaved(SavedListener listener) {
+  SavedListenerSlot() = std::move(listener);
+  return Subscription([] { SavedListenerSlot() = nullptr; });
+}
+
 AsyncOperation<bool> ScreenCapture::CaptureToFile(Engine& engine, std::filesystem::path path) {
   AsyncOperation<bool> done;
   if (path.empty()) {
@@ -214,11 +226,13 @@ AsyncOperation<bool> ScreenCapture::CaptureToFile(Engine& engine, std::filesyste
   engine.AtEndOfFrame(engine.Scope(), [e, path, done] {
     auto picture = CaptureToTexture(*e);
     const bool ok = WritePng(*picture, path);
-    if (ok)
+    if (ok) {
       Log::Info("ScreenCapture", std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) +
                 " screen captured to " + path.string());
-    else
+      if (const auto& saved = SavedListenerSlot()) saved(path, picture->Width(), picture->Height());
+    } else {
       Log::Error("ScreenCapture", "cannot write " + path.string());
+    }
     done.Complete(ok);
   });
   return done;

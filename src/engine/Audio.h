@@ -3,12 +3,14 @@
 // their place in game time, particle effects, the camera, the screen the host reports, and
 // screen capture to a file.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
+#include "engine/Subscription.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -170,6 +172,9 @@ class ScreenCapture {
   static AsyncOperation<bool> CaptureToFile(std::filesystem::path path);
   // The picture now.
   static std::shared_ptr<Texture> CaptureToTexture(Engine& engine);
+  // Told of every capture written to a file, until the subscription ends (one listener at a time).
+  using SavedListener = std::function<void(const std::filesystem::path& file, int width, int height)>;
+  static Subscription OnSaved(SavedListener listener);
 };
 
 }  // namespace engine

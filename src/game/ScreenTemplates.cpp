@@ -15,6 +15,7 @@
 #include "game/MenuPanel.h"
 #include "game/QuillUguiMainGame.h"
 #include "game/QuillUguiTitle.h"
+#include "game/ShareButton.h"
 #include "game/StartSelectPanel.h"
 
 namespace {
@@ -95,6 +96,10 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   CaptionedButton(b, *hub, "_btnStart", "Start", "开始");
   ListButtons(b, *hub);
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
+  // Shares the screenshot the title kept.
+  b.Add<engine::Text>("Share/Caption", "分享");
+  auto* share = b.Add<engine::Button>("Share");
+  b.Wire(*b.Add<ShareButton>("Share"), "_button", share);
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }
 
