@@ -27,6 +27,8 @@ void QuillUguiMainGame::OnStart() {
 
 void QuillUguiMainGame::Close() {
   story::View::Close();
+  // The per-frame check that would stop it no longer runs.
+  if (story::SystemUi* ui = story::SystemUi::Find()) ui->StopBusy(this);
   if (story::AdvEngineComponent* adv = ScenarioEngine()) {
     adv->CloseUi();
     adv->SetSkip(false);
