@@ -46,7 +46,10 @@ std::vector<ScreenButton> ScreenButtons(story::View& view) {
     b.button = button;
     b.field = FieldHolding(view, *button);
     for (engine::Text* text : button->Owner().GetComponentsInChildren<engine::Text>())
-      if (!text->GetText().empty()) b.caption += (b.caption.empty() ? "" : " · ") + text->GetText();
+      if (!text->GetText().empty()) {
+        if (!b.caption.empty()) b.caption += " · ";
+        b.caption += text->GetText();
+      }
     if (engine::SceneObject* lock = button->Owner().Find("Lock")) b.locked = lock->ActiveInHierarchy();
     b.available = button->IsInteractableNow();
     out.push_back(std::move(b));
@@ -63,14 +66,21 @@ std::string HeaderLine() {
     return t ? t->GetText() : std::string();
   };
   const std::string coins = text("_textMoney");
-  std::string line = "coins " + (coins.empty() ? std::string("0") : coins) + " | stamina ";
+  std::string line = "coins ";
+  line += coins.empty() ? std::string("0") : coins;
+  line += " | stamina ";
   for (int i = 0; i < Others::GameManager::MaxStamina; ++i) {
     auto* icon = dynamic_cast<engine::Image*>(engine::GetFieldTarget(*header, "_imagesStaminaIcon[" + std::to_string(i) + "]"));
     line += icon && icon->GetColor() == engine::Color::White() ? "●" : "○";
   }
-  line += " " + text("_textStaminaTime") + " | Day " + text("_textDay");
-  if (auto shown = ShownImage(engine::GetFieldTarget(*header, "_imageWeekly")); shown && *shown != "none")
-    line += " " + (shown->starts_with("Week_") ? shown->substr(5) : *shown);
+  line += ' ';
+  line += text("_textStaminaTime");
+  line += " | Day ";
+  line += text("_textDay");
+  if (auto shown = ShownImage(engine::GetFieldTarget(*header, "_imageWeekly")); shown && *shown != "none") {
+    line += ' ';
+    line += shown->starts_with("Week_") ? shown->substr(5) : *shown;
+  }
   return line;
 }
 

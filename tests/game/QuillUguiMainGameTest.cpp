@@ -1,7 +1,7 @@
 // The story screen's boot: an opening before the engine's boot data are in starts the story only
 // once they are, in the way the open operation said; the boot data are then cleared. At the
 // scenario's end the screen gives way to the title, or to the gallery after a gallery replay; its
-// menu button opens the menu over it.
+// menu button opens the menu over it, and its buttons show only over the engine's normal UI.
 #include "game/QuillUguiMainGame.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,10 @@ struct WiredStoryScreen : StoryScreen {
     engine::SetFieldTarget(*screen, "gallery", gallery);
     engine::SetFieldTarget(*screen, "_menuPanel", menu);
     engine::SetFieldTarget(*screen, "_buttonMenu", menuButton);
+    buttons = &world.Engine().CreateObject("Buttons");
+    skip = buttons->CreateChild("Skip").AddComponent<engine::Toggle>();
+    engine::SetFieldTarget(*screen, "buttons", buttons);
+    engine::SetFieldTarget(*screen, "checkSkip", skip);
     for (story::View* v : std::initializer_list<story::View*>{title, gallery, menu}) v->Close();
     Boot();
   }
@@ -83,6 +87,8 @@ struct WiredStoryScreen : StoryScreen {
   PlainView* gallery = nullptr;
   ADV::MenuPanel* menu = nullptr;
   engine::Button* menuButton = nullptr;
+  engine::SceneObject* buttons = nullptr;
+  engine::Toggle* skip = nullptr;
 };
 
 TEST(QuillUguiMainGameTest, AtTheScenarioEndTheScreenGivesWayToTheTitleOrAfterAReplayToTheGallery) {
@@ -119,6 +125,32 @@ TEST(QuillUguiMainGameTest, TheMenuButtonOpensTheMenuOverTheStory) {
   EXPECT_TRUE(s.menu->IsOpen());
   EXPECT_TRUE(s.screen->IsOpen());
   EXPECT_EQ(s.menu->PrevView(), s.screen);
+}
+
+TEST(QuillUguiMainGameTest, TheButtonsShowOnlyOverTheNormalUiAndTheSkipSwitchFollowsTheEngine) {
+  WiredStoryScreen s;
+  s.screen->OpenStartLabel("Demo");
+  s.world.RunFrames(3);
+  EXPECT_TRUE(s.buttons->ActiveSelf());
+  s.adv->Ui().SetStatus(story::UiStatus::Backlog);
+  s.world.RunFrames(1);
+  EXPECT_FALSE(s.buttons->ActiveSelf());
+  s.adv->Ui().SetStatus(story::UiStatus::Default);
+  s.adv->Ui().SetShowingMenuButton(false);
+  s.world.RunFrames(1);
+  EXPECT_FALSE(s.buttons->ActiveSelf());
+  s.adv->Ui().SetShowingMenuButton(true);
+  s.world.RunFrames(1);
+  EXPECT_TRUE(s.buttons->ActiveSelf());
+
+  EXPECT_FALSE(s.skip->IsOn());
+  s.adv->SetSkip(true);
+  s.world.RunFrames(1);
+  EXPECT_TRUE(s.skip->IsOn());
+  // Closing the screen stops skipping.
+  s.screen->Close();
+  EXPECT_FALSE(s.adv->IsSkip());
+  EXPECT_FALSE(s.adv->IsUiOpen());
 }
 
 }  // namespace
