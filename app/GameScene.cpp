@@ -134,6 +134,8 @@ void BuildGameScene(engine::Scene& scene, engine::Resources& resources) {
   engine::SetFieldTarget(*systemUi, "_uiParent", &canvas);
   if (engine::Object* header = engine::GetFieldTarget(commands, "_header"))
     engine::SetFieldTarget(*systemUi, "_header", header);
+  // The bar waits for the first screen that shows it (the hub, or a story command).
+  systemUi->ShowHeader(false);
 
   // The logo covers everything until it has played.
   engine::SceneObject* logoObject = resources.Instantiate(resources.Load(ScreenTemplatePaths::Logo), &canvas);
