@@ -4,6 +4,7 @@
 
 #include "ads/WebviewTemplates.h"
 #include "app/GameTemplates.h"
+#include "characters/CatalogueTemplates.h"
 #include "characters/OtomeCharacter.h"
 #include "dialogs/DialogTemplates.h"
 #include "engine/Engine.h"
@@ -127,6 +128,8 @@ void BuildGameScene(engine::Scene& scene, engine::Resources& resources) {
     engine::SetFieldTarget(*mainGame, "_menuPanel", menu);
   }
   if (menu) engine::SetFieldTarget(*menu, "TitlePanel", title);
+  // The catalogues, closed until the hub or the menu opens them; dialogs show above them.
+  const Scripts::UI::CatalogueScreens catalogues = Scripts::UI::BuildCatalogueScreens(canvas, resources);
 
   // The system-UI layer: the header, and the parent of dialogs, above the screens.
   engine::SceneObject& systemUiObject = canvas.CreateChild("SystemUI");
@@ -144,6 +147,7 @@ void BuildGameScene(engine::Scene& scene, engine::Resources& resources) {
   scene.CreateObject("TitleAfterLogo").AddComponent<TitleAfterLogo>(logo, title);
 
   scene.CreateObject("AdvEngine").AddComponent<story::AdvEngineComponent>();
+  Scripts::UI::WireCatalogueScreens(canvas.GetEngine(), catalogues);
 }
 
 void RegisterGameScene(engine::Engine& engine, engine::Resources& resources) {

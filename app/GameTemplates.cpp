@@ -1,10 +1,14 @@
 #include "app/GameTemplates.h"
 
+#include "characters/CatalogueTemplates.h"
 #include "scenario/ScenarioTemplates.h"
 
 namespace app {
 
 // The templates live next to the commands that load them, so the tests build the same ones.
-void RegisterGameTemplates(engine::Resources& resources) { ADV::RegisterScenarioTemplates(resources); }
+void RegisterGameTemplates(engine::Resources& resources) {
+  ADV::RegisterScenarioTemplates(resources);
+  Scripts::UI::RegisterCatalogueTemplates(resources);
+}
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
-// The game's own templates: those the scenario commands load ("Prefabs/...").
+// The game's own templates: those the scenario commands load and the catalogues' screens
+// ("Prefabs/...").
 namespace engine {
 class Resources;
 }

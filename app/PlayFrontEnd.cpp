@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CataloguePlay.h"
 #include "app/Screens.h"
 #include "app/SessionRecorder.h"
 #include "app/StoryTranscript.h"
@@ -126,6 +127,10 @@ class TerminalPlay {
     }
     auto* story = story::AdvEngineComponent::Find();
     engine::Engine& engine = host_.Engine();
+    if (CataloguePlay::Key(engine, key, out_, [this](const std::string& command) { Record(command); })) {
+      out_.flush();
+      return;
+    }
     if (key == '\n' || key == '\r') {
       if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
       else if (story && story->Player().IsChoosing()) out_ << "(pick a choice with 1-" << story->Player().Choices().size() << ")\n";
@@ -182,7 +187,7 @@ class TerminalPlay {
     } else if (key == 'x') {
       quit_ = true;
     } else if (key == 'h' || key == '?') {
-      out_ << kHelp;
+      out_ << kHelp << CataloguePlay::kHelp;
       ShowScreen();
     } else if (static_cast<unsigned char>(key) >= 0x20 && key != 0x7F) {
       out_ << "(the key " << key << " does nothing; h shows the keys)\n";

@@ -51,6 +51,7 @@ void StoryTranscript::Reset() {
   heroine_ = {};
   view_ = "none";
   logo_ = false;
+  catalogues_.Reset();
 }
 
 void StoryTranscript::ReportHeroine() {
@@ -125,6 +126,7 @@ void StoryTranscript::Report() {
   if (screenLines_) ReportScreens();
   ReportPanels();
   ReportHeroine();
+  catalogues_.Report();
   auto* story = story::AdvEngineComponent::Find();
   if (!story) return;
   const auto& player = story->Player();

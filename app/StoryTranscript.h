@@ -7,11 +7,13 @@
 #include <set>
 #include <string>
 
+#include "app/CataloguePlay.h"
+
 namespace app {
 
 class StoryTranscript {
  public:
-  explicit StoryTranscript(std::ostream& out) : out_(out) {}
+  explicit StoryTranscript(std::ostream& out) : out_(out), catalogues_(out) {}
   // Call after every frame.
   void Report();
   // Forget what was shown (a new game process starts).
@@ -43,6 +45,7 @@ class StoryTranscript {
     std::string eyes;
     std::string mouth;
   } heroine_;
+  CatalogueTranscript catalogues_;
   void ReportPanels();
   void ReportScreens();
   void ReportHeroine();

@@ -140,8 +140,8 @@ CatalogueScreens BuildCatalogueScreens(engine::SceneObject& parent, engine::Reso
 }
 
 void WireCatalogueScreens(engine::Engine& engine, const CatalogueScreens& screens) {
+  // Without a hub (a scene of the story alone) the back buttons say so when pressed.
   auto* hub = engine.FindComponentOfType<ADV::StartSelectPanel>(engine::Inactive::Include);
-  if (!hub) kLog.Warning("no hub screen for the catalogues' back buttons");
   for (story::View* list : {static_cast<story::View*>(screens.costumeList), static_cast<story::View*>(screens.databaseList)})
     if (list) engine::SetFieldTarget(*list, "_startSelectPanel", hub);
   auto wire = [&screens](engine::Component& opener) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the heroine's placeholder layers into content/Otome_2/Texture.
+"""Draws the heroine's placeholder layers, the costume pictures and the database stills into
+content/Otome_2/Texture.
 
 Every layer is a canvas of the same size, so the layers stack without offsets. The pictures are
 crude on purpose but tell their values apart: each hair colour has its own colour and each hair
 type its own shape, eyes are open discs or a closed arc, mouth shapes differ, every costume has
-its own colour and cut. Only the standard library is used; run it again after changing a range:
+its own colour and cut. The catalogue's costume pictures show the whole figure in that costume and
+the stills their scene, each with its name written on it. Only the standard library is used; run
+it again after changing a range or a catalogue row:
 
     python3 tools/art/make_art.py [CONTENT_DIR]
 """
@@ -208,6 +211,207 @@ def write(root, rel, canvas):
         f.write(canvas.png())
 
 
+# A 5x7 dot font for the names written on the catalogue pictures.
+FONT = {
+    "A": "01110 10001 10001 11111 10001 10001 10001", "B": "11110 10001 10001 11110 10001 10001 11110",
+    "C": "01110 10001 10000 10000 10000 10001 01110", "D": "11110 10001 10001 10001 10001 10001 11110",
+    "E": "11111 10000 10000 11110 10000 10000 11111", "F": "11111 10000 10000 11110 10000 10000 10000",
+    "G": "01110 10001 10000 10111 10001 10001 01111", "H": "10001 10001 10001 11111 10001 10001 10001",
+    "I": "01110 00100 00100 00100 00100 00100 01110", "J": "00111 00010 00010 00010 00010 10010 01100",
+    "K": "10001 10010 10100 11000 10100 10010 10001", "L": "10000 10000 10000 10000 10000 10000 11111",
+    "M": "10001 11011 10101 10101 10001 10001 10001", "N": "10001 11001 10101 10011 10001 10001 10001",
+    "O": "01110 10001 10001 10001 10001 10001 01110", "P": "11110 10001 10001 11110 10000 10000 10000",
+    "Q": "01110 10001 10001 10001 10101 10010 01101", "R": "11110 10001 10001 11110 10100 10010 10001",
+    "S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
+    "U": "10001 10001 10001 10001 10001 10001 01110", "V": "10001 10001 10001 10001 10001 01010 00100",
+    "W": "10001 10001 10001 10101 10101 10101 01010", "X": "10001 10001 01010 00100 01010 10001 10001",
+    "Y": "10001 10001 01010 00100 00100 00100 00100", "Z": "11111 00001 00010 00100 01000 10000 11111",
+    "0": "01110 10001 10011 10101 11001 10001 01110", "1": "00100 01100 00100 00100 00100 00100 01110",
+    "2": "01110 10001 00001 00010 00100 01000 11111", "3": "11110 00001 00001 01110 00001 00001 11110",
+    "4": "00010 00110 01010 10010 11111 00010 00010", "5": "11111 10000 11110 00001 00001 10001 01110",
+    "6": "00110 01000 10000 11110 10001 10001 01110", "7": "11111 00001 00010 00100 01000 01000 01000",
+    "8": "01110 10001 10001 01110 10001 10001 01110", "9": "01110 10001 10001 01111 00001 00010 01100",
+    "-": "00000 00000 00000 11111 00000 00000 00000", " ": "00000 00000 00000 00000 00000 00000 00000",
+}
+
+
+class Picture:
+    """A canvas of any size that fills whole rows at once, for the large catalogue pictures."""
+
+    def __init__(self, w, h, background=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = bytearray(bytes(self.rgba(background)) * (w * h))
+
+    @staticmethod
+    def rgba(c):
+        return (c[0], c[1], c[2], c[3] if len(c) > 3 else 255)
+
+    def span(self, y, x0, x1, c):
+        y, x0, x1 = int(y), max(0, int(x0)), min(self.w, int(x1))
+        if 0 <= y < self.h and x0 < x1:
+            i = (y * self.w + x0) * 4
+            self.px[i:i + (x1 - x0) * 4] = bytes(self.rgba(c)) * (x1 - x0)
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(int(y0), int(y1)):
+            self.span(y, x0, x1, c)
+
+    def ellipse(self, cx, cy, rx, ry, c):
+        for y in range(int(cy - ry), int(cy + ry) + 1):
+            t = 1.0 - ((y - cy) / ry) ** 2
+            if t >= 0:
+                half = rx * math.sqrt(t)
+                self.span(y, cx - half, cx + half + 1, c)
+
+    def polygon(self, pts, c):
+        ys = [p[1] for p in pts]
+        for y in range(int(min(ys)), int(max(ys)) + 1):
+            xs = []
+            for i in range(len(pts)):
+                (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % len(pts)]
+                if (y0 <= y < y1) or (y1 <= y < y0):
+                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+            xs.sort()
+            for a, b in zip(xs[0::2], xs[1::2]):
+                self.span(y, a, b + 1, c)
+
+    def text(self, x, y, words, dot, c):
+        for ch in words.upper():
+            rows = FONT.get(ch, FONT[" "]).split()
+            for r, bits in enumerate(rows):
+                for k, bit in enumerate(bits):
+                    if bit == "1":
+                        self.rect(x + k * dot, y + r * dot, x + (k + 1) * dot, y + (r + 1) * dot, c)
+            x += 6 * dot
+
+    def centred_text(self, y, words, dot, c):
+        self.text((self.w - len(words) * 6 * dot + dot) // 2, y, words, dot, c)
+
+    def png(self):
+        stride = self.w * 4
+        raw = b"".join(b"\x00" + bytes(self.px[y * stride:(y + 1) * stride]) for y in range(self.h))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# The catalogue's costumes: file name, the name written on the picture, the cut and its colours.
+COSTUMES = [
+    ("costume_summer_dress", "SUMMER DRESS", "dress", (245, 245, 255), (150, 200, 240)),
+    ("costume_yukata", "YUKATA", "yukata", (220, 70, 90), (250, 200, 60)),
+    ("costume_swimsuit", "SWIMSUIT", "swimsuit", (40, 150, 220), (255, 255, 255)),
+    ("costume_uniform", "SCHOOL UNIFORM", "uniform", (40, 50, 110), (255, 255, 255)),
+    ("costume_evening_gown", "EVENING GOWN", "gown", (30, 40, 120), (200, 200, 230)),
+]
+COSTUME_W, COSTUME_H = 1010, 2048  # the detail screen cuts the pictures at this size
+
+
+def costume(name, cut, main, trim):
+    p = Picture(COSTUME_W, COSTUME_H, (250, 240, 235))
+    skin, hair = SKIN[0], HAIR[1]
+    cx = COSTUME_W // 2
+    # The figure: hair behind, head, neck, arms and legs; the costume covers what it covers.
+    p.ellipse(cx, 330, 230, 240, hair)
+    p.rect(cx - 230, 330, cx + 230, 760, hair)
+    p.ellipse(cx, 360, 175, 200, skin)
+    p.rect(cx - 50, 540, cx + 50, 640, skin)
+    p.polygon([(cx - 230, 650), (cx - 280, 1150), (cx - 220, 1160), (cx - 160, 700)], skin)
+    p.polygon([(cx + 230, 650), (cx + 280, 1150), (cx + 220, 1160), (cx + 160, 700)], skin)
+    p.rect(cx - 130, 1200, cx - 40, 1800, skin)
+    p.rect(cx + 40, 1200, cx + 130, 1800, skin)
+    p.ellipse(cx - 70, 375, 22, 30, (60, 40, 30))
+    p.ellipse(cx + 70, 375, 22, 30, (60, 40, 30))
+    p.ellipse(cx, 470, 40, 14, (190, 60, 70))
+    if cut == "dress":
+        p.polygon([(cx - 170, 640), (cx + 170, 640), (cx + 150, 1000), (cx - 150, 1000)], main)
+        p.polygon([(cx - 150, 1000), (cx + 150, 1000), (cx + 380, 1450), (cx - 380, 1450)], main)
+        p.rect(cx - 160, 980, cx + 160, 1020, trim)
+    elif cut == "yukata":
+        p.polygon([(cx - 220, 640), (cx + 220, 640), (cx + 200, 1820), (cx - 200, 1820)], main)
+        p.polygon([(cx - 60, 640), (cx + 60, 640), (cx, 900)], (250, 230, 230))
+        p.rect(cx - 210, 950, cx + 210, 1060, trim)
+        for fx, fy in ((cx - 120, 1250), (cx + 100, 1450), (cx - 60, 1650)):
+            p.ellipse(fx, fy, 45, 45, (250, 230, 240))
+    elif cut == "swimsuit":
+        p.polygon([(cx - 160, 660), (cx + 160, 660), (cx + 150, 1230), (cx - 150, 1230)], main)
+        p.rect(cx - 160, 820, cx + 160, 850, trim)
+        p.rect(cx - 170, 880, cx + 170, 1120, skin)
+    elif cut == "uniform":
+        p.polygon([(cx - 200, 640), (cx + 200, 640), (cx + 190, 1040), (cx - 190, 1040)], main)
+        p.polygon([(cx - 150, 640), (cx + 150, 640), (cx, 820)], trim)
+        p.polygon([(cx - 40, 780), (cx + 40, 780), (cx, 900)], (220, 40, 50))
+        p.polygon([(cx - 190, 1040), (cx + 190, 1040), (cx + 260, 1330), (cx - 260, 1330)], (70, 70, 90))
+        p.rect(cx - 130, 1650, cx + 130, 1800, (255, 255, 255))
+    else:  # gown
+        p.polygon([(cx - 150, 660), (cx + 150, 660), (cx + 130, 1000), (cx - 130, 1000)], main)
+        p.polygon([(cx - 130, 1000), (cx + 130, 1000), (cx + 300, 1880), (cx - 300, 1880)], main)
+        for sy in range(700, 1850, 90):
+            p.ellipse(cx + ((sy // 90) % 5 - 2) * 50, sy, 10, 10, trim)
+    p.rect(0, 1890, COSTUME_W, COSTUME_H, (60, 50, 70))
+    p.centred_text(1935, name, 12, (255, 255, 255))
+    return p
+
+
+# The database stills: file name, the name written on it, the scene.
+STILLS = [
+    ("Still001", "FIRST MEETING", "rain"),
+    ("Still002", "SUMMER FESTIVAL", "fireworks"),
+    ("Still003", "PROMISE BY THE SEA", "sea"),
+    ("Still004", "THE LAST GIFT", "gift"),
+]
+STILL_W, STILL_H = 640, 400
+
+
+def still(name, scene):
+    if scene == "rain":
+        p = Picture(STILL_W, STILL_H, (110, 120, 140))
+        for i in range(40):
+            x, y = (i * 97) % STILL_W, (i * 53) % 300
+            p.polygon([(x, y), (x + 3, y), (x - 12, y + 40), (x - 15, y + 40)], (200, 210, 230))
+        p.ellipse(320, 230, 150, 60, (40, 60, 120))  # an umbrella shared by two
+        p.rect(316, 230, 324, 330, (60, 50, 40))
+    elif scene == "fireworks":
+        p = Picture(STILL_W, STILL_H, (20, 20, 60))
+        for fx, fy, col in ((180, 110, (250, 120, 140)), (420, 90, (250, 220, 90)), (520, 200, (140, 220, 250))):
+            for a in range(0, 360, 20):
+                r = math.radians(a)
+                p.ellipse(fx + 70 * math.cos(r), fy + 70 * math.sin(r), 6, 6, col)
+            p.ellipse(fx, fy, 10, 10, col)
+    elif scene == "sea":
+        p = Picture(STILL_W, STILL_H, (250, 170, 110))
+        p.ellipse(320, 200, 70, 70, (250, 90, 60))
+        p.rect(0, 200, STILL_W, 280, (60, 110, 170))
+        p.rect(0, 280, STILL_W, STILL_H, (235, 215, 160))
+    else:
+        p = Picture(STILL_W, STILL_H, (240, 230, 215))
+        p.rect(230, 150, 410, 300, (200, 60, 80))
+        p.rect(310, 150, 330, 300, (250, 220, 90))
+        p.rect(230, 215, 410, 235, (250, 220, 90))
+        p.ellipse(295, 135, 30, 18, (250, 220, 90))
+        p.ellipse(345, 135, 30, 18, (250, 220, 90))
+    p.rect(0, 340, STILL_W, STILL_H, (0, 0, 0, 170))
+    p.centred_text(352, name, 5, (255, 255, 255))
+    return p
+
+
+def write_picture(root, rel, picture):
+    path = os.path.join(root, rel + ".png")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(picture.png())
+
+
+def catalogue_art(content):
+    texture = os.path.join(content, "Otome_2", "Texture")
+    for file, name, cut, main, trim in COSTUMES:
+        write_picture(texture, f"CharaAvater/Cloth/Catalog/{file}", costume(name, cut, main, trim))
+    for file, name, scene in STILLS:
+        write_picture(texture, f"Still/{file}", still(name, scene))
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     # Values 0 to 3 cover the sheet's defaults, the questionnaire's answers and the demo.
@@ -237,6 +441,7 @@ def main():
                     write(root, f"Cloth/clothes{t:02}{s:02}00", cloth(t, s, 0))
             for kind in range(2):
                 write(root, f"Shine/Shine{kind}", shine(kind))
+    catalogue_art(content)
 
 
 if __name__ == "__main__":
