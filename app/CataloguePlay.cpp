@@ -174,28 +174,30 @@ std::map<std::string, std::string> DescribeCatalogueScreen(engine::Engine& engin
 void CatalogueTranscript::Report() {
   engine::Engine* engine = engine::Engine::Current();
   if (!engine) return;
+  std::map<std::string, std::map<std::string, std::string>> now;
+  for (const char* screen : kScreens)
+    if (auto lines = DescribeCatalogueScreen(*engine, screen); !lines.empty()) now[screen] = std::move(lines);
+  // What went first, then what came or changed, as the player sees one screen give way to another.
+  for (const char* screen : kScreens)
+    if (shown_.count(screen) && !now.count(screen)) out_ << screen << " closed\n";
   for (const char* screen : kScreens) {
-    auto now = DescribeCatalogueScreen(*engine, screen);
+    auto is = now.find(screen);
+    if (is == now.end()) continue;
     auto was = shown_.find(screen);
-    const bool wasOpen = was != shown_.end();
-    const bool open = !now.empty();
-    const bool detail = std::string_view(screen).ends_with("detail");
-    if (open && !wasOpen) {
-      if (detail) out_ << screen << ": " << now.begin()->second << "\n";
-      else {
+    if (was == shown_.end()) {
+      if (std::string_view(screen).ends_with("detail")) {
+        out_ << screen << ": " << is->second.begin()->second << "\n";
+      } else {
         out_ << screen << " opened\n";
-        Print(out_, now);
+        Print(out_, is->second);
       }
-    } else if (!open && wasOpen) {
-      out_ << screen << " closed\n";
-    } else if (open) {
-      for (const auto& [key, line] : now)
-        if (auto old = was->second.find(key); old == was->second.end() || old->second != line)
-          out_ << screen << ": " << line << "\n";
+      continue;
     }
-    if (open) shown_[screen] = std::move(now);
-    else shown_.erase(screen);
+    for (const auto& [key, line] : is->second)
+      if (auto old = was->second.find(key); old == was->second.end() || old->second != line)
+        out_ << screen << ": " << line << "\n";
   }
+  shown_ = std::move(now);
 }
 
 namespace CataloguePlay {

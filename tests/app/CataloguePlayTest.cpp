@@ -1,0 +1,111 @@
+// The catalogues as the text front ends show them: the transcript lines and the keys of
+// terminal play, on the game's own content.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CataloguePlay.h"
+#include "app/Host.h"
+#include "app/StoryTranscript.h"
+#include "characters/CostumeCatalogue.h"
+#include "dialogs/DialogButton.h"
+#include "dialogs/DialogTranscript.h"
+#include "engine/Fields.h"
+#include "story/AdvEngineComponent.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+class CataloguePlayTest : public ::testing::Test {
+ protected:
+  CataloguePlayTest() {
+    options.content = SN_DEFAULT_CONTENT;
+    options.data = scratch.DataDir() / "host";
+    options.time = app::TimeSource::Virtual;
+    host = std::make_unique<app::Host>(options);
+    host->Start();
+    Frames(30);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      host->Step();
+      transcript.Report();
+    }
+  }
+  // A key of terminal play, then the frames it needs; what it printed.
+  std::string Key(char key) {
+    std::ostringstream out;
+    EXPECT_TRUE(app::CataloguePlay::Key(host->Engine(), key, out, [this](const std::string& c) { recorded.push_back(c); }))
+        << key;
+    Frames(3);
+    return out.str();
+  }
+  void AnswerYes() {
+    auto* dialog = const_cast<DialogTranscript*>(DialogTranscript::NewestOpen(host->Engine()));
+    auto* component = dynamic_cast<engine::Component*>(dialog);
+    ASSERT_NE(component, nullptr);
+    dynamic_cast<DialogButton*>(engine::GetFieldTarget(*component, "_btnYes"))->Button()->Click();
+    Frames(3);
+  }
+  // The transcript since the last call.
+  std::string Lines() {
+    std::string text = lines.str();
+    lines.str("");
+    return text;
+  }
+
+  testing_support::TestWorld scratch;
+  app::HostOptions options;
+  std::unique_ptr<app::Host> host;
+  std::ostringstream lines;
+  app::StoryTranscript transcript{lines};
+  std::vector<std::string> recorded;
+};
+
+TEST_F(CataloguePlayTest, KeysBuyAndViewWhileTheTranscriptFollows) {
+  const std::string tables = Key('c');
+  EXPECT_NE(tables.find("costumes (not released yet):\n  1) 夏日连衣裙 [7月20日] 100金币 locked\n"), std::string::npos)
+      << tables;
+  EXPECT_NE(tables.find("database (not released yet):\n  1) 初次相遇 500金币 locked\n"), std::string::npos) << tables;
+
+  story::AdvEngineComponent::Find()->Params().SetInt("Money", 300);
+  host->Engine().FindComponentOfType<Scripts::UI::CostumeMenuPanel>(engine::Inactive::Include)->Open();
+  Frames(3);
+  Lines();
+  EXPECT_NE(Key('c').find("  7月20日: 1) 夏日连衣裙 100金币 locked, 2) 浴衣 300金币 locked\n"), std::string::npos);
+
+  Key('2');
+  ASSERT_EQ(recorded.back(), "tap CostumeItem#1._buttonGet");
+  AnswerYes();
+  EXPECT_EQ(story::AdvEngineComponent::Find()->Params().GetInt("Money"), 0);
+  const std::string changed = Lines();
+  EXPECT_NE(changed.find("costume list: 7月20日: 1) 夏日连衣裙 100金币 locked, 2) 浴衣 unlocked\n"), std::string::npos)
+      << changed;
+  EXPECT_EQ(changed.find("7月28日"), std::string::npos) << "only the changed group is told again";
+  ASSERT_NE(DialogTranscript::NewestOpen(host->Engine()), nullptr);
+  EXPECT_NE(DialogTranscript::NewestOpen(host->Engine())->DescribeForTranscript().find("浴衣解禁了。"), std::string::npos);
+  std::ostringstream blocked;
+  EXPECT_FALSE(app::CataloguePlay::Key(host->Engine(), '2', blocked, nullptr)) << "the dialog takes the keys";
+  AnswerYes();
+
+  Key('2');
+  const std::string detail = Lines();
+  EXPECT_NE(detail.find("costume list closed\n"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("costume detail: 浴衣 (祭典服, 7月20日): 绣着朝颜花的浴衣，夏日祭典的必备之选。 "
+                        "[picture Catalog/costume_yukata]\n"),
+            std::string::npos)
+      << detail;
+  std::ostringstream nothing;
+  EXPECT_TRUE(app::CataloguePlay::Key(host->Engine(), '<', nothing, nullptr));
+  EXPECT_EQ(nothing.str(), "(that button is not there now)\n") << "the only unlocked costume of its group";
+
+  Key('k');
+  const std::string back = Lines();
+  EXPECT_NE(back.find("costume detail closed\ncostume list opened\n"), std::string::npos) << back;
+  std::ostringstream story;
+  EXPECT_FALSE(app::CataloguePlay::Key(host->Engine(), 'x', story, nullptr)) << "other keys stay the story's";
+}
+
+}  // namespace
