@@ -5,6 +5,7 @@
 #include "dialogs/Dialog.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/SceneObject.h"
 #include "story/AdvEngineComponent.h"
 #include "story/AssetManager.h"
@@ -138,6 +139,14 @@ void CatalogueItem::Release() {
   const engine::Text* title = _textTitle.Get();
   ShowMessage(GetEngine(), ReleasedSetting(title ? title->GetText() : std::string()));
   RefreshLists();
+}
+
+engine::TemplatePtr CatalogueTemplate::Get(engine::Engine& engine, const std::string& path) {
+  if (template_ && path_ == path) return template_;
+  engine::Resources* resources = engine::Resources::Of(engine);
+  template_ = resources ? resources->Load(path) : nullptr;
+  path_ = path;
+  return template_;
 }
 
 void CataloguePicture::Request(engine::Component& screen, story::AdvEngineComponent* scenario, std::string path,

@@ -13,6 +13,7 @@
 #include "engine/Fields.h"
 #include "engine/Object.h"
 #include "engine/Reactive.h"
+#include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
@@ -87,6 +88,17 @@ class CatalogueItem : public engine::Component {
   engine::Handle<engine::Text> _textCoin;
   bool _isReleased = false;
   std::shared_ptr<engine::Sprite> _spriteReleased;
+};
+
+// A list's template for its tabs or items, loaded once per path: a rebuild makes hundreds.
+class CatalogueTemplate {
+ public:
+  // Null (logged) when the path names no template.
+  engine::TemplatePtr Get(engine::Engine& engine, const std::string& path);
+
+ private:
+  std::string path_;
+  engine::TemplatePtr template_;
 };
 
 // The picture of a detail screen: each request supersedes the ones before it, the busy indicator

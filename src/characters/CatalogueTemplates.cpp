@@ -1,5 +1,6 @@
 #include "characters/CatalogueTemplates.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,10 +19,13 @@ namespace Scripts::UI {
 namespace {
 constexpr engine::Logger kLog{"Catalogue"};
 
-// A placeholder picture named after what it shows.
-std::shared_ptr<engine::Sprite> Placeholder(std::string name, int width, int height) {
-  return std::make_shared<engine::Sprite>(
-      engine::Sprite::FromTexture(std::make_shared<engine::Texture>(width, height, std::move(name))));
+// A placeholder picture named after what it shows, made once: a list makes hundreds of items.
+std::shared_ptr<engine::Sprite> Placeholder(const std::string& name, int width, int height) {
+  static std::map<std::string, std::shared_ptr<engine::Sprite>> made;
+  auto& sprite = made[name];
+  if (!sprite)
+    sprite = std::make_shared<engine::Sprite>(engine::Sprite::FromTexture(std::make_shared<engine::Texture>(width, height, name)));
+  return sprite;
 }
 
 void CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::string_view field, const std::string& path,
@@ -37,15 +41,15 @@ void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string h
   CaptionedButton(b, screen, "_btnBack", "Back", "返回");
 }
 
-// An entry: its frame, the template's own title, the tap area and the price badge.
+// An entry: its frame, which takes the taps, the template's own title and the price badge.
 template <class Item>
 void BuildItem(engine::TemplateBuilder& b, std::string_view name, std::string placeholderTitle) {
   auto* item = b.Add<Item>(b.Root());
-  auto* frame = b.Add<engine::Image>("Frame");
+  auto* frame = b.Add<engine::Image>(b.Root());
   frame->SetSprite(Placeholder(std::string(name) + "Frame", 560, 120));
   b.Wire(*item, "_imageFrame", frame);
+  b.Wire(*item, "_buttonGet", b.Add<engine::Button>(b.Root()));
   b.Wire(*item, "_textTitle", b.Add<engine::Text>("Title", std::move(placeholderTitle)));
-  b.Wire(*item, "_buttonGet", b.Add<engine::Button>("Get"));
   b.Add<engine::Image>("Badge")->SetSprite(Placeholder("CoinBadge", 160, 48));
   b.Wire(*item, "_textCoin", b.Add<engine::Text>("Badge/Coin"));
   item->SetReleasedSprite(Placeholder(std::string(name) + "Frame_Released", 560, 120));

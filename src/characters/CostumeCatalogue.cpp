@@ -69,8 +69,8 @@ void CostumeMenuPanel::ListUpdate() {
     if (std::find(dates.begin(), dates.end(), date) == dates.end()) dates.push_back(date);
   }
   engine::Resources* resources = engine::Resources::Of(GetEngine());
-  engine::TemplatePtr tabTemplate = resources ? resources->Load(_itemTabPrefab) : nullptr;
-  if (!tabTemplate) return;
+  engine::TemplatePtr tabTemplate = tabTemplate_.Get(GetEngine(), _itemTabPrefab);
+  if (!resources || !tabTemplate) return;
   for (std::string_view date : dates) {
     engine::SceneObject* made = resources->Instantiate(tabTemplate, parent);
     auto* tab = made ? made->GetComponent<CostumeItemTab>() : nullptr;
@@ -166,7 +166,7 @@ void CostumeItemTab::ListUpdate() {
   const story::ParameterTable* table = CostumeTable(Engine());
   if (!table) return;
   engine::Resources* resources = engine::Resources::Of(GetEngine());
-  engine::TemplatePtr itemTemplate = resources ? resources->Load(_itemPrefab) : nullptr;
+  engine::TemplatePtr itemTemplate = resources ? itemTemplate_.Get(GetEngine(), _itemPrefab) : nullptr;
   int count = 0;
   for (const story::ParameterRow& row : *table) {
     if (row.GetString("Date") != date) continue;

@@ -51,6 +51,7 @@ class CostumeMenuPanel : public story::View {
   engine::Handle<story::AdvEngineComponent> engine;
   engine::Handle<engine::SceneObject> _contentsParent;
   std::string _itemTabPrefab{CatalogueTemplatePaths::CostumeItemTab};
+  CatalogueTemplate tabTemplate_;
   engine::Handle<engine::Button> _btnBack;
   engine::Handle<story::View> _startSelectPanel;
   engine::Handle<CostumePanel> _costumePanel;
@@ -86,6 +87,7 @@ class CostumeItemTab : public engine::Component {
   engine::Handle<engine::Button> _button;
   engine::Handle<engine::SceneObject> _contentsParent;
   std::string _itemPrefab{CatalogueTemplatePaths::CostumeItem};
+  CatalogueTemplate itemTemplate_;
   engine::Handle<engine::Animator> _animator;
   engine::Handle<engine::Text> _textDate;
 };

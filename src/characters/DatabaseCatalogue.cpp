@@ -52,7 +52,7 @@ void DatabaseMenuPanel::ListUpdate() {
   }
   const story::ParameterTable* table = scenario->Params().GetTable("DatabaseTbl{}");
   engine::Resources* resources = engine::Resources::Of(GetEngine());
-  engine::TemplatePtr itemTemplate = resources ? resources->Load(_itemPrefab) : nullptr;
+  engine::TemplatePtr itemTemplate = resources ? itemTemplate_.Get(GetEngine(), _itemPrefab) : nullptr;
   if (!table || !itemTemplate) return;
   for (const story::ParameterRow& row : *table) {
     engine::SceneObject* made = resources->Instantiate(itemTemplate, parent);

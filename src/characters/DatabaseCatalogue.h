@@ -47,6 +47,7 @@ class DatabaseMenuPanel : public story::View {
   engine::Handle<story::AdvEngineComponent> engine;
   engine::Handle<engine::SceneObject> _contentsParent;
   std::string _itemPrefab{CatalogueTemplatePaths::DatabaseItem};
+  CatalogueTemplate itemTemplate_;
   engine::Handle<engine::Button> _btnBack;
   engine::Handle<story::View> _startSelectPanel;
   engine::Handle<DatabasePanel> _databasePanel;
