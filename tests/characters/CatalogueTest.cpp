@@ -1,5 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -401,6 +404,33 @@ TEST(CatalogueUnlockTest, TheMenuOpensAListOnlyOnceItsFlagIsSet) {
   stage.Tap(*menu, "_btnCatalog");
   EXPECT_TRUE(stage.screens.costumeList->IsOpen());
   EXPECT_EQ(stage.Dialog(), "none");
+}
+
+// Every row of the game's catalogues names its own picture: costumes at the size the detail
+// screen cuts, stills of any size, no two alike.
+TEST(CatalogueContentTest, EveryRowOfTheGamesTablesHasAPictureOfItsOwn) {
+  testing_support::TestWorld world;
+  auto* scenario = testing_support::Spawn<story::AdvEngineComponent>(world.Engine(), "AdvEngine");
+  for (int i = 0; i < 120 && scenario->IsLoadingBootData(); ++i) world.RunFrames(1);
+  std::set<std::vector<unsigned char>> seen;
+  for (const auto& [table, folder] : {std::pair{"CostumeTbl{}", "Otome_2/Texture/CharaAvater/Cloth/"},
+                                      std::pair{"DatabaseTbl{}", "Otome_2/Texture/"}}) {
+    const story::ParameterTable* rows = scenario->Params().GetTable(table);
+    ASSERT_NE(rows, nullptr) << table;
+    EXPECT_GE(rows->Size(), 4u) << table;
+    for (const story::ParameterRow& row : *rows) {
+      SCOPED_TRACE(row.GetString("Title"));
+      EXPECT_FALSE(row.GetBool("IsReleased")) << "every entry starts locked";
+      EXPECT_GT(row.GetInt("Coin"), 0);
+      auto texture = world.Resources().LoadTexture(folder + row.GetString("Path"));
+      ASSERT_NE(texture, nullptr) << row.GetString("Path");
+      if (std::string_view(table) == "CostumeTbl{}") {
+        EXPECT_EQ(texture->Width(), static_cast<int>(Scripts::UI::CostumePanel::kClothRect.width));
+        EXPECT_EQ(texture->Height(), static_cast<int>(Scripts::UI::CostumePanel::kClothRect.height));
+      }
+      EXPECT_TRUE(seen.insert(texture->Pixels()).second) << "looks like another entry's picture";
+    }
+  }
 }
 
 }  // namespace
