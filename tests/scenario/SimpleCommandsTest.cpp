@@ -444,8 +444,11 @@ TEST(DemoScenario, PlaysThroughWithTheGameTemplates) {
   EXPECT_TRUE(stage.Field("_animationBgParent")->Children().empty());
   EXPECT_TRUE(stage.world.Preferences().HasKey("QuillParam.DemoDiary"));
   const auto& backlog = stage.scenario->Backlog();
-  ASSERT_FALSE(backlog.empty());
-  EXPECT_NE(backlog.back().text.find("的夏天，才刚刚开始。"), std::string::npos) << backlog.back().text;
+  ASSERT_GE(backlog.size(), 2u);
+  EXPECT_NE(backlog[backlog.size() - 2].text.find("的夏天，才刚刚开始。"), std::string::npos);
+  // The chapter's end opens the costume catalogue.
+  EXPECT_NE(backlog.back().text.find("服装图鉴"), std::string::npos) << backlog.back().text;
+  EXPECT_TRUE(stage.scenario->Params().GetBool("Catalog_flag"));
 }
 
 }  // namespace
