@@ -3,11 +3,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "characters/CostumeCatalogue.h"
 #include "characters/DatabaseCatalogue.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
@@ -18,6 +20,10 @@
 namespace Scripts::UI {
 namespace {
 constexpr engine::Logger kLog{"Catalogue"};
+// The header bar stays over the catalogues; their controls keep below it.
+constexpr float kHeaderHeight = 120.0f;
+constexpr float kItemHeight = CatalogueLayout::kItemHeight;
+constexpr float kTabHeaderHeight = CatalogueLayout::kTabHeaderHeight;
 
 // A placeholder picture named after what it shows, made once: a list makes hundreds of items.
 std::shared_ptr<engine::Sprite> Placeholder(const std::string& name, int width, int height) {
@@ -28,71 +34,106 @@ std::shared_ptr<engine::Sprite> Placeholder(const std::string& name, int width, 
   return sprite;
 }
 
+using engine::Align::BottomLeft;
+using engine::Align::TopLeft;
+
 void CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::string_view field, const std::string& path,
-            std::string caption) {
+                     std::string caption) {
+  engine::Stretch(b.Child(path + "/Caption"));
   b.Add<engine::Text>(path + "/Caption", std::move(caption));
   b.Wire(owner, field, b.Add<engine::Button>(path));
 }
 
-// The screen's heading, backdrop and back button.
+// A full screen: its backdrop, its heading below the header bar and its back button in the
+// bottom left corner, as the hub has it.
 void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string heading) {
+  engine::Stretch(b.Root());
   b.Add<engine::Image>("Background")->SetSprite(Placeholder("CatalogueBackground", 640, 1136));
+  engine::Stretch(b.Child("Background"), {0, kHeaderHeight, 0, 0});
   b.Add<engine::Text>("Heading", std::move(heading));
+  engine::Row(b.Child("Heading"), kHeaderHeight + 10.0f, 60.0f, 24.0f);
   CaptionedButton(b, screen, "_btnBack", "Back", "返回");
+  engine::Box(b.Child("Back"), BottomLeft, {160, 80}, {24, -32});
 }
 
-// An entry: its frame, which takes the taps, the template's own title and the price badge.
+// An entry: its frame, which takes the taps, the template's own title and the price badge. The
+// list places it; on its own it sits below the header.
 template <class Item>
 void BuildItem(engine::TemplateBuilder& b, std::string_view name, std::string placeholderTitle) {
+  engine::Row(b.Root(), kHeaderHeight + 10.0f, kItemHeight, 20.0f);
   auto* item = b.Add<Item>(b.Root());
   auto* frame = b.Add<engine::Image>(b.Root());
   frame->SetSprite(Placeholder(std::string(name) + "Frame", 560, 120));
   b.Wire(*item, "_imageFrame", frame);
   b.Wire(*item, "_buttonGet", b.Add<engine::Button>(b.Root()));
   b.Wire(*item, "_textTitle", b.Add<engine::Text>("Title", std::move(placeholderTitle)));
+  engine::Box(b.Child("Title"), engine::Align::Left, {340, 56}, {24, 0});
   b.Add<engine::Image>("Badge")->SetSprite(Placeholder("CoinBadge", 160, 48));
+  engine::Box(b.Child("Badge"), engine::Align::Right, {160, 48}, {-24, 0});
   b.Wire(*item, "_textCoin", b.Add<engine::Text>("Badge/Coin"));
+  engine::Stretch(b.Child("Badge/Coin"));
   item->SetReleasedSprite(Placeholder(std::string(name) + "Frame_Released", 560, 120));
+}
+
+// The list's scrolling region: below the heading, above the back button.
+void Contents(engine::TemplateBuilder& b, engine::Component& list) {
+  engine::Stretch(b.Child("Contents"), {0, kHeaderHeight + 80.0f, 0, 130.0f});
+  b.Wire(list, "_contentsParent", &b.Child("Contents"));
 }
 
 void BuildCostumeMenuPanel(engine::TemplateBuilder& b) {
   auto* list = b.Add<CostumeMenuPanel>(b.Root());
   Screen(b, *list, "服装图鉴");
-  b.Wire(*list, "_contentsParent", &b.Child("Contents"));
+  Contents(b, *list);
 }
 
 void BuildCostumeItemTab(engine::TemplateBuilder& b) {
+  engine::Row(b.Root(), kHeaderHeight + 10.0f, kTabHeaderHeight, 12.0f);
   auto* tab = b.Add<CostumeItemTab>(b.Root());
   b.Wire(*tab, "_animator", b.Add<engine::Animator>(b.Root(), CostumeItemTab::Controller()));
   b.Add<engine::Image>("Header")->SetSprite(Placeholder("CostumeTab", 600, 64));
+  engine::Row(b.Child("Header"), 0.0f, kTabHeaderHeight);
   b.Wire(*tab, "_button", b.Add<engine::Button>("Header"));
   b.Wire(*tab, "_textDate", b.Add<engine::Text>("Header/Date"));
+  engine::Stretch(b.Child("Header/Date"), {24, 0, 24, 0});
+  engine::Stretch(b.Child("Items"), {0, kTabHeaderHeight, 0, 0});
   b.Wire(*tab, "_contentsParent", &b.Child("Items"));
 }
 
+// The picture on the left, its texts beside it, and the steps to the neighbours below it.
 void BuildCostumePanel(engine::TemplateBuilder& b) {
   auto* detail = b.Add<CostumePanel>(b.Root());
   Screen(b, *detail, "服装图鉴");
   b.Wire(*detail, "_imgCloth", b.Add<engine::Image>("Cloth"));
-  b.Wire(*detail, "_textTitle", b.Add<engine::Text>("Title"));
-  b.Wire(*detail, "_textDaily", b.Add<engine::Text>("Daily"));
-  b.Wire(*detail, "_textType", b.Add<engine::Text>("Type"));
-  b.Wire(*detail, "_textDiscription", b.Add<engine::Text>("Description"));
+  engine::Box(b.Child("Cloth"), TopLeft, {300, 608}, {20, kHeaderHeight + 80.0f});
+  float y = kHeaderHeight + 80.0f;
+  for (const auto& [field, path, height] : {std::tuple{"_textTitle", "Title", 56.0f}, std::tuple{"_textType", "Type", 44.0f},
+                                            std::tuple{"_textDaily", "Daily", 44.0f},
+                                            std::tuple{"_textDiscription", "Description", 300.0f}}) {
+    b.Wire(*detail, field, b.Add<engine::Text>(path));
+    engine::Box(b.Child(path), TopLeft, {290, height}, {336, y});
+    y += height + 12.0f;
+  }
   CaptionedButton(b, *detail, "_btnPrev", "Prev", "<");
+  engine::Box(b.Child("Prev"), TopLeft, {120, 80}, {20, kHeaderHeight + 700.0f});
   CaptionedButton(b, *detail, "_btnNext", "Next", ">");
+  engine::Box(b.Child("Next"), TopLeft, {120, 80}, {200, kHeaderHeight + 700.0f});
 }
 
 void BuildDatabaseMenuPanel(engine::TemplateBuilder& b) {
   auto* list = b.Add<DatabaseMenuPanel>(b.Root());
   Screen(b, *list, "人物资料");
-  b.Wire(*list, "_contentsParent", &b.Child("Contents"));
+  Contents(b, *list);
 }
 
+// The still across the top, its description below.
 void BuildDatabasePanel(engine::TemplateBuilder& b) {
   auto* detail = b.Add<DatabasePanel>(b.Root());
   Screen(b, *detail, "人物资料");
   b.Wire(*detail, "_imgStill", b.Add<engine::RawImage>("Still"));
+  engine::Box(b.Child("Still"), engine::Align::Top, {600, 375}, {0, kHeaderHeight + 80.0f});
   b.Wire(*detail, "_textDiscription", b.Add<engine::Text>("Description"));
+  engine::Box(b.Child("Description"), engine::Align::Top, {600, 300}, {0, kHeaderHeight + 480.0f});
 }
 
 // A closed screen made from its template under the parent, named after it.

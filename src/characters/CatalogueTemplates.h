@@ -26,6 +26,15 @@ struct CatalogueTemplatePaths {
   static constexpr std::string_view DatabasePanel = "Prefabs/DatabasePanel";
 };
 
+// Where the lists place their entries, in design pixels.
+struct CatalogueLayout {
+  static constexpr float kItemHeight = 90.0f;
+  static constexpr float kItemStep = 100.0f;
+  static constexpr float kTabHeaderHeight = 56.0f;
+  static constexpr float kTabSpacing = 12.0f;
+  static constexpr float kSideInset = 20.0f;
+};
+
 void RegisterCatalogueTemplates(engine::Resources& resources);
 
 // The four screens of a scene, closed.

@@ -7,6 +7,7 @@
 #include "characters/CatalogueTemplates.h"
 #include "engine/Engine.h"
 #include "engine/FrameStreams.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "story/AdvEngineComponent.h"
@@ -82,6 +83,23 @@ void CostumeMenuPanel::ListUpdate() {
     made->SetLocalScale({1.0f, 1.0f, 1.0f});
     tab->DateProperty.SetValueAndForceNotify(std::string(date));
   }
+  SetLayoutDirty();
+}
+
+void CostumeMenuPanel::OnLateUpdate() {
+  if (!layoutDirty_) return;
+  layoutDirty_ = false;
+  Relayout();
+}
+
+void CostumeMenuPanel::Relayout() {
+  using L = CatalogueLayout;
+  float y = 0.0f;
+  for (CostumeItemTab* tab : Tabs()) {
+    const float items = tab->IsOpened() ? static_cast<float>(tab->Items().size()) * L::kItemStep : 0.0f;
+    engine::Row(tab->Owner(), y, L::kTabHeaderHeight + items, L::kSideInset - 8.0f);
+    y += L::kTabHeaderHeight + items + L::kTabSpacing;
+  }
 }
 
 std::vector<CostumeItemTab*> CostumeMenuPanel::Tabs() const {
@@ -150,8 +168,15 @@ void CostumeItemTab::OnPressed() {
   animator->SetTrigger("Pressed");
   const bool opened = !animator->GetBool("IsOpened");
   animator->SetBool("IsOpened", opened);
-  // Folding is the tab's animation: the items go with it.
+  // Folding is the tab's animation: the items go with it, and the tabs below move up.
   if (engine::SceneObject* items = _contentsParent.Get()) items->SetActive(opened);
+  if (Scripts::UI::CostumeMenuPanel* list = List()) list->SetLayoutDirty();
+}
+
+Scripts::UI::CostumeMenuPanel* CostumeItemTab::List() const {
+  for (engine::SceneObject* o = Owner().Parent(); o; o = o->Parent())
+    if (auto* list = o->GetComponent<Scripts::UI::CostumeMenuPanel>()) return list;
+  return nullptr;
 }
 
 void CostumeItemTab::ListUpdate() {
@@ -181,10 +206,13 @@ void CostumeItemTab::ListUpdate() {
       continue;
     }
     made->SetLocalScale({1.0f, 1.0f, 1.0f});
+    engine::Row(*made, static_cast<float>(count - 1) * CatalogueLayout::kItemStep, CatalogueLayout::kItemHeight,
+                CatalogueLayout::kSideInset);
     item->TableName.SetValueAndForceNotify(row.Key());
     item->Table.SetValueAndForceNotify(&row);
   }
   if (engine::Animator* animator = _animator.Get()) animator->SetInteger("Value", count);
+  if (Scripts::UI::CostumeMenuPanel* list = List()) list->SetLayoutDirty();
 }
 
 std::vector<CostumeItem*> CostumeItemTab::Items() const {

@@ -40,8 +40,13 @@ class CostumeMenuPanel : public story::View {
 
   std::vector<CostumeItemTab*> Tabs() const;
   CostumePanel* Detail() const { return _costumePanel.Get(); }
+  // Stacks the tabs, each as tall as its header and, while open, its items; after the frame's
+  // updates once it is dirty, so that a rebuild of every tab stacks them once.
+  void Relayout();
+  void SetLayoutDirty() { layoutDirty_ = true; }
 
   void OnStart() override;
+  void OnLateUpdate() override;
 
  protected:
   // Every opening after the first shows the entries as the store holds them now.
@@ -50,6 +55,7 @@ class CostumeMenuPanel : public story::View {
  private:
   engine::Handle<story::AdvEngineComponent> engine;
   engine::Handle<engine::SceneObject> _contentsParent;
+  bool layoutDirty_ = false;
   std::string _itemTabPrefab{CatalogueTemplatePaths::CostumeItemTab};
   CatalogueTemplate tabTemplate_;
   engine::Handle<engine::Button> _btnBack;
@@ -82,6 +88,8 @@ class CostumeItemTab : public engine::Component {
 
  private:
   void OnPressed();
+  // The list screen this tab sits in.
+  CostumeMenuPanel* List() const;
 
   engine::Handle<story::AdvEngineComponent> engine;
   engine::Handle<engine::Button> _button;

@@ -1,6 +1,7 @@
 #include "characters/DatabaseCatalogue.h"
 
 #include "engine/Engine.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "story/AdvEngineComponent.h"
@@ -54,6 +55,7 @@ void DatabaseMenuPanel::ListUpdate() {
   engine::Resources* resources = engine::Resources::Of(GetEngine());
   engine::TemplatePtr itemTemplate = resources ? itemTemplate_.Get(GetEngine(), _itemPrefab) : nullptr;
   if (!table || !itemTemplate) return;
+  float y = 0.0f;
   for (const story::ParameterRow& row : *table) {
     engine::SceneObject* made = resources->Instantiate(itemTemplate, parent);
     auto* item = made ? made->GetComponent<DatabaseItem>() : nullptr;
@@ -63,6 +65,8 @@ void DatabaseMenuPanel::ListUpdate() {
       return;
     }
     made->SetLocalScale({1.0f, 1.0f, 1.0f});
+    engine::Row(*made, y, CatalogueLayout::kItemHeight, CatalogueLayout::kSideInset);
+    y += CatalogueLayout::kItemStep;
     item->TableName.SetValueAndForceNotify(row.Key());
     item->Table.SetValueAndForceNotify(&row);
   }

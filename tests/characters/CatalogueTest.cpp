@@ -15,6 +15,7 @@
 #include "dialogs/DialogTemplates.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
+#include "engine/Layout.h"
 #include "engine/UI.h"
 #include "game/MenuPanel.h"
 #include "game/ScreenTemplates.h"
@@ -310,6 +311,29 @@ TEST(CostumeCatalogueTest, ASecondTapOnAGroupHeaderWithinOneSecondDoesNotToggleA
   auto* animator = dynamic_cast<engine::Animator*>(engine::GetFieldTarget(*tab, "_animator"));
   stage.world.RunFrames(1);
   EXPECT_EQ(animator->CurrentStateName(), "Opened");
+}
+
+// The list stacks its groups: every entry's tap area lies on the screen below the header bar,
+// apart from the others, and folding a group moves the ones below it up.
+TEST(CostumeCatalogueTest, GroupsStackTheirEntriesAndFoldingMovesTheNextGroupUp) {
+  CatalogueStage stage;
+  stage.OpenCostumes();
+  std::vector<engine::Rect> taps;
+  for (CostumeItemTab* tab : stage.Tabs())
+    for (CostumeItem* item : tab->Items()) taps.push_back(engine::WorldRect(CatalogueStage::ButtonOf(*item, "_buttonGet")->Owner()));
+  ASSERT_EQ(taps.size(), 4u);
+  for (size_t i = 0; i < taps.size(); ++i) {
+    EXPECT_GE(taps[i].y, 120.0f) << i;
+    EXPECT_LE(taps[i].y + taps[i].height, engine::kDesignHeight) << i;
+    EXPECT_GT(taps[i].width, 100.0f) << i;
+    if (i) {
+      EXPECT_GE(taps[i].y, taps[i - 1].y + taps[i - 1].height) << i << " lies below " << i - 1;
+    }
+  }
+  CostumeItemTab* a = stage.Tabs()[0];
+  const float bBefore = engine::WorldRect(stage.Tabs()[1]->Owner()).y;
+  stage.Tap(*a, "_button");
+  EXPECT_LT(engine::WorldRect(stage.Tabs()[1]->Owner()).y, bBefore - 200.0f) << "A's three entries folded away";
 }
 
 // An entry unlocked while its list is closed (a scenario row, another list) shows unlocked on
