@@ -128,6 +128,12 @@ void CatalogueItem::Release() {
     return;
   }
   story::ParameterStore& params = scenario->Params();
+  const std::string released = fmt::format("{}[{}].IsReleased", TableKey(), TableName.Value());
+  if (!params.IsDefined(released)) {
+    // Coins taken for an unlock that cannot be kept would be lost.
+    kLog.Error("cannot unlock " + released + ": the table has no such field; no coins taken");
+    return;
+  }
   const int money = params.GetInt("Money");
   const int price = row->GetInt("Coin");
   if (money < price) {
@@ -135,7 +141,7 @@ void CatalogueItem::Release() {
     return;
   }
   params.SetInt("Money", money - price);
-  params.SetBool(fmt::format("{}[{}].IsReleased", TableKey(), TableName.Value()), true);
+  params.SetBool(released, true);
   const engine::Text* title = _textTitle.Get();
   ShowMessage(GetEngine(), ReleasedSetting(title ? title->GetText() : std::string()));
   RefreshLists();

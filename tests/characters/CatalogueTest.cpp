@@ -173,6 +173,17 @@ TEST(CostumeCatalogueTest, ARowWithoutTitleKeepsTheTemplatesTitle) {
   EXPECT_EQ(CatalogueStage::TextOf(*item, "_textCoin")->GetText(), "100金币");
 }
 
+// A sheet whose table cannot keep the unlock: the coins stay where they are.
+TEST(CostumeCatalogueTest, ATableThatCannotKeepTheUnlockTakesNoCoins) {
+  CatalogueStage stage("Key\tTitle:string\tDate:string\tPath:string\tCoin:int\nx\t夏衣\tA\tclothes000000\t100\n");
+  stage.Params().SetInt("Money", 500);
+  stage.OpenCostumes();
+  stage.Costume("x")->Release();
+  EXPECT_EQ(stage.Params().GetInt("Money"), 500);
+  EXPECT_TRUE(stage.world.Logged("cannot unlock CostumeTbl[x].IsReleased"));
+  EXPECT_EQ(stage.Dialog(), "none");
+}
+
 // Money against the price of b1 (200): enough coins, exactly enough, one short.
 TEST(CostumeCatalogueTest, ReleaseTakesThePriceOrShowsCoinEmpty) {
   struct Case {
