@@ -18,6 +18,7 @@
 #include "story/AdvEngineComponent.h"
 #include "story/ParameterStore.h"
 #include "story/ParameterTable.h"
+#include "story/SystemUi.h"
 
 namespace app {
 namespace {
@@ -41,6 +42,7 @@ bool Drawn(engine::Component& c, std::string_view field) { return IsVisible(engi
 
 std::string Picture(engine::Component& c, std::string_view field) {
   engine::Object* target = engine::GetFieldTarget(c, field);
+  if (const story::SystemUi* ui = story::SystemUi::Find(); ui && ui->IsBusyFor(&c)) return "picture loading";
   if (!IsVisible(target)) return "no picture";
   std::string name = ShownImage(target).value_or("none");
   if (const size_t cut = name.find("Cloth/"); cut != std::string::npos) name.erase(0, cut + 6);

@@ -11,6 +11,7 @@
 #include "story/AssetManager.h"
 #include "story/ParameterTable.h"
 #include "story/SystemUi.h"
+#include "story/View.h"
 
 namespace Scripts::UI {
 namespace {
@@ -145,6 +146,14 @@ void CatalogueItem::Release() {
   const engine::Text* title = _textTitle.Get();
   ShowMessage(GetEngine(), ReleasedSetting(title ? title->GetText() : std::string()));
   RefreshLists();
+}
+
+void LeaveList(story::View& list, story::View* hub) {
+  story::View* from = list.PrevView();
+  list.Close();
+  if (from && from != hub && from->IsOpen()) return;
+  if (hub) hub->Open();
+  else kLog.Error("no hub screen wired");
 }
 
 engine::TemplatePtr CatalogueTemplate::Get(engine::Engine& engine, const std::string& path) {

@@ -21,6 +21,7 @@
 namespace story {
 class AdvEngineComponent;
 class ParameterRow;
+class View;
 }  // namespace story
 
 namespace Scripts::UI {
@@ -89,6 +90,11 @@ class CatalogueItem : public engine::Component {
   bool _isReleased = false;
   std::shared_ptr<engine::Sprite> _spriteReleased;
 };
+
+// The back button of a list: the list closes and the hub opens, except when the list was opened
+// over a screen that is still open other than the hub (the in-story menu): the player is back
+// there, and the story beneath it keeps its place.
+void LeaveList(story::View& list, story::View* hub);
 
 // A list's template for its tabs or items, loaded once per path: a rebuild makes hundreds.
 class CatalogueTemplate {

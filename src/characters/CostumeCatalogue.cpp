@@ -42,11 +42,7 @@ story::AdvEngineComponent* CostumeMenuPanel::Engine() {
 }
 
 void CostumeMenuPanel::OnStart() {
-  engine::OnClicks(*this, _btnBack, [this] {
-    Close();
-    if (story::View* hub = _startSelectPanel.Get()) hub->Open();
-    else kLog.Error("no hub screen wired");
-  });
+  engine::OnClicks(*this, _btnBack, [this] { LeaveList(*this, _startSelectPanel.Get()); });
   ListUpdate();
 }
 

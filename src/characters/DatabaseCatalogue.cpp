@@ -27,11 +27,7 @@ story::AdvEngineComponent* DatabaseMenuPanel::Engine() {
 }
 
 void DatabaseMenuPanel::OnStart() {
-  engine::OnClicks(*this, _btnBack, [this] {
-    Close();
-    if (story::View* hub = _startSelectPanel.Get()) hub->Open();
-    else kLog.Error("no hub screen wired");
-  });
+  engine::OnClicks(*this, _btnBack, [this] { LeaveList(*this, _startSelectPanel.Get()); });
   ListUpdate();
 }
 

@@ -439,6 +439,12 @@ TEST(CatalogueUnlockTest, TheMenuOpensAListOnlyOnceItsFlagIsSet) {
   stage.Tap(*menu, "_btnCatalog");
   EXPECT_TRUE(stage.screens.costumeList->IsOpen());
   EXPECT_EQ(stage.Dialog(), "none");
+
+  // Back from a list opened over the menu: the menu, still open, is where the player returns.
+  stage.Tap(*stage.screens.costumeList, "_btnBack");
+  EXPECT_FALSE(stage.screens.costumeList->IsOpen());
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_FALSE(stage.world.Logged("no hub screen wired"));
 }
 
 // Every row of the game's catalogues names its own picture: costumes at the size the detail
