@@ -101,16 +101,13 @@ void CatalogueItem::OnTap() {
     return;
   }
   const engine::Text* coin = _textCoin.Get();
-  GetEngine().StartRoutine(ui->Scope(), Confirm(engine::Handle<CatalogueItem>(this), coin ? coin->GetText() : std::string()));
+  GetEngine().StartRoutine(ui->Scope(), Confirm(engine::Handle<CatalogueItem>(this), ui->DialogParent(),
+                                                 coin ? coin->GetText() : std::string()));
 }
 
-engine::Routine CatalogueItem::Confirm(engine::Handle<CatalogueItem> item, std::string coinText) {
-  story::SystemUi* ui = story::SystemUi::Find();
-  if (!ui) {
-    kLog.Error("no system UI layer for the unlock question");
-    co_return;
-  }
-  auto dialog = co_await Dialog::Show(ui->DialogParent(), ConfirmSetting(coinText));
+engine::Routine CatalogueItem::Confirm(engine::Handle<CatalogueItem> item, engine::SceneObject& parent,
+                                       std::string coinText) {
+  auto dialog = co_await Dialog::Show(parent, ConfirmSetting(coinText));
   if (!dialog) co_return;
   if (co_await dialog->Answer() != dialogs::DialogAnswer::Yes) co_return;
   if (CatalogueItem* self = item.Get()) self->Release();

@@ -10,10 +10,12 @@
 #include <string_view>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Object.h"
 #include "engine/Reactive.h"
 #include "engine/Resources.h"
+#include "engine/SceneObject.h"
 #include "engine/Routine.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
@@ -80,7 +82,8 @@ class CatalogueItem : public engine::Component {
  private:
   void Display(CatalogueRow row);
   void OnTap();
-  static engine::Routine Confirm(engine::Handle<CatalogueItem> item, std::string coinText);
+  // Owned by the system-UI layer, whose object is the parent: it outlives the question.
+  static engine::Routine Confirm(engine::Handle<CatalogueItem> item, engine::SceneObject& parent, std::string coinText);
 
   engine::Handle<story::AdvEngineComponent> engine;
   engine::Handle<engine::Image> _imageFrame;
@@ -90,6 +93,14 @@ class CatalogueItem : public engine::Component {
   bool _isReleased = false;
   std::shared_ptr<engine::Sprite> _spriteReleased;
 };
+
+// The list screen a tab or an item sits in; one made elsewhere uses the scene's (with `scene`).
+template <class List>
+List* ListAbove(const engine::Component& c, bool scene) {
+  for (engine::SceneObject* o = c.Owner().Parent(); o; o = o->Parent())
+    if (auto* list = o->GetComponent<List>()) return list;
+  return scene ? c.GetEngine().FindComponentOfType<List>(engine::Inactive::Include) : nullptr;
+}
 
 // The back button of a list: the list closes and the hub opens, except when the list was opened
 // over a screen that is still open other than the hub (the in-story menu): the player is back

@@ -169,11 +169,7 @@ void CostumeItemTab::OnPressed() {
   if (Scripts::UI::CostumeMenuPanel* list = List()) list->SetLayoutDirty();
 }
 
-Scripts::UI::CostumeMenuPanel* CostumeItemTab::List() const {
-  for (engine::SceneObject* o = Owner().Parent(); o; o = o->Parent())
-    if (auto* list = o->GetComponent<Scripts::UI::CostumeMenuPanel>()) return list;
-  return nullptr;
-}
+Scripts::UI::CostumeMenuPanel* CostumeItemTab::List() const { return ListAbove<Scripts::UI::CostumeMenuPanel>(*this, false); }
 
 void CostumeItemTab::ListUpdate() {
   const std::string& date = DateProperty.Value();
@@ -222,11 +218,7 @@ std::vector<CostumeItem*> CostumeItemTab::Items() const {
 // --- an item
 
 void CostumeItem::ShowDetail() {
-  // The list this item sits in; an item made elsewhere uses the scene's list.
-  Scripts::UI::CostumeMenuPanel* list = nullptr;
-  for (engine::SceneObject* o = Owner().Parent(); o && !list; o = o->Parent())
-    list = o->GetComponent<Scripts::UI::CostumeMenuPanel>();
-  if (!list) list = GetEngine().FindComponentOfType<Scripts::UI::CostumeMenuPanel>(engine::Inactive::Include);
+  auto* list = ListAbove<Scripts::UI::CostumeMenuPanel>(*this, true);
   if (!list) {
     kLog.Error("no costume list screen to show " + TableName.Value());
     return;

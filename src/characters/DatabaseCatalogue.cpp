@@ -90,9 +90,7 @@ void DatabaseMenuPanel::ShowDatabase(CatalogueRow table) {
 // --- an entry
 
 void DatabaseItem::ShowDetail() {
-  DatabaseMenuPanel* list = nullptr;
-  for (engine::SceneObject* o = Owner().Parent(); o && !list; o = o->Parent()) list = o->GetComponent<DatabaseMenuPanel>();
-  if (!list) list = GetEngine().FindComponentOfType<DatabaseMenuPanel>(engine::Inactive::Include);
+  auto* list = ListAbove<DatabaseMenuPanel>(*this, true);
   if (!list) {
     kLog.Error("no database list screen to show " + TableName.Value());
     return;
