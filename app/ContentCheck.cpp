@@ -21,23 +21,6 @@ namespace fs = std::filesystem;
 // Loading runs one scenario file per frame; far more frames than any content needs.
 constexpr int kMaxBootFrames = 60 * 60;
 
-// The scenario names its files without their folder, the sheet relative to the content and a
-// file that could not be read by its full path; the check names them all from the content folder.
-std::string RelativeName(const std::string& file, const fs::path& content) {
-  if (file.empty()) return file;
-  const fs::path path(file);
-  if (path.is_absolute()) {
-    std::error_code ec;
-    const fs::path relative = fs::relative(path, content, ec);
-    if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
-    return file;
-  }
-  if (!path.has_parent_path() && path.extension() == ".tsv") {
-    return (fs::path(story::AdvEngineComponent::kScenarioFolder) / path).generic_string();
-  }
-  return file;
-}
-
 std::string Count(size_t n, const char* what) { return fmt::format("{} {}{}", n, what, n == 1 ? "" : "s"); }
 
 // Where the check's game keeps what it writes: never the player's data directory.
@@ -60,6 +43,21 @@ class ScratchDirectory {
 };
 
 }  // namespace
+
+std::string ContentRelativeName(const std::string& file, const fs::path& content) {
+  if (file.empty()) return file;
+  const fs::path path(file);
+  if (path.is_absolute()) {
+    std::error_code ec;
+    const fs::path relative = fs::relative(path, content, ec);
+    if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    return file;
+  }
+  if (!path.has_parent_path() && path.extension() == ".tsv") {
+    return (fs::path(story::AdvEngineComponent::kScenarioFolder) / path).generic_string();
+  }
+  return file;
+}
 
 int RunContentCheck(const fs::path& content, std::ostream& out, std::ostream& err) {
   std::error_code ec;
@@ -98,7 +96,7 @@ int RunContentCheck(const fs::path& content, std::ostream& out, std::ostream& er
 
   engine::Diagnostics reported;  // each problem once
   for (engine::Diagnostic& d : diagnostics) {
-    d.file = RelativeName(d.file, content);
+    d.file = ContentRelativeName(d.file, content);
     if (std::find(reported.begin(), reported.end(), d) == reported.end()) reported.push_back(std::move(d));
   }
   // In file and line order, as a writer goes through them; the order within a line stays.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CataloguePlay.h"
+#include "app/HotReload.h"
 #include "app/Screens.h"
 #include "app/SessionRecorder.h"
 #include "app/StoryTranscript.h"
@@ -77,6 +78,20 @@ class PlayLogSink : public engine::ILogSink {
  private:
   std::ostream& out_;
   bool advertsOffline_ = false;
+};
+
+// What a hot reload did, as the player's lines.
+class TerminalReloadView : public HotReloadView {
+ public:
+  TerminalReloadView(std::ostream& out, std::filesystem::path content) : out_(out), content_(std::move(content)) {}
+  void ShowReload(const HotReloadReport& report) override {
+    for (const auto& line : DescribeReload(report, content_)) out_ << line << "\n";
+    out_.flush();
+  }
+
+ private:
+  std::ostream& out_;
+  std::filesystem::path content_;
 };
 
 engine::Component* NewestDialog(engine::Engine& engine) {
@@ -413,6 +428,8 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
     });
   RawKeys keys;
   host.Start();
+  TerminalReloadView reloadView(out, options.content);
+  HotReload reload(host.Engine(), reloadView);
   out << "starnotes — " << kHelp << std::flush;
   bool started = false;
   auto next = std::chrono::steady_clock::now();

@@ -50,7 +50,10 @@ std::string_view LogLine::Message() const {
 
 namespace {
 
+thread_local int mutedDepth = 0;
+
 void Deliver(const LogLine& line) {
+  if (mutedDepth > 0) return;
   auto& state = State();
   std::vector<std::shared_ptr<ILogSink>> sinks;
   {
@@ -78,6 +81,9 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view message) 
 void Log::Report(std::string_view tag, const Diagnostic& diagnostic) {
   Write(diagnostic.IsError() ? LogLevel::Error : LogLevel::Warning, tag, diagnostic.LogText());
 }
+
+MuteLog::MuteLog() { ++mutedDepth; }
+MuteLog::~MuteLog() { --mutedDepth; }
 
 LogSinkHandle Log::AddSink(std::shared_ptr<ILogSink> sink) {
   auto& state = State();

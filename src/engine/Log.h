@@ -66,6 +66,16 @@ class Log {
   static bool HasSinks();
 };
 
+// While one lives, lines written on this thread reach no sink: a trial load whose problems the
+// caller keeps as values and reports in its own words.
+class MuteLog {
+ public:
+  MuteLog();
+  ~MuteLog();
+  MuteLog(const MuteLog&) = delete;
+  MuteLog& operator=(const MuteLog&) = delete;
+};
+
 // The tag a part of the game writes its lines under, kept once beside the code that logs.
 class Logger {
  public:

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/AppInfo.h"
 #include "engine/ContentPaths.h"
@@ -26,6 +27,28 @@ std::vector<std::string> ScenarioFilesAt(const engine::ContentRoot& content, con
   if (!path) return {};
   if (std::filesystem::is_regular_file(*path, ec)) return {relative};
   return content.ListFiles(relative, ".tsv");
+}
+
+engine::Diagnostic Unreadable(const std::filesystem::path& path) {
+  return engine::Diagnostic::Error(path.string(), 0, fmt::format("cannot read scenario file '{}'", path.string()));
+}
+
+// The errors of `now` that `before` did not have, told apart by file and message: lines move
+// with every edit.
+engine::Diagnostics NewErrors(const engine::Diagnostics& before, const engine::Diagnostics& now) {
+  std::vector<const engine::Diagnostic*> old;
+  for (const auto& d : before)
+    if (d.IsError()) old.push_back(&d);
+  engine::Diagnostics added;
+  for (const auto& d : now) {
+    if (!d.IsError()) continue;
+    const auto same = std::find_if(old.begin(), old.end(), [&](const engine::Diagnostic* o) {
+      return o && o->file == d.file && o->message == d.message;
+    });
+    if (same != old.end()) *same = nullptr;  // each old error excuses one new one
+    else added.push_back(d);
+  }
+  return added;
 }
 
 }  // namespace
@@ -133,9 +156,9 @@ void AdvEngineComponent::BootStep() {
 }
 
 void AdvEngineComponent::ReportUnreadable(const std::filesystem::path& path) {
-  std::string message = fmt::format("cannot read scenario file '{}'", path.string());
-  engine::Log::Error("Scenario", message);
-  readDiagnostics_.push_back(engine::Diagnostic::Error(path.string(), 0, std::move(message)));
+  engine::Diagnostic problem = Unreadable(path);
+  engine::Log::Error("Scenario", problem.message);
+  readDiagnostics_.push_back(std::move(problem));
 }
 
 engine::Diagnostics AdvEngineComponent::ContentDiagnostics() const {
@@ -163,6 +186,95 @@ void AdvEngineComponent::ReloadScenario() {
   for (const auto& [name, text] : chapterFiles_) scenario.AddFile(name, text);
   Player().Load(std::move(scenario));
   if (wasPlaying) Player().ResumeAt(position);
+}
+
+std::vector<std::string> AdvEngineComponent::SourceFiles() const {
+  if (contentFolder_.empty()) return {};
+  const engine::ContentRoot content(contentFolder_);
+  std::vector<std::string> files{"params/Params.tsv"};
+  for (auto& table : content.ListFiles("params/tables", ".tsv")) files.push_back(std::move(table));
+  for (auto& file : ScenarioFilesAt(content, std::string(kScenarioFolder))) files.push_back(std::move(file));
+  for (const auto& address : chapters_)
+    for (auto& file : ScenarioFilesAt(content, address)) files.push_back(std::move(file));
+  return files;
+}
+
+void AdvEngineComponent::ReadScenarioFiles(std::vector<std::pair<std::string, std::string>>& base,
+                                           std::vector<std::pair<std::string, std::string>>& chapters,
+                                           engine::Diagnostics& unreadable) const {
+  const engine::ContentRoot content(contentFolder_);
+  for (const auto& relative : ScenarioFilesAt(content, std::string(kScenarioFolder))) {
+    if (auto text = content.ReadText(relative))
+      base.emplace_back(std::filesystem::path(relative).filename().string(), std::move(*text));
+    else
+      unreadable.push_back(Unreadable(contentFolder_ / relative));
+  }
+  for (const auto& address : chapters_) {
+    for (const auto& file : ScenarioFilesAt(content, address)) {
+      if (auto text = content.ReadText(file))
+        chapters.emplace_back(address + "/" + std::filesystem::path(file).filename().string(), std::move(*text));
+      else
+        unreadable.push_back(Unreadable(contentFolder_ / file));
+    }
+  }
+}
+
+ContentReload AdvEngineComponent::ReloadSheet() {
+  ContentReload result;
+  if (contentFolder_.empty() || bootLoading_) return result;
+  {
+    // A trial on a store of its own: the game's values stay untouched if it is refused.
+    const engine::MuteLog quiet;
+    ParameterStore trial;
+    result.problems = ParameterSheet::Load(contentFolder_, trial).diagnostics;
+  }
+  result.newErrors = NewErrors(sheetDiagnostics_, result.problems);
+  if (!result.newErrors.empty()) return result;
+  const nlohmann::json saved = store_.SnapshotSaveScope();
+  const nlohmann::json system = store_.SnapshotSystemScope();
+  sheetDiagnostics_ = ParameterSheet::Load(contentFolder_, store_).diagnostics;
+  store_.RestoreSaveScope(saved);
+  store_.RestoreSystemScope(system);
+  result.applied = true;
+  return result;
+}
+
+ContentReload AdvEngineComponent::ReloadScenarioFiles() {
+  ContentReload result;
+  if (contentFolder_.empty() || bootLoading_) return result;
+  std::vector<std::pair<std::string, std::string>> base;
+  std::vector<std::pair<std::string, std::string>> chapters;
+  engine::Diagnostics unreadable;
+  ReadScenarioFiles(base, chapters, unreadable);
+  {
+    // Built by a player of its own, so what plays now is left alone if it is refused.
+    const engine::MuteLog quiet;
+    Scenario scenario;
+    for (const auto& [name, text] : base) scenario.AddFile(name, text);
+    for (const auto& [name, text] : chapters) scenario.AddFile(name, text);
+    ScenarioPlayer trial(*adv_);
+    trial.Load(std::move(scenario));
+    result.problems = unreadable;
+    result.problems.insert(result.problems.end(), trial.LoadErrors().begin(), trial.LoadErrors().end());
+    // The story could not go on where it is.
+    const Position at = Player().CurrentPosition();
+    if (Player().IsPlaying() && !LabelName(at.label).empty() && !trial.GetScenario().FindLabel(at.label)) {
+      const ScenarioLabel* label = Player().GetScenario().LabelBefore(Player().GetScenario().FindLabel(at.label).value_or(0));
+      result.problems.push_back(engine::Diagnostic::Error(
+          label && label->file ? label->file->Name() : std::string(), label ? label->line : 0,
+          fmt::format("the story is at '*{}', a label the new files do not have", LabelName(at.label))));
+    }
+  }
+  engine::Diagnostics before = readDiagnostics_;
+  before.insert(before.end(), Player().LoadErrors().begin(), Player().LoadErrors().end());
+  result.newErrors = NewErrors(before, result.problems);
+  if (!result.newErrors.empty()) return result;
+  baseFiles_ = std::move(base);
+  chapterFiles_ = std::move(chapters);
+  readDiagnostics_ = std::move(unreadable);
+  ReloadScenario();
+  result.applied = true;
+  return result;
 }
 
 void AdvEngineComponent::RunBoot(BootMode mode, std::string label, std::optional<SaveData> save) {

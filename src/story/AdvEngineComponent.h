@@ -28,6 +28,15 @@
 
 namespace story {
 
+// What reading the content again gave: the new files' problems, and whether they were taken. They
+// are refused when they hold an error the loaded content did not have; the old content then
+// stays in use.
+struct ContentReload {
+  bool applied = false;
+  engine::Diagnostics problems;   // everything the new files report, warnings included
+  engine::Diagnostics newErrors;  // the errors that refused them
+};
+
 // What the component does with the scenario once the boot data are in.
 enum class BootMode { None, Start, StartLabel, Load, SceneGallery };
 
@@ -116,6 +125,18 @@ class AdvEngineComponent : public engine::Component {
   // Completes in a later frame with true once the chapter's rows are part of the scenario.
   engine::AsyncOperation<bool> LoadChapterAsync(std::string address);
 
+  // --- reading the content again while the game runs (a writer's edits)
+  // The files the story is read from, relative to the content folder, as they are on disk now:
+  // the sheet and its tables, the scenario files and those of the chapters loaded.
+  std::vector<std::string> SourceFiles() const;
+  // The sheet and tables again; the values keep what the game holds (keys the new sheet no longer
+  // defines are dropped, new ones start at their defaults). Rows are checked against the sheet
+  // when they are built: build them again after it (ReloadScenarioFiles).
+  ContentReload ReloadSheet();
+  // The scenario files and chapters again; taken, the story goes on at its position (the label
+  // before the row and the rows after it), as a save resumes.
+  ContentReload ReloadScenarioFiles();
+
   // Writes the system values when one changed, and a refreshed automatic save; done at the
   // end of every frame and on pause, quit and destruction.
   void SaveSystemIfChanged();
@@ -132,6 +153,11 @@ class AdvEngineComponent : public engine::Component {
   void CallBootHandlers();
   void ReloadScenario();
   void ReportUnreadable(const std::filesystem::path& path);
+  // The scenario files of the folder and of every chapter, read now; what cannot be read is added
+  // to `unreadable`.
+  void ReadScenarioFiles(std::vector<std::pair<std::string, std::string>>& base,
+                         std::vector<std::pair<std::string, std::string>>& chapters,
+                         engine::Diagnostics& unreadable) const;
   void RunBoot(BootMode mode, std::string label, std::optional<SaveData> save);
   void OnPageShown();
   void Flush(engine::WritePacing pacing);
