@@ -223,6 +223,10 @@ std::optional<nlohmann::json> Resources::LoadConfig(std::string_view path) {
   return config;
 }
 
+bool Resources::HasImage(std::string_view path) {
+  return textures_.contains(path) || FindFile(path, {".png", ".jpg", ".jpeg"}).has_value();
+}
+
 std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
   auto found = FindFile(path, {".png", ".jpg", ".jpeg"});

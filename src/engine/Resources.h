@@ -123,6 +123,9 @@ class Resources {
   // A sprite of the whole texture, pivot in the centre.
   std::shared_ptr<Sprite> LoadSprite(std::string_view path);
   AsyncOperation<std::shared_ptr<Sprite>> LoadSpriteAsync(std::string_view path);
+  // Whether LoadTexture would find a file for the path (it may still not decode); false for a path
+  // the content folder refuses.
+  bool HasImage(std::string_view path);
   size_t CachedImageCount() const { return textures_.size(); }
   void ClearImageCache();
 

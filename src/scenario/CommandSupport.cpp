@@ -7,8 +7,10 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "story/AdvEngine.h"
 #include "story/Command.h"
+#include "story/Scenario.h"
 
 namespace ADV::detail {
 
@@ -54,6 +56,20 @@ engine::Animator* FindAnimator(engine::SceneObject* object) {
   if (!object) return nullptr;
   if (auto* a = object->GetComponent<engine::Animator>()) return a;
   return object->GetComponentInChildren<engine::Animator>(engine::Inactive::Include);
+}
+
+engine::Resources* LoadTimeResources() {
+  engine::Engine* engine = engine::Engine::Current();
+  return engine ? engine->Services().resources : nullptr;
+}
+
+void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std::string_view what,
+                       engine::Severity severity) {
+  engine::Resources* resources = LoadTimeResources();
+  const std::string name = row.ReadString(cell);
+  if (!resources || name.empty() || resources->HasTemplate("Prefabs/" + name)) return;
+  row.Report(row.Problem(severity, fmt::format("no {} '{}' (nothing is registered at Prefabs/{})", what, name, name),
+                         row.CellColumn(cell)));
 }
 
 std::string WithoutCloneSuffix(std::string name) {

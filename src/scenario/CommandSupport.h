@@ -8,16 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Diagnostic.h"
 #include "engine/Object.h"
 
 namespace engine {
 class Engine;
+class Resources;
 class Animator;
 class SceneObject;
 }  // namespace engine
 
 namespace story {
 class AdvEngine;
+class ScenarioRow;
 }  // namespace story
 
 namespace ADV::detail {
@@ -42,6 +45,16 @@ void RaiseWhenAnimationEnds(story::AdvEngine& engine, engine::OwnerScope& run,
 
 // An object's own animator, else the first one below it (inactive ones included).
 engine::Animator* FindAnimator(engine::SceneObject* object);
+
+// The resources names in rows are looked up in when the story loads, or null, silently, when the
+// engine has none (a stage that builds commands alone): then nothing is checked.
+engine::Resources* LoadTimeResources();
+
+// Reports, when the story loads, a name in the cell that no template answers under "Prefabs/",
+// where the row looks it up when it runs (an animation or background that could never show).
+// An empty cell is not checked.
+void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std::string_view what,
+                       engine::Severity severity = engine::Severity::Error);
 
 // "Name(Clone)" -> "Name".
 std::string WithoutCloneSuffix(std::string name);

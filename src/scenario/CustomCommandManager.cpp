@@ -49,7 +49,7 @@ std::span<const CustomCommandManager::Entry> CustomCommandManager::Entries() {
       {CommandOtomeText, [](Self&, Row row, Data data) -> Made { return std::make_unique<CustomCommandOtomeText>(row, data); }},
       {CommandSelectionReset, [](Self&, Row row, Data) -> Made { return std::make_unique<CustomCommandSelectionReset>(row); }},
       {CommandShowHeader, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowHeader>(row, m._header); }},
-      {CommandShowLoading, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowLoading>(row, m._loading); }},
+      {CommandShowLoading, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowLoading>(row, m._loading, m._loadingWith); }},
       {CommandShowSelection, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowSelection>(row, m._selection); }},
       {CommandShowResultLoading, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowResultLoading>(row, m._resultLoading); }},
       {CommandShowAnimation, [](Self& m, Row row, Data) -> Made { return std::make_unique<CustomCommandShowAnimation>(row, m._animationParent); }},

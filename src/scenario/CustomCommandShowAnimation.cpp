@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "scenario/CommandSupport.h"
 #include "engine/Resources.h"
 #include "story/Scenario.h"
 
@@ -15,7 +16,9 @@ constexpr double kDestroyDelaySeconds = 0.1;
 
 CustomCommandShowAnimation::CustomCommandShowAnimation(const story::ScenarioRow& row,
                                                        engine::Handle<engine::SceneObject> animationParent)
-    : CommandBase(row), _transform(std::move(animationParent)), _animationPrefabName(row.ReadString("Arg1")) {}
+    : CommandBase(row), _transform(std::move(animationParent)), _animationPrefabName(row.ReadString("Arg1")) {
+  detail::CheckTemplateName(row, "Arg1", "animation");
+}
 
 std::vector<std::string> CustomCommandShowAnimation::GetExtraStepIds(const story::CommandBase*) const {
   return detail::WaitCustomSteps();

@@ -14,7 +14,9 @@ constexpr const char* kTag = "CustomCommandShowAnimationBg";
 
 CustomCommandShowAnimationBg::CustomCommandShowAnimationBg(const story::ScenarioRow& row,
                                                            engine::Handle<engine::SceneObject> backgroundParent)
-    : CommandBase(row), _transform(std::move(backgroundParent)), _animationBgPrefabName(row.ReadString("Arg1")) {}
+    : CommandBase(row), _transform(std::move(backgroundParent)), _animationBgPrefabName(row.ReadString("Arg1")) {
+  detail::CheckTemplateName(row, "Arg1", "background animation");
+}
 
 void CustomCommandShowAnimationBg::DoCommand(story::AdvEngine&) {
   engine::SceneObject* parent = _transform.Get();

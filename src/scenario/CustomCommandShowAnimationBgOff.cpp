@@ -1,13 +1,17 @@
 #include "scenario/CustomCommandShowAnimationBgOff.h"
 
 #include "engine/Log.h"
+#include "scenario/CommandSupport.h"
 #include "story/Scenario.h"
 
 namespace ADV {
 
 CustomCommandShowAnimationBgOff::CustomCommandShowAnimationBgOff(const story::ScenarioRow& row,
                                                                  engine::Handle<engine::SceneObject> backgroundParent)
-    : CommandBase(row), _transform(std::move(backgroundParent)), _animationBgPrefabName(row.ReadString("Arg1")) {}
+    : CommandBase(row), _transform(std::move(backgroundParent)), _animationBgPrefabName(row.ReadString("Arg1")) {
+  // A name no template has is never running, so stopping it does nothing.
+  detail::CheckTemplateName(row, "Arg1", "background animation", engine::Severity::Warning);
+}
 
 void CustomCommandShowAnimationBgOff::DoCommand(story::AdvEngine&) {
   engine::SceneObject* parent = _transform.Get();

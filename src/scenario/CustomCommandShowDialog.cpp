@@ -61,10 +61,34 @@ CustomCommandShowDialog::CustomCommandShowDialog(const story::ScenarioRow& row,
   // Columns a kind has no use for are not read, so they are not checked as labels either.
   if (_dialogType != kStaminaMax && _dialogType != kCoinEmpty) _yesJumpLabel = row.ReadLabel("Arg2");
   if (_dialogType != kInputName) _noJumpLabel = row.ReadLabel("Arg3");
-  if (variables && !IsNamedKind(_dialogType) && TableText(*variables, Entry(_dialogType) + ".OK").empty() &&
-      TableText(*variables, Entry(_dialogType) + ".NO").empty())
-    row.ReportError("unknown dialog kind '" + _dialogType +
-                    "': not a built-in kind, and \"DialogTbl\" gives it no button caption");
+  if (variables) CheckTableEntry(*variables);
+}
+
+void CustomCommandShowDialog::CheckTableEntry(const story::IVariables& variables) const {
+  const std::string entry = Entry(_dialogType);
+  const bool yes = !TableText(variables, entry + ".OK").empty();
+  const bool no = !TableText(variables, entry + ".NO").empty();
+  if (!IsNamedKind(_dialogType)) {
+    if (!yes && !no)
+      Row().ReportError("unknown dialog kind '" + _dialogType +
+                        "': not a built-in kind, and \"DialogTbl\" gives it no button caption");
+    return;
+  }
+  // The kinds below show the table's texts; the others open dialogs with texts of their own.
+  const bool answersYes = _dialogType == kRewardSelection || _dialogType == kRewardByteSelection;
+  const bool answersNo = answersYes || _dialogType == kStaminaMax || _dialogType == kCoinEmpty;
+  if (!answersNo && _dialogType != kInputName) return;
+  if (!variables.TryGet(entry + ".Title")) {
+    Row().ReportError("\"DialogTbl\" has no row '" + _dialogType + "' for the texts of this dialog",
+                      Row().CellColumn("Arg1"));
+  } else if (answersNo && !(answersYes && yes) && !no) {
+    Row().ReportError("\"DialogTbl\" gives the '" + _dialogType + "' dialog no caption for a button that answers it",
+                      Row().CellColumn("Arg1"));
+  } else if (answersNo && !answersYes && yes) {
+    Row().ReportWarning("\"DialogTbl\" captions the Yes button of the '" + _dialogType +
+                            "' dialog, which only closes it",
+                        Row().CellColumn("Arg1"));
+  }
 }
 
 std::vector<std::string> CustomCommandShowDialog::GetExtraStepIds(const story::CommandBase*) const {

@@ -61,6 +61,9 @@ class CustomCommandShowDialog : public story::CommandBase {
   engine::Routine RewardAd(engine::AsyncOperation<VideoOutcome> outcome);
 
   Dialog::Setting ReadSetting(story::AdvEngine& engine) const;
+  // Reports, when the story loads, a kind the dialog table cannot show: no row for a kind that
+  // shows its texts, or no caption on a button that answers it.
+  void CheckTableEntry(const story::IVariables& variables) const;
   engine::SceneObject* DialogParent() const;
   // The layer's parent of full-screen dialogs.
   engine::SceneObject& UiParent(engine::SceneObject& dialogParent) const;

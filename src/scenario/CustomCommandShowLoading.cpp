@@ -2,9 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "scenario/LoadingPanel.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
+#include "story/Variables.h"
 
 namespace ADV {
 
@@ -19,13 +21,25 @@ LoadingPanel* FindPanel(engine::SceneObject* loading) {
 }  // namespace
 
 CustomCommandShowLoading::CustomCommandShowLoading(const story::ScenarioRow& row,
-                                                   engine::Handle<engine::SceneObject> loading)
+                                                   engine::Handle<engine::SceneObject> loading,
+                                                   const story::IVariables* variables)
     : CommandBase(row),
       _loading(std::move(loading)),
       // Read when the row is built so that an unreadable cell is reported when the story loads;
       // a row's cells never change after that, so it is the value a run would read.
       _waitTime(row.ReadFloat("Arg6", 1.0f)),
-      _loadingPanel(FindPanel(_loading.Get())) {}
+      _loadingPanel(FindPanel(_loading.Get())) {
+  // Warnings, as the row would go on without the tip or its picture.
+  const std::string tip = row.ReadString("Arg1");
+  if (!variables || tip.empty() || tip == LoadingPanel::Random) return;
+  if (!variables->TryGet("TipsTbl[" + tip + "].Title")) {
+    row.ReportWarning("no tip '" + tip + "' in \"TipsTbl\"; the tip box would stay as it was", row.CellColumn("Arg1"));
+  } else if (engine::Resources* resources = detail::LoadTimeResources();
+             resources && !resources->HasImage(LoadingPanel::TipPicture(tip))) {
+    row.ReportWarning("no picture for the tip '" + tip + "' at " + LoadingPanel::TipPicture(tip) + " (.png or .jpg)",
+                      row.CellColumn("Arg1"));
+  }
+}
 
 std::vector<std::string> CustomCommandShowLoading::GetExtraStepIds(const story::CommandBase*) const {
   return detail::WaitCustomSteps();

@@ -10,13 +10,19 @@
 #include "scenario/CommandSupport.h"
 #include "story/Command.h"
 
+namespace story {
+class IVariables;
+}  // namespace story
+
 namespace ADV {
 
 class LoadingPanel;
 
 class CustomCommandShowLoading : public story::CommandBase {
  public:
-  CustomCommandShowLoading(const story::ScenarioRow& row, engine::Handle<engine::SceneObject> loading);
+  // With the variables (while the story loads), a tip the table or the pictures lack is reported.
+  CustomCommandShowLoading(const story::ScenarioRow& row, engine::Handle<engine::SceneObject> loading,
+                           const story::IVariables* variables = nullptr);
   void DoCommand(story::AdvEngine& engine) override;
   std::vector<std::string> GetExtraStepIds(const story::CommandBase* next) const override;
 

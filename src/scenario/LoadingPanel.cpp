@@ -56,7 +56,7 @@ void LoadingPanel::ShowOnlyTips(const std::string& tipsName) {
   if (entry) {
     if (engine::Text* title = _textTipsTitle.Get()) title->SetText(entry->GetString("Title"));
     if (engine::Text* value = _textTipsValue.Get()) value->SetText(entry->GetString("Value"));
-    SetAvatar(_imageTips.Get(), "Otome_2/Texture/Tips/" + entry->Key());
+    SetAvatar(_imageTips.Get(), TipPicture(entry->Key()));
   }
   HideDownloadFrame();
 }

@@ -28,6 +28,8 @@ class LoadingPanel : public engine::Component {
  public:
   // The tip key that picks any entry of the tips table.
   static constexpr std::string_view Random = "Random";
+  // The picture shown with a tip of "TipsTbl".
+  static std::string TipPicture(std::string_view tipKey) { return "Otome_2/Texture/Tips/" + std::string(tipKey); }
 
   static void DescribeFields(engine::FieldRegistrar<LoadingPanel>& r);
 

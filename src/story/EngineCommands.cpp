@@ -56,14 +56,30 @@ void ReportNames(const ScenarioRow& row, std::string_view cell, const Expression
   }
 }
 
+void ReportConditionTypes(const ScenarioRow& row, std::string_view cell, const Expression& condition,
+                          const IVariables& variables) {
+  if (condition.IsEmpty()) return;
+  const TypeCheck check = condition.CheckTypes(variables);
+  if (check.error) {
+    row.ReportWarning(fmt::format("condition '{}': {}; it will count as false", condition.Text(), check.error->message),
+                      ColumnInFile(row, cell, *check.error));
+  } else if (check.type && *check.type != ValueType::Bool) {
+    row.ReportWarning(fmt::format("condition '{}' gives {}, not a boolean; it will count as false", condition.Text(),
+                                  ValueTypeName(*check.type)),
+                      row.CellColumn(cell));
+  }
+}
+
 }  // namespace
 
-void ReportUnknownParameters(const CommandBase& command, const IVariables& variables) {
+void ReportParameterProblems(const CommandBase& command, const IVariables& variables) {
   const ScenarioRow& row = command.Row();
   if (const auto* choice = dynamic_cast<const ChoiceCommand*>(&command)) {
     ReportNames(row, "Arg2", choice->Condition(), variables);
+    ReportConditionTypes(row, "Arg2", choice->Condition(), variables);
   } else if (const auto* branch = dynamic_cast<const BranchCommand*>(&command)) {
     ReportNames(row, "Arg1", branch->Condition(), variables);
+    ReportConditionTypes(row, "Arg1", branch->Condition(), variables);
   } else if (const auto* param = dynamic_cast<const ParamCommand*>(&command)) {
     const auto& assignment = param->GetAssignment();
     if (!assignment) return;
@@ -73,6 +89,9 @@ void ReportUnknownParameters(const CommandBase& command, const IVariables& varia
                         start > 0 ? start + assignment->TargetColumn() - 1 : 0);
     }
     ReportNames(row, "Arg1", assignment->ValueExpression(), variables);
+    if (const auto error = assignment->CheckTypes(variables))
+      row.ReportWarning(fmt::format("Param '{}': {}; nothing will be written", row.ReadString("Arg1"), error->message),
+                        ColumnInFile(row, "Arg1", *error));
   }
 }
 

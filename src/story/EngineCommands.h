@@ -35,9 +35,11 @@ class ChoiceCommand : public CommandBase {
   bool closesRun_ = true;
 };
 
-// Warns, when the story loads, of parameter names in a condition or a write that the store
-// does not define: most often a misspelt name, which would only fail when the row runs.
-void ReportUnknownParameters(const CommandBase& command, const IVariables& variables);
+// Warns, when the story loads, of what would only fail when the row runs: parameter names in a
+// condition or a write that the store does not define (most often a misspelt name), and values
+// whose types never fit (a text compared with a number, a condition that is no boolean, a text
+// written to an integer parameter).
+void ReportParameterProblems(const CommandBase& command, const IVariables& variables);
 
 // "Param": Arg1 holds "Name = expr", "Name += expr" or "Name -= expr".
 class ParamCommand : public CommandBase {

@@ -268,9 +268,31 @@ EvalResult Success(Value value) {
   return r;
 }
 
-std::string Mismatch(Op op, const Value& a, const Value& b) {
-  return fmt::format("type mismatch: {} {} {}", ValueTypeName(a.Type()), OpText(op),
-                     ValueTypeName(b.Type()));
+std::string Mismatch(Op op, ValueType a, ValueType b) {
+  return fmt::format("type mismatch: {} {} {}", ValueTypeName(a), OpText(op), ValueTypeName(b));
+}
+std::string Mismatch(Op op, const Value& a, const Value& b) { return Mismatch(op, a.Type(), b.Type()); }
+
+bool IsNumberType(ValueType t) { return t == ValueType::Int || t == ValueType::Float; }
+
+// The type ApplyBinary gives for operands of these types (none where one is unknown and it
+// depends on it), or the mismatch it would report.
+std::optional<ValueType> BinaryType(Op op, std::optional<ValueType> a, std::optional<ValueType> b,
+                                    std::string& mismatch) {
+  if (op == Op::Add && (a == ValueType::String || b == ValueType::String)) return ValueType::String;
+  const bool comparison = op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge;
+  if (!a || !b) return comparison ? std::optional(ValueType::Bool) : std::nullopt;
+  if (comparison) {
+    const bool fits = (IsNumberType(*a) && IsNumberType(*b)) || (*a == ValueType::String && *b == ValueType::String) ||
+                      (*a == ValueType::Bool && *b == ValueType::Bool && (op == Op::Eq || op == Op::Ne));
+    if (!fits) mismatch = Mismatch(op, *a, *b);
+    return ValueType::Bool;
+  }
+  if (!IsNumberType(*a) || !IsNumberType(*b)) {
+    mismatch = Mismatch(op, *a, *b);
+    return std::nullopt;
+  }
+  return *a == ValueType::Int && *b == ValueType::Int ? ValueType::Int : ValueType::Float;
 }
 
 // Shared by expressions and by += / -= assignments; `column` is the operator's.
@@ -742,6 +764,54 @@ EvalResult Expression::Evaluate(const IVariables& variables) const {
   return Eval(tree_->nodes, tree_->root, variables);
 }
 
+TypeCheck Expression::CheckTypes(const IVariables& variables) const {
+  TypeCheck check;
+  if (!tree_) return check;
+  const auto fail = [&check](int column, std::string message) {
+    check.error = ErrorAt(column, std::move(message));
+    return check;
+  };
+  // Operands are stored before the operations on them, so one pass in order sees every
+  // operand's type first.
+  const std::vector<ExprNode>& nodes = tree_->nodes;
+  std::vector<std::optional<ValueType>> types(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const ExprNode& n = nodes[i];
+    switch (n.kind) {
+      case NodeKind::Literal: types[i] = n.literal.Type(); break;
+      case NodeKind::Name:
+        if (auto value = variables.TryGet(n.name)) types[i] = value->Type();
+        break;
+      case NodeKind::Unary: {
+        const auto operand = types[static_cast<size_t>(n.left)];
+        if (!operand) break;
+        if (n.op == Op::Not ? *operand != ValueType::Bool : !IsNumberType(*operand))
+          return fail(n.column, fmt::format("type mismatch: {} {}", OpText(n.op), ValueTypeName(*operand)));
+        types[i] = operand;
+        break;
+      }
+      case NodeKind::Binary: {
+        const auto a = types[static_cast<size_t>(n.left)];
+        const auto b = types[static_cast<size_t>(n.right)];
+        if (n.op == Op::And || n.op == Op::Or) {
+          if (a && *a != ValueType::Bool)
+            return fail(n.column, fmt::format("type mismatch: {} {} ...", ValueTypeName(*a), OpText(n.op)));
+          if (b && *b != ValueType::Bool)
+            return fail(n.column, fmt::format("type mismatch: bool {} {}", OpText(n.op), ValueTypeName(*b)));
+          types[i] = ValueType::Bool;
+          break;
+        }
+        std::string mismatch;
+        types[i] = BinaryType(n.op, a, b, mismatch);
+        if (!mismatch.empty()) return fail(n.column, std::move(mismatch));
+        break;
+      }
+    }
+  }
+  check.type = types[static_cast<size_t>(tree_->root)];
+  return check;
+}
+
 std::vector<std::pair<std::string, int>> Expression::Names() const {
   std::vector<std::pair<std::string, int>> names;
   if (!tree_) return names;
@@ -799,6 +869,23 @@ std::optional<ExpressionError> Assignment::Execute(IVariables& variables) const 
                    fmt::format("cannot store {} {} in '{}'", ValueTypeName(v.Type()), v.ToString(), target_));
   }
   return std::nullopt;
+}
+
+std::optional<ExpressionError> Assignment::CheckTypes(const IVariables& variables) const {
+  TypeCheck value = value_.CheckTypes(variables);
+  if (value.error) return value.error;
+  const std::optional<Value> current = variables.TryGet(target_);
+  if (!current || !value.type) return std::nullopt;  // an unknown name is reported on its own
+  const ValueType target = current->Type();
+  std::optional<ValueType> stored = value.type;
+  if (op_ != AssignOp::Set) {
+    std::string mismatch;
+    stored = BinaryType(op_ == AssignOp::Add ? Op::Add : Op::Sub, target, value.type, mismatch);
+    if (!mismatch.empty()) return ErrorAt(opColumn_, std::move(mismatch));
+  }
+  if (!stored || *stored == target || (target == ValueType::Float && *stored == ValueType::Int)) return std::nullopt;
+  return ErrorAt(targetColumn_, fmt::format("cannot store {} in '{}', {} parameter", ValueTypeName(*stored), target_,
+                                            target == ValueType::Int ? "an int" : fmt::format("a {}", ValueTypeName(target))));
 }
 
 }  // namespace story

@@ -33,6 +33,14 @@ struct EvalResult {
   bool Ok() const { return value.has_value(); }
 };
 
+// What an expression gives, worked out without evaluating it from its literals and the types of
+// the parameters (which never change): a type, or none when a parameter is unknown (reported on
+// its own), and the first operation whose operand types can never fit.
+struct TypeCheck {
+  std::optional<ValueType> type;
+  std::optional<ExpressionError> error;
+};
+
 class Expression {
  public:
   // An empty expression; evaluating it is an error.
@@ -42,6 +50,8 @@ class Expression {
   static std::optional<Expression> Parse(std::string_view text, ExpressionError& error);
 
   EvalResult Evaluate(const IVariables& variables) const;
+  // The types of the parameters are those of the values `variables` holds.
+  TypeCheck CheckTypes(const IVariables& variables) const;
   const std::string& Text() const;
   // The parameter names it reads, with the column of each, in the order they are written.
   std::vector<std::pair<std::string, int>> Names() const;
@@ -67,6 +77,9 @@ class Assignment {
   // Writes the parameter; nothing on success, the reason otherwise. An integer result is
   // stored as a decimal when the parameter holds a decimal.
   std::optional<ExpressionError> Execute(IVariables& variables) const;
+  // A write that can never be stored: a value of a type the parameter does not take, or an
+  // expression that cannot be worked out for its types.
+  std::optional<ExpressionError> CheckTypes(const IVariables& variables) const;
 
   const std::string& Target() const { return target_; }
   int TargetColumn() const { return targetColumn_; }

@@ -163,7 +163,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
 
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!steps_[i].command) continue;
-    ReportUnknownParameters(*steps_[i].command, engine_.Param());
+    ReportParameterProblems(*steps_[i].command, engine_.Param());
     for (const std::string& label : steps_[i].command->GetJumpLabels()) {
       if (label.empty()) continue;  // an unreadable label cell was reported when it was read
       if (!scenario_->FindLabel(label)) {

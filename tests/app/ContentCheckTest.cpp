@@ -20,7 +20,7 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
   };
   const Case cases[] = {
       {"the game's own content", SN_DEFAULT_CONTENT, 0, "0 errors, 0 warnings\n", ""},
-      {"a sheet, a table and a scenario with mistakes", fs::path(SN_TEST_DATA) / "app" / "check", 1,
+      {"a sheet, tables and scenario files with mistakes", fs::path(SN_TEST_DATA) / "app" / "check", 1,
        "params/Params.tsv:3:11: error: bad boolean 'yes' (true or false) in Default\n"
        "params/tables/ItemTbl.tsv:2:5: error: bad integer '12z' in Price\n"
        "params/tables/ItemTbl.tsv:3:7: warning: cell 'extra' has no header column and is ignored\n"
@@ -28,7 +28,23 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
        "scenario/10_bad.tsv:5:11: error: bad condition 'Money >' in Arg1: column 8: expected a value\n"
        "scenario/10_bad.tsv:7: error: unknown label '*Nowhere'\n"
        "scenario/10_bad.tsv:8:4: error: unterminated quoted cell\n"
-       "6 errors, 1 warning\n",
+       // Types from the sheet; names as the rows resolve them when they run.
+       "scenario/20_refs.tsv:3:10: warning: condition 'Money == \"many\"': type mismatch: int == string; it will count "
+       "as false\n"
+       "scenario/20_refs.tsv:5:7: warning: Param 'Money = \"rich\"': cannot store string in 'Money', an int parameter; "
+       "nothing will be written\n"
+       "scenario/20_refs.tsv:6:14: warning: condition 'Money + 1' gives int, not a boolean; it will count as false\n"
+       "scenario/20_refs.tsv:7:15: error: no animation 'AnimHart' (nothing is registered at Prefabs/AnimHart)\n"
+       "scenario/20_refs.tsv:8:17: error: no background animation 'BgNone' (nothing is registered at Prefabs/BgNone)\n"
+       "scenario/20_refs.tsv:9:12: warning: \"DialogTbl\" captions the Yes button of the 'StaminaMax' dialog, which "
+       "only closes it\n"
+       "scenario/20_refs.tsv:10:12: error: \"DialogTbl\" gives the 'CoinEmpty' dialog no caption for a button that "
+       "answers it\n"
+       "scenario/20_refs.tsv:11:12: error: \"DialogTbl\" has no row 'RewardSelection' for the texts of this dialog\n"
+       "scenario/20_refs.tsv:12:13: warning: no tip 'Tips404' in \"TipsTbl\"; the tip box would stay as it was\n"
+       "scenario/20_refs.tsv:13:13: warning: no picture for the tip 'Tips001' at Otome_2/Texture/Tips/Tips001 (.png or "
+       ".jpg)\n"
+       "10 errors, 7 warnings\n",
        ""},
       {"a folder that is not there", fs::path(SN_TEST_DATA) / "app" / "no-such-folder", 2, "",
        "starnotes check: cannot read the content folder '" SN_TEST_DATA "/app/no-such-folder'\n"},

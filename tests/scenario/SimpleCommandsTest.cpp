@@ -1,5 +1,6 @@
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,22 @@ using scenario_test::CommandStage;
 
 DateTime At(int y, int mo, int d, int h, int mi = 0, int s = 0) { return DateTime::FromParts(y, mo, d, h, mi, s); }
 
-TEST(SimpleCommands, TheFixtureScenarioLoadsWithoutErrors) {
+TEST(SimpleCommands, TheFixtureScenarioReportsOnlyTheNamesItGetsWrongOnPurpose) {
   CommandStage stage;
   ASSERT_FALSE(stage.scenario->IsLoadingBootData());
-  EXPECT_TRUE(stage.scenario->Player().LoadErrors().empty())
-      << stage.scenario->Player().LoadErrors().front();
+  std::vector<std::string> problems;
+  for (const auto& d : stage.scenario->Player().LoadErrors()) problems.push_back(engine::FormatDiagnostic(d));
+  // Each is there for the run that shows how the row copes; loading names them all.
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "commands.tsv:22:13: warning: no tip 'NoSuchTip' in \"TipsTbl\"; the tip box would stay as "
+                          "it was",
+                          "commands.tsv:29:20: warning: no background animation 'NoSuchBackground' (nothing is "
+                          "registered at Prefabs/NoSuchBackground)",
+                          "commands.tsv:34:17: error: no background animation 'NoSuchBackground' (nothing is registered "
+                          "at Prefabs/NoSuchBackground)",
+                          "commands.tsv:70:15: error: no animation 'NoSuchAnimation' (nothing is registered at "
+                          "Prefabs/NoSuchAnimation)",
+                      }));
   EXPECT_TRUE(stage.manager->IsBooted());
 }
 

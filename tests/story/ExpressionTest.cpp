@@ -1,6 +1,8 @@
 #include "story/Expression.h"
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,84 @@ TEST(ExpressionTest, AssignmentsWriteParameters) {
     const auto failure = a->Execute(vars);
     EXPECT_EQ(failure ? failure->message : std::string(), c.error) << c.text;
     EXPECT_EQ(vars.values[c.key], c.expected) << c.text;
+  }
+}
+
+// Worked out without evaluating, the types agree with evaluation wherever it gets to the
+// operation, and the mismatch is found also where evaluation never gets to it.
+TEST(ExpressionTest, TypesAreCheckedWithoutEvaluating) {
+  struct Case {
+    const char* text;
+    std::optional<ValueType> type;  // none: it depends on an unknown parameter
+    int column;                     // of the mismatch, 0 for none
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Money + Day * 2", ValueType::Int, 0, ""},
+      {"Money * Ratio", ValueType::Float, 0, ""},
+      {"\"第\" + Day + \"天\"", ValueType::String, 0, ""},
+      {"Flag + \"!\"", ValueType::String, 0, ""},
+      {"Money > 100 and not Flag", ValueType::Bool, 0, ""},
+      {"AnswerTbl[3].Answer == 2 or chapter.flag_1", ValueType::Bool, 0, ""},
+      {"-Ratio", ValueType::Float, 0, ""},
+      {"Money / 0", ValueType::Int, 0, ""},  // fails only when it runs
+      {"Missing + 1", std::nullopt, 0, ""},
+      {"Missing > 1", ValueType::Bool, 0, ""},
+      {"Missing + \"x\"", ValueType::String, 0, ""},
+      {"\"a\" - 1", std::nullopt, 5, "type mismatch: string - int"},
+      {"Flag + 1", std::nullopt, 6, "type mismatch: bool + int"},
+      {"1 and true", std::nullopt, 3, "type mismatch: int and ..."},
+      {"true and 1", std::nullopt, 6, "type mismatch: bool and int"},
+      {"not 3", std::nullopt, 1, "type mismatch: not int"},
+      {"-\"x\"", std::nullopt, 1, "type mismatch: - string"},
+      {"true < false", std::nullopt, 6, "type mismatch: bool < bool"},
+      {"player_name == 3", std::nullopt, 13, "type mismatch: string == int"},
+      // Evaluation stops at the false Flag and never compares the text with the number.
+      {"Flag and Money > \"x\"", std::nullopt, 16, "type mismatch: int > string"},
+  };
+  const FakeVariables vars = Store();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpressionError error;
+    const auto e = Expression::Parse(c.text, error);
+    ASSERT_TRUE(e) << error.message;
+    const TypeCheck check = e->CheckTypes(vars);
+    EXPECT_EQ(check.error ? check.error->message : std::string(), c.error);
+    EXPECT_EQ(check.error ? check.error->column : 0, c.column);
+    if (!check.error) {
+      EXPECT_EQ(check.type, c.type);
+    }
+    const EvalResult r = e->Evaluate(vars);
+    if (r.Ok() && check.type) {
+      EXPECT_EQ(r.value->Type(), *check.type);
+    }
+    if (!r.Ok() && r.error.message.starts_with("type mismatch")) {
+      EXPECT_EQ(r.error.message, c.error);
+      EXPECT_EQ(r.error.column, c.column);
+    }
+  }
+}
+
+TEST(ExpressionTest, WritesThatCanNeverBeStoredAreFoundWithoutRunning) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Money = 5", ""},
+      {"Ratio = Money", ""},  // an integer fits a decimal parameter
+      {"player_name += Day", ""},
+      {"Missing = 1", ""},     // unknown names are reported on their own
+      {"Money = Missing", ""},
+      {"Money = \"rich\"", "cannot store string in 'Money', an int parameter"},
+      {"Money -= 1.5", "cannot store float in 'Money', an int parameter"},
+      {"Flag = Day", "cannot store int in 'Flag', a bool parameter"},
+      {"Flag -= 1", "type mismatch: bool - int"},
+      {"Money = Flag + 1", "type mismatch: bool + int"},
+  };
+  const FakeVariables vars = Store();
+  for (const auto& [text, expected] : cases) {
+    ExpressionError error;
+    const auto a = Assignment::Parse(text, error);
+    ASSERT_TRUE(a) << text << ": " << error.message;
+    const auto found = a->CheckTypes(vars);
+    EXPECT_EQ(found ? found->message : std::string(), expected) << text;
   }
 }
 
