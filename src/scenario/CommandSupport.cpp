@@ -11,6 +11,7 @@
 #include "story/AdvEngine.h"
 #include "story/Command.h"
 #include "story/Scenario.h"
+#include "story/Variables.h"
 
 namespace ADV::detail {
 
@@ -70,6 +71,15 @@ void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std
   if (!resources || name.empty() || resources->HasTemplate("Prefabs/" + name)) return;
   row.Report(row.Problem(severity, fmt::format("no {} '{}' (nothing is registered at Prefabs/{})", what, name, name),
                          row.CellColumn(cell)));
+}
+
+void CheckDateTimeParameter(const story::ScenarioRow& row, std::string_view cell, const story::IVariables* variables) {
+  const std::string name = row.ReadString(cell);
+  const auto value = variables && !name.empty() ? variables->TryGet(name) : std::nullopt;
+  if (!value || value->IsString()) return;  // a name the sheet lacks is kept on the device
+  row.ReportError(fmt::format("'{}' is a parameter of type {}; the date-time text kept here needs one of type string", name,
+                              story::ValueTypeName(value->Type())),
+                  row.CellColumn(cell));
 }
 
 std::string WithoutCloneSuffix(std::string name) {

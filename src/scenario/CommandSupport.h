@@ -20,6 +20,7 @@ class SceneObject;
 
 namespace story {
 class AdvEngine;
+class IVariables;
 class ScenarioRow;
 }  // namespace story
 
@@ -55,6 +56,10 @@ engine::Resources* LoadTimeResources();
 // An empty cell is not checked.
 void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std::string_view what,
                        engine::Severity severity = engine::Severity::Error);
+
+// Reports, when the story loads, a parameter named in the cell for a date-time text that the sheet
+// gives another type: the stamp could never be stored or read there.
+void CheckDateTimeParameter(const story::ScenarioRow& row, std::string_view cell, const story::IVariables* variables);
 
 // "Name(Clone)" -> "Name".
 std::string WithoutCloneSuffix(std::string name);

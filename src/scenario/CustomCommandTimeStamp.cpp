@@ -15,8 +15,10 @@ namespace {
 constexpr const char* kTag = "CustomCommandTimeStamp";
 }
 
-CustomCommandTimeStamp::CustomCommandTimeStamp(const story::ScenarioRow& row)
-    : CommandBase(row), _paramName(row.ReadString("Arg1")) {}
+CustomCommandTimeStamp::CustomCommandTimeStamp(const story::ScenarioRow& row, const story::IVariables* variables)
+    : CommandBase(row), _paramName(row.ReadString("Arg1")) {
+  detail::CheckDateTimeParameter(row, "Arg1", variables);
+}
 
 void CustomCommandTimeStamp::DoCommand(story::AdvEngine& engine) {
   engine::Engine* game = detail::GameEngine(kTag);

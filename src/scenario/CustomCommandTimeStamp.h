@@ -5,11 +5,16 @@
 
 #include "story/Command.h"
 
+namespace story {
+class IVariables;
+}  // namespace story
+
 namespace ADV {
 
 class CustomCommandTimeStamp : public story::CommandBase {
  public:
-  explicit CustomCommandTimeStamp(const story::ScenarioRow& row);
+  // With the variables (while the story loads), a parameter of another type than text is reported.
+  explicit CustomCommandTimeStamp(const story::ScenarioRow& row, const story::IVariables* variables = nullptr);
   void DoCommand(story::AdvEngine& engine) override;
 
  private:

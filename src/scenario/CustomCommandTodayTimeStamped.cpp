@@ -16,11 +16,13 @@ namespace {
 constexpr const char* kTag = "CustomCommandTodayTimeStamped";
 }
 
-CustomCommandTodayTimeStamped::CustomCommandTodayTimeStamped(const story::ScenarioRow& row)
+CustomCommandTodayTimeStamped::CustomCommandTodayTimeStamped(const story::ScenarioRow& row, const story::IVariables* variables)
     : CommandBase(row),
       _paramName(row.ReadString("Arg1")),
       _yesJumpLabel(row.ReadLabel("Arg2")),
-      _noJumpLabel(row.ReadLabel("Arg3")) {}
+      _noJumpLabel(row.ReadLabel("Arg3")) {
+  detail::CheckDateTimeParameter(row, "Arg1", variables);
+}
 
 std::vector<std::string> CustomCommandTodayTimeStamped::GetJumpLabels() const {
   return {_yesJumpLabel, _noJumpLabel};

@@ -6,11 +6,16 @@
 
 #include "story/Command.h"
 
+namespace story {
+class IVariables;
+}  // namespace story
+
 namespace ADV {
 
 class CustomCommandTodayTimeStamped : public story::CommandBase {
  public:
-  explicit CustomCommandTodayTimeStamped(const story::ScenarioRow& row);
+  // With the variables (while the story loads), a parameter of another type than text is reported.
+  explicit CustomCommandTodayTimeStamped(const story::ScenarioRow& row, const story::IVariables* variables = nullptr);
   void DoCommand(story::AdvEngine& engine) override;
   std::vector<std::string> GetJumpLabels() const override;
 

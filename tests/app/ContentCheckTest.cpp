@@ -44,7 +44,9 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
        "scenario/20_refs.tsv:12:13: warning: no tip 'Tips404' in \"TipsTbl\"; the tip box would stay as it was\n"
        "scenario/20_refs.tsv:13:13: warning: no picture for the tip 'Tips001' at Otome_2/Texture/Tips/Tips001 (.png or "
        ".jpg)\n"
-       "10 errors, 7 warnings\n",
+       "scenario/20_refs.tsv:15:11: error: 'Money' is a parameter of type int; the date-time text kept here needs "
+       "one of type string\n"
+       "11 errors, 7 warnings\n",
        ""},
       {"a folder that is not there", fs::path(SN_TEST_DATA) / "app" / "no-such-folder", 2, "",
        "starnotes check: cannot read the content folder '" SN_TEST_DATA "/app/no-such-folder'\n"},

@@ -33,6 +33,8 @@ TEST(SimpleCommands, TheFixtureScenarioReportsOnlyTheNamesItGetsWrongOnPurpose) 
                           "registered at Prefabs/NoSuchBackground)",
                           "commands.tsv:34:17: error: no background animation 'NoSuchBackground' (nothing is registered "
                           "at Prefabs/NoSuchBackground)",
+                          "commands.tsv:49:18: error: 'LuckyNumber' is a parameter of type int; the date-time text "
+                          "kept here needs one of type string",
                           "commands.tsv:70:15: error: no animation 'NoSuchAnimation' (nothing is registered at "
                           "Prefabs/NoSuchAnimation)",
                       }));
