@@ -173,7 +173,7 @@ class TerminalPlay {
     } else if (key == 'y' || key == 'n') {
       const char* field = key == 'y' ? "_btnYes" : "_btnNo";
       if (auto* button = DialogButton(engine, field)) {
-        Record("tap " + std::string(NewestDialog(engine)->TypeName()) + "." + field);
+        if (recorder_) recorder_->Tapped(*button);
         button->Click();
       } else if (NewestDialog(engine)) out_ << "(this dialog takes " << DialogKeys(engine) << ")\n";
       else out_ << "(no dialog is open)\n";
@@ -341,9 +341,7 @@ class TerminalPlay {
     } else if (key == '\n' || key == '\r') {
       auto fields = DialogFields(host_.Engine());
       if (field_ < fields.size()) {
-        if (engine::Component* dialog = NewestDialog(host_.Engine()))
-          if (const std::string name = FieldHolding(*dialog, *fields[field_]); !name.empty())
-            Record("type " + std::string(dialog->TypeName()) + "." + name + " " + SessionRecorder::Quote(text_));
+        if (recorder_) recorder_->Typed(*fields[field_], text_);
         fields[field_]->SetTextFromUser(text_);
       }
       out_ << "\n";

@@ -6,6 +6,7 @@
 #include "dialogs/DialogTranscript.h"
 #include "engine/DurableWrite.h"
 #include "engine/Engine.h"
+#include "engine/Fields.h"
 #include "game/GameManager.h"
 #include "story/AdvEngineComponent.h"
 
@@ -54,6 +55,59 @@ void SessionRecorder::Action(const std::string& command, int framesItRuns) {
   frames_ = 0;
   owed_ = framesItRuns;
   Write();
+}
+
+namespace {
+
+// The field of the component that holds the control's object, or a component on it (as the runner
+// finds the control there), or empty.
+std::string FieldHolding(engine::Component& holder, const engine::Component& control) {
+  for (const auto& name : engine::FieldRegistry::Instance().FieldNames(holder.TypeName())) {
+    engine::Object* target = engine::GetFieldTarget(holder, name);
+    const auto* component = dynamic_cast<const engine::Component*>(target);
+    if (target && (target == &control.Owner() || (component && &component->Owner() == &control.Owner())))
+      return name;
+  }
+  return {};
+}
+
+std::string Address(engine::Engine& engine, engine::Component& holder, const std::string& field) {
+  const std::string type(holder.TypeName());
+  const auto all = engine.FindComponentsByTypeName(type, engine::Inactive::Include);
+  if (!all.empty() && all.back() == &holder) return type + "." + field;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i] == &holder) return type + "#" + std::to_string(i) + "." + field;
+  return {};
+}
+
+}  // namespace
+
+std::string SessionRecorder::AddressOf(const engine::Component& control) {
+  auto* engine = engine::Engine::Current();
+  if (!engine) return {};
+  // The outermost holder above it names the screen or dialog the player sees, not a part of it.
+  std::string outermost;
+  for (engine::SceneObject* object = &control.Owner(); object; object = object->Parent())
+    for (const auto& component : object->AllComponents())
+      if (const std::string field = FieldHolding(*component, control); !field.empty())
+        if (std::string address = Address(*engine, *component, field); !address.empty()) outermost = address;
+  if (!outermost.empty()) return outermost;
+  for (engine::Component* component : engine->FindComponentsOfType<engine::Component>(engine::Inactive::Include))
+    if (const std::string field = FieldHolding(*component, control); !field.empty())
+      if (std::string address = Address(*engine, *component, field); !address.empty()) return address;
+  return {};
+}
+
+void SessionRecorder::Tapped(const engine::Component& control) {
+  const std::string address = AddressOf(control);
+  if (address.empty()) Action("# a tap on " + control.Owner().Name() + ", which no field holds", 0);
+  else Action("tap " + address);
+}
+
+void SessionRecorder::Typed(const engine::Component& field, const std::string& text) {
+  const std::string address = AddressOf(field);
+  if (address.empty()) Action("# text typed into " + field.Owner().Name() + ", which no field holds", 0);
+  else Action("type " + address + " " + Quote(text));
 }
 
 void SessionRecorder::AdvertEvent(const std::string& kind, const std::string& event) {

@@ -10,11 +10,13 @@
 #include "app/Screens.h"
 #include "app/SessionRunner.h"
 #include "device/sim/AdSimulator.h"
+#include "dialogs/Dialog.h"
 #include "dialogs/DialogTranscript.h"
 #include "engine/DurableWrite.h"
 #include "engine/Fields.h"
 #include "engine/UI.h"
 #include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -51,10 +53,11 @@ TEST(SessionRecorder, APlayedSessionReplaysAsItWasPlayed) {
         recorder.Frame();
       }
     };
+    // As a front end feeds the recorder: the control the player acts on, which it addresses.
     const auto tap = [&](const char* type, const char* field) {
       auto* dialog = host.Engine().FindComponentsByTypeName(type, engine::Inactive::Include).back();
       auto* button = ObjectOf(engine::GetFieldTarget(*dialog, field))->GetComponent<engine::Button>();
-      recorder.Action(std::string("tap ") + type + "." + field);
+      recorder.Tapped(*button);
       button->Click();
     };
     frames(12);
@@ -69,10 +72,9 @@ TEST(SessionRecorder, APlayedSessionReplaysAsItWasPlayed) {
     frames(30);
     auto* input = host.Engine().FindComponentsByTypeName("InputDialog", engine::Inactive::Include).back();
     for (const char* field : {"_inputField1", "_inputField2"}) {
-      recorder.Action(std::string("type InputDialog.") + field + " \"李\"");
-      ObjectOf(engine::GetFieldTarget(*input, field))
-          ->GetComponent<engine::InputField>()
-          ->SetTextFromUser("李");
+      auto* typed = ObjectOf(engine::GetFieldTarget(*input, field))->GetComponent<engine::InputField>();
+      recorder.Typed(*typed, "李");
+      typed->SetTextFromUser("李");
       frames(3);
     }
     tap("InputDialog", "_btnYes");
@@ -91,8 +93,9 @@ TEST(SessionRecorder, APlayedSessionReplaysAsItWasPlayed) {
     host.Shutdown();
   }
   const std::string script = engine::ReadWholeFile(file).value_or("");
-  for (const char* line : {"start Events\n", "type InputDialog._inputField1 \"李\"\n", "ad video ok\ntap Dialog._btnYes\n",
-                           "expect dialog \"出门\"\n", "expect view QuillUguiMainGame\n", "expect page \"捞到了！是一条红色的小金鱼。\"\n"})
+  for (const char* line : {"start Events\n", "type InputDialog._inputField1 \"李\"\n", "tap InputDialog._btnYes\n",
+                           "ad video ok\ntap Dialog._btnYes\n", "expect dialog \"出门\"\n", "expect view QuillUguiMainGame\n",
+                           "expect page \"捞到了！是一条红色的小金鱼。\"\n"})
     EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
   app::HostOptions replay = options;
   replay.data = scratch.DataDir() / "replayed";
@@ -100,6 +103,44 @@ TEST(SessionRecorder, APlayedSessionReplaysAsItWasPlayed) {
   strict.strict = true;
   std::ostringstream out, err;
   EXPECT_EQ(app::RunSessionText(script, "played.session", replay, out, err, strict), 0) << script << err.str();
+}
+
+// Controls are addressed as the runner finds them: the newest component of a type plainly, older
+// ones by their index, and a control no field holds not at all.
+TEST(SessionRecorder, AddressesControlsAsTheRunnerFindsThem) {
+  testing_support::TestWorld scratch;
+  app::HostOptions options;
+  options.content = SN_DEFAULT_CONTENT;
+  options.data = scratch.DataDir() / "addressed";
+  options.time = app::TimeSource::Virtual;
+  app::Host host(options);
+  host.Start();
+  for (int i = 0; i < 600 && !story::SystemUi::Find(); ++i) host.Step();
+  story::SystemUi* ui = story::SystemUi::Find();
+  ASSERT_NE(ui, nullptr);
+  std::vector<engine::Subscription> shown;
+  for (int i = 0; i < 2; ++i)
+    shown.push_back(Dialog::ShowAsObservable(ui->DialogParent(), Dialog::Setting::Type::CoinEmpty).Subscribe([](Dialog*) {}));
+  for (int i = 0; i < 10; ++i) host.Step();
+  const auto dialogs = host.Engine().FindComponentsByTypeName("Dialog", engine::Inactive::Include);
+  ASSERT_EQ(dialogs.size(), 2u);
+  const auto button = [](engine::Component* dialog, const char* field) {
+    return ObjectOf(engine::GetFieldTarget(*dialog, field))->GetComponent<engine::Button>();
+  };
+  engine::SceneObject& loose = ui->DialogParent().CreateChild("Loose");
+  const auto* unheld = loose.AddComponent<engine::Button>();
+  EXPECT_EQ(app::SessionRecorder::AddressOf(*button(dialogs[1], "_btnNo")), "Dialog._btnNo");
+  EXPECT_EQ(app::SessionRecorder::AddressOf(*button(dialogs[0], "_btnNo")), "Dialog#0._btnNo");
+  EXPECT_EQ(app::SessionRecorder::AddressOf(*unheld), "");
+
+  const auto file = scratch.DataDir() / "addressed.session";
+  app::SessionRecorder recorder(file, host.VirtualClock().Now());
+  recorder.Tapped(*button(dialogs[0], "_btnNo"));
+  recorder.Tapped(*unheld);
+  const std::string script = engine::ReadWholeFile(file).value_or("");
+  EXPECT_NE(script.find("\ntap Dialog#0._btnNo\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("\n# a tap on Loose, which no field holds\n"), std::string::npos) << script;
+  host.Shutdown();
 }
 
 }  // namespace
