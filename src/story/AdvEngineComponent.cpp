@@ -178,14 +178,17 @@ void AdvEngineComponent::WhenBooted(std::function<void()> callback) {
   bootWaiters_.push_back(Scope().Guard(std::move(callback)));
 }
 
-void AdvEngineComponent::ReloadScenario() {
+void AdvEngineComponent::ReloadScenario(ResumeNotes notes) {
   const bool wasPlaying = Player().IsPlaying();
   const Position position = Player().CurrentPosition();
   Scenario scenario;
   for (const auto& [name, text] : baseFiles_) scenario.AddFile(name, text);
   for (const auto& [name, text] : chapterFiles_) scenario.AddFile(name, text);
   Player().Load(std::move(scenario));
-  if (wasPlaying) Player().ResumeAt(position);
+  if (!wasPlaying) return;
+  std::optional<engine::MuteLog> quiet;
+  if (notes == ResumeNotes::Quiet) quiet.emplace();
+  Player().ResumeAt(position);
 }
 
 std::vector<std::string> AdvEngineComponent::SourceFiles() const {
@@ -272,7 +275,8 @@ ContentReload AdvEngineComponent::ReloadScenarioFiles() {
   baseFiles_ = std::move(base);
   chapterFiles_ = std::move(chapters);
   readDiagnostics_ = std::move(unreadable);
-  ReloadScenario();
+  // What a save would be told about its row changing is no news to the writer who changed it.
+  ReloadScenario(ResumeNotes::Quiet);
   result.applied = true;
   return result;
 }

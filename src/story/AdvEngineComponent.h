@@ -151,7 +151,9 @@ class AdvEngineComponent : public engine::Component {
   void EnsureParameters();
   void BootStep();
   void CallBootHandlers();
-  void ReloadScenario();
+  enum class ResumeNotes { Logged, Quiet };
+  // Builds the scenario from the files read; what played goes on at its position.
+  void ReloadScenario(ResumeNotes notes = ResumeNotes::Logged);
   void ReportUnreadable(const std::filesystem::path& path);
   // The scenario files of the folder and of every chapter, read now; what cannot be read is added
   // to `unreadable`.
