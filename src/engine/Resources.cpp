@@ -121,6 +121,12 @@ TemplatePtr Resources::Load(std::string_view path) {
   return it->second;
 }
 
+std::vector<std::string> Resources::TemplatePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, templ] : templates_) paths.push_back(path);
+  return paths;
+}
+
 template <class T>
 void Resources::Later(AsyncOperation<T> op, std::function<T()> load) {
   // The operation belongs to whoever awaits it: it completes empty when these resources have

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -86,6 +87,8 @@ class Resources {
   // A later registration under the same path replaces the earlier one.
   void RegisterTemplate(std::string path, std::function<void(TemplateBuilder&)> build);
   bool HasTemplate(std::string_view path) const;
+  // The paths of the templates registered, in path order.
+  std::vector<std::string> TemplatePaths() const;
   // nullptr, with an error line naming the path, when unknown or refused.
   TemplatePtr Load(std::string_view path);
   // Completed in phase 1 of a later frame, with nullptr when unknown or refused.

@@ -7,6 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/NearestName.h"
 #include "engine/Resources.h"
 #include "story/AdvEngine.h"
 #include "story/Command.h"
@@ -69,7 +70,13 @@ void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std
   engine::Resources* resources = LoadTimeResources();
   const std::string name = row.ReadString(cell);
   if (!resources || name.empty() || resources->HasTemplate("Prefabs/" + name)) return;
-  row.Report(row.Problem(severity, fmt::format("no {} '{}' (nothing is registered at Prefabs/{})", what, name, name),
+  std::vector<std::string> names;
+  for (const std::string& path : resources->TemplatePaths())
+    if (path.starts_with("Prefabs/")) names.push_back(path.substr(8));
+  const auto nearest = engine::NearestName(name, names);
+  row.Report(row.Problem(severity,
+                         fmt::format("no {} '{}' (nothing is registered at Prefabs/{}{})", what, name, name,
+                                     nearest ? "; did you mean " + *nearest + "?" : std::string()),
                          row.CellColumn(cell)));
 }
 

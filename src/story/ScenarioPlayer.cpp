@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/Log.h"
+#include "engine/NearestName.h"
 #include "story/AdvEngine.h"
 #include "story/Command.h"
 #include "story/EngineCommands.h"
@@ -26,47 +27,18 @@ int CountCharacters(std::string_view text) {
 
 constexpr engine::Logger kLog{"Scenario"};
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Typing mistakes (a letter too many, too few, wrong, or two swapped) from one name to the
-// other, in any letter case.
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t replace = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + replace});
-      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
 // What to tell a writer about a command name nothing builds: the game command it differs from
 // only in letter case (game commands keep theirs, the engine's do not), or the nearest name
 // within a few typing mistakes.
 std::string UnknownCommandHint(std::string_view name, const std::vector<std::string>& gameNames) {
   for (const std::string& known : gameNames) {
-    if (known.size() == name.size() && EditDistance(known, name) == 0) {
+    if (known.size() == name.size() && engine::EditDistance(known, name) == 0) {
       return fmt::format(" (did you mean {}? game commands are written in their exact letter case)", known);
     }
   }
   std::vector<std::string> names = gameNames;
   for (std::string& known : EngineCommandNames()) names.push_back(std::move(known));
-  const size_t allowed = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
-  const std::string* nearest = nullptr;
-  size_t best = allowed + 1;
-  for (const std::string& known : names) {
-    const size_t d = EditDistance(known, name);
-    if (d < best) {
-      best = d;
-      nearest = &known;
-    }
-  }
+  const auto nearest = engine::NearestName(name, names);
   return nearest ? fmt::format(" (did you mean {}?)", *nearest) : std::string();
 }
 
