@@ -7,6 +7,7 @@
 #include "app/ContentCheck.h"
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace app {
@@ -52,6 +53,8 @@ HotReload::HotReload(engine::Engine& engine, HotReloadView& view) : engine_(engi
 }
 
 HotReload::Stamps HotReload::Look(const story::AdvEngineComponent& story) {
+  // Four times a second: a refused link in the folder was reported when the story loaded.
+  const engine::MuteLog quiet;
   Stamps stamps;
   const engine::ContentRoot content(story.ContentFolder());
   for (const auto& file : story.SourceFiles()) {

@@ -29,6 +29,22 @@ std::vector<std::string> ScenarioFilesAt(const engine::ContentRoot& content, con
   return content.ListFiles(relative, ".tsv");
 }
 
+// The names rows report their file under: a base file by its own name, a chapter's file after
+// the chapter's address.
+std::string BaseFileName(const std::string& relative) { return std::filesystem::path(relative).filename().string(); }
+std::string ChapterFileName(const std::string& address, const std::string& relative) {
+  return address + "/" + BaseFileName(relative);
+}
+
+using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+
+Scenario BuildScenario(const NamedTexts& base, const NamedTexts& chapters) {
+  Scenario scenario;
+  for (const auto& [name, text] : base) scenario.AddFile(name, text);
+  for (const auto& [name, text] : chapters) scenario.AddFile(name, text);
+  return scenario;
+}
+
 engine::Diagnostic Unreadable(const std::filesystem::path& path) {
   return engine::Diagnostic::Error(path.string(), 0, fmt::format("cannot read scenario file '{}'", path.string()));
 }
@@ -141,7 +157,7 @@ void AdvEngineComponent::BootStep() {
     const std::string relative = bootPending_.front();
     bootPending_.erase(bootPending_.begin());
     if (auto text = engine::ContentRoot(contentFolder_).ReadText(relative)) {
-      baseFiles_.emplace_back(std::filesystem::path(relative).filename().string(), std::move(*text));
+      baseFiles_.emplace_back(BaseFileName(relative), std::move(*text));
     } else {
       ReportUnreadable(contentFolder_ / relative);
     }
@@ -181,10 +197,7 @@ void AdvEngineComponent::WhenBooted(std::function<void()> callback) {
 void AdvEngineComponent::ReloadScenario(ResumeNotes notes) {
   const bool wasPlaying = Player().IsPlaying();
   const Position position = Player().CurrentPosition();
-  Scenario scenario;
-  for (const auto& [name, text] : baseFiles_) scenario.AddFile(name, text);
-  for (const auto& [name, text] : chapterFiles_) scenario.AddFile(name, text);
-  Player().Load(std::move(scenario));
+  Player().Load(BuildScenario(baseFiles_, chapterFiles_));
   if (!wasPlaying) return;
   std::optional<engine::MuteLog> quiet;
   if (notes == ResumeNotes::Quiet) quiet.emplace();
@@ -208,14 +221,14 @@ void AdvEngineComponent::ReadScenarioFiles(std::vector<std::pair<std::string, st
   const engine::ContentRoot content(contentFolder_);
   for (const auto& relative : ScenarioFilesAt(content, std::string(kScenarioFolder))) {
     if (auto text = content.ReadText(relative))
-      base.emplace_back(std::filesystem::path(relative).filename().string(), std::move(*text));
+      base.emplace_back(BaseFileName(relative), std::move(*text));
     else
       unreadable.push_back(Unreadable(contentFolder_ / relative));
   }
   for (const auto& address : chapters_) {
     for (const auto& file : ScenarioFilesAt(content, address)) {
       if (auto text = content.ReadText(file))
-        chapters.emplace_back(address + "/" + std::filesystem::path(file).filename().string(), std::move(*text));
+        chapters.emplace_back(ChapterFileName(address, file), std::move(*text));
       else
         unreadable.push_back(Unreadable(contentFolder_ / file));
     }
@@ -245,18 +258,15 @@ ContentReload AdvEngineComponent::ReloadSheet() {
 ContentReload AdvEngineComponent::ReloadScenarioFiles() {
   ContentReload result;
   if (contentFolder_.empty() || bootLoading_) return result;
-  std::vector<std::pair<std::string, std::string>> base;
-  std::vector<std::pair<std::string, std::string>> chapters;
+  NamedTexts base;
+  NamedTexts chapters;
   engine::Diagnostics unreadable;
   ReadScenarioFiles(base, chapters, unreadable);
   {
     // Built by a player of its own, so what plays now is left alone if it is refused.
     const engine::MuteLog quiet;
-    Scenario scenario;
-    for (const auto& [name, text] : base) scenario.AddFile(name, text);
-    for (const auto& [name, text] : chapters) scenario.AddFile(name, text);
     ScenarioPlayer trial(*adv_);
-    trial.Load(std::move(scenario));
+    trial.Load(BuildScenario(base, chapters));
     result.problems = unreadable;
     result.problems.insert(result.problems.end(), trial.LoadErrors().begin(), trial.LoadErrors().end());
     // The story could not go on where it is.
@@ -374,7 +384,7 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
     }
     for (const auto& file : files) {
       if (auto text = content.ReadText(file)) {
-        chapterFiles_.emplace_back(address + "/" + std::filesystem::path(file).filename().string(), std::move(*text));
+        chapterFiles_.emplace_back(ChapterFileName(address, file), std::move(*text));
       } else {
         ReportUnreadable(contentFolder_ / file);
       }

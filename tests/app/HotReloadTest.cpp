@@ -120,6 +120,22 @@ TEST_F(HotReloadTest, AnEditedSceneIsReadAgainAndTheStoryStaysAtItsRow) {
   EXPECT_EQ(view_.reports.size(), 1u);
 }
 
+TEST_F(HotReloadTest, AFileIsReadOnlyOnceItHasStoppedChanging) {
+  // As an editor that writes a file in two goes: first cut short, then whole.
+  Write(ScenarioFile(), "Command\tArg1\tText\n*Start\n");
+  reload_->Poll();
+  Write(ScenarioFile(), Replace(kScene, "third page", "third page, saved whole"));
+  reload_->Poll();
+  EXPECT_TRUE(view_.reports.empty());
+  reload_->Poll();
+  ASSERT_EQ(view_.reports.size(), 1u);
+  EXPECT_TRUE(view_.reports[0].result.applied);
+  Frames(2);
+  EXPECT_EQ(Page(), "second page");
+  NextPage();
+  EXPECT_EQ(Page(), "third page, saved whole");
+}
+
 TEST_F(HotReloadTest, NewContentWithANewErrorIsRefusedAndTheOldOneStaysInUse) {
   struct Case {
     const char* what;
