@@ -97,13 +97,21 @@ void HotReload::Poll() {
     if (!now.contains(file)) note(file);
   loaded_ = now;
 
-  bool buildRows = !scenario.empty();
   if (!sheet.empty()) {
     story::ContentReload result = story->ReloadSheet();
-    buildRows = buildRows || result.applied;
-    Report(HotReloadReport::Part::Sheet, std::move(sheet), std::move(result), *story);
+    if (!result.applied) {
+      Report(HotReloadReport::Part::Sheet, std::move(sheet), std::move(result), *story);
+    } else {
+      // The rows are checked against the new sheet; they need no line of their own unless they
+      // changed too or are refused over it.
+      story::ContentReload rows = story->ReloadScenarioFiles();
+      Report(HotReloadReport::Part::Sheet, std::move(sheet), std::move(result), *story);
+      if (!rows.applied || !scenario.empty())
+        Report(HotReloadReport::Part::Scenario, std::move(scenario), std::move(rows), *story);
+      return;
+    }
   }
-  if (buildRows) Report(HotReloadReport::Part::Scenario, std::move(scenario), story->ReloadScenarioFiles(), *story);
+  if (!scenario.empty()) Report(HotReloadReport::Part::Scenario, std::move(scenario), story->ReloadScenarioFiles(), *story);
 }
 
 void HotReload::Report(HotReloadReport::Part part, std::vector<std::string> files, story::ContentReload result,

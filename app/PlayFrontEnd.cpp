@@ -34,7 +34,8 @@ namespace {
 constexpr const char* kHelp =
     "keys: 1-9 = press a button of the screen (or pick a choice), Enter = next page, m = the story's menu,\n"
     "      y / n = answer the dialog, t = type into its fields, s = skip on/off, a = automatic advance on/off,\n"
-    "      b = backlog, i = coins and stamina, q = quick save, l = quick load, h = help, x = quit\n";
+    "      b = backlog, i = coins and stamina, q = quick save, l = quick load, h = help, x = quit\n"
+    "      (a scenario or sheet file saved meanwhile is read again, the story staying where it is)\n";
 constexpr size_t kBacklogShown = 10;
 
 // Single keys, no echo, while standard input is a terminal; the terminal is put back after.

@@ -180,18 +180,18 @@ TEST_F(HotReloadTest, AnEditedSheetKeepsTheValuesTheGameHoldsAndRefusesANewError
   const std::string original = Read(sheet);
 
   Write(sheet, original + "Mood\tint\t3\tsave\tadded while playing\n");
-  WaitForReports(2);  // the sheet, then the rows built over it
+  WaitForReports(1);  // the rows built again over it need no report of their own
   EXPECT_EQ(view_.reports[0].part, app::HotReloadReport::Part::Sheet);
   EXPECT_TRUE(view_.reports[0].result.applied);
-  EXPECT_EQ(view_.reports[1].part, app::HotReloadReport::Part::Scenario);
-  EXPECT_TRUE(view_.reports[1].result.applied);
+  EXPECT_EQ(app::DescribeReload(view_.reports[0], content_),
+            std::vector<std::string>{"(reloaded params/Params.tsv; the story goes on at *Start + 1)"});
   EXPECT_EQ(params.GetInt("Mood"), 3);
   EXPECT_EQ(params.GetInt("Sorena_Love"), 7);
   EXPECT_EQ(Page(), "second page");
 
   Write(sheet, original + "Mood\tint\tmany\tsave\ta bad default\n");
-  WaitForReports(3);
-  const auto& refused = view_.reports[2];
+  WaitForReports(2);
+  const auto& refused = view_.reports[1];
   EXPECT_FALSE(refused.result.applied);
   ASSERT_EQ(refused.result.newErrors.size(), 1u);
   EXPECT_NE(refused.result.newErrors[0].message.find("bad integer 'many'"), std::string::npos);
