@@ -80,6 +80,22 @@ void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std
                          row.CellColumn(cell)));
 }
 
+void CheckAnimatorTrigger(const story::ScenarioRow& row, std::string_view cell, std::string_view defaultTrigger,
+                          const engine::Animator* animator, std::string_view what) {
+  const engine::AnimatorController* controller = animator ? animator->Controller().get() : nullptr;
+  if (!controller) return;  // told when the row runs
+  const std::string trigger = row.ReadString(cell, defaultTrigger);
+  const auto* parameter = controller->FindParameter(trigger);
+  if (parameter && parameter->type == engine::AnimatorParameterType::Trigger) return;
+  std::vector<std::string> triggers;
+  for (const auto& [name, p] : controller->Parameters())
+    if (p.type == engine::AnimatorParameterType::Trigger) triggers.push_back(name);
+  const auto nearest = engine::NearestName(trigger, triggers);
+  row.ReportError(fmt::format("the {} has no trigger '{}'{}", what, trigger,
+                              nearest ? " (did you mean " + *nearest + "?)" : std::string()),
+                  row.CellColumn(cell));
+}
+
 void CheckDateTimeParameter(const story::ScenarioRow& row, std::string_view cell, const story::IVariables* variables) {
   const std::string name = row.ReadString(cell);
   const auto value = variables && !name.empty() ? variables->TryGet(name) : std::nullopt;

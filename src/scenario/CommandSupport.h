@@ -57,6 +57,11 @@ engine::Resources* LoadTimeResources();
 void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std::string_view what,
                        engine::Severity severity = engine::Severity::Error);
 
+// Reports, when the story loads, a trigger in the cell (or the default for an empty one) that the
+// animator's controller does not have: setting it would play nothing.
+void CheckAnimatorTrigger(const story::ScenarioRow& row, std::string_view cell, std::string_view defaultTrigger,
+                          const engine::Animator* animator, std::string_view what);
+
 // Reports, when the story loads, a parameter named in the cell for a date-time text that the sheet
 // gives another type: the stamp could never be stored or read there.
 void CheckDateTimeParameter(const story::ScenarioRow& row, std::string_view cell, const story::IVariables* variables);

@@ -2,6 +2,7 @@
 
 #include "engine/Animator.h"
 #include "engine/Log.h"
+#include "scenario/CommandSupport.h"
 #include "story/Scenario.h"
 
 namespace ADV {
@@ -15,7 +16,9 @@ CustomCommandShowResultLoading::CustomCommandShowResultLoading(const story::Scen
     : CommandBase(row),
       _animator(detail::FindAnimator(resultPanel.Get())),
       _resultPanel(std::move(resultPanel)),
-      _trigger(row.ReadString("Arg1", "Show")) {}
+      _trigger(row.ReadString("Arg1", "Show")) {
+  detail::CheckAnimatorTrigger(row, "Arg1", "Show", _animator.Get(), "result panel's animator");
+}
 
 std::vector<std::string> CustomCommandShowResultLoading::GetExtraStepIds(const story::CommandBase*) const {
   return detail::WaitCustomSteps();

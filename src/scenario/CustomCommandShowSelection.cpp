@@ -9,7 +9,9 @@ namespace ADV {
 
 CustomCommandShowSelection::CustomCommandShowSelection(const story::ScenarioRow& row,
                                                        engine::Handle<engine::SceneObject> selection)
-    : CommandBase(row), _selection(std::move(selection)), _animator(detail::FindAnimator(_selection.Get())) {}
+    : CommandBase(row), _selection(std::move(selection)), _animator(detail::FindAnimator(_selection.Get())) {
+  detail::CheckAnimatorTrigger(row, "Arg1", "Open", _animator.Get(), "selection frame's animator");
+}
 
 void CustomCommandShowSelection::DoCommand(story::AdvEngine&) {
   _trigger = Row().ReadString("Arg1", "Open");

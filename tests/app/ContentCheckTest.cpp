@@ -47,7 +47,9 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
        ".jpg)\n"
        "scenario/20_refs.tsv:15:11: error: 'Money' is a parameter of type int; the date-time text kept here needs "
        "one of type string\n"
-       "11 errors, 7 warnings\n",
+       "scenario/20_refs.tsv:17:15: error: the selection frame's animator has no trigger 'Opne' (did you mean "
+       "Open?)\n"
+       "12 errors, 7 warnings\n",
        ""},
       {"a folder that is not there", fs::path(SN_TEST_DATA) / "app" / "no-such-folder", 2, "",
        "starnotes check: cannot read the content folder '" SN_TEST_DATA "/app/no-such-folder'\n"},

@@ -35,6 +35,7 @@ TEST(SimpleCommands, TheFixtureScenarioReportsOnlyTheNamesItGetsWrongOnPurpose) 
                           "at Prefabs/NoSuchBackground)",
                           "commands.tsv:49:18: error: 'LuckyNumber' is a parameter of type int; the date-time text "
                           "kept here needs one of type string",
+                          "commands.tsv:62:19: error: the result panel's animator has no trigger 'NoSuchTrigger'",
                           "commands.tsv:70:15: error: no animation 'NoSuchAnimation' (nothing is registered at "
                           "Prefabs/NoSuchAnimation)",
                       }));
