@@ -199,4 +199,25 @@ TEST_F(HotReloadTest, AnEditedSheetKeepsTheValuesTheGameHoldsAndRefusesANewError
   EXPECT_EQ(params.GetInt("Sorena_Love"), 7);
 }
 
+TEST_F(HotReloadTest, RowsTheNewSheetBreaksKeepTheirOldBuild) {
+  Write(content_ / "scenario" / "20_more.tsv", "Command\tArg1\tText\n*More\nShowDialog\tStaminaMax\nEnd\n");
+  WaitForReports(1);
+  ASSERT_TRUE(view_.reports[0].result.applied);
+
+  const fs::path table = content_ / "params" / "tables" / "DialogTbl.tsv";
+  std::string text = Read(table);
+  const size_t row = text.find("StaminaMax\t");
+  ASSERT_NE(row, std::string::npos);
+  text.erase(row, text.find('\n', row) + 1 - row);
+  Write(table, text);
+  WaitForReports(3);
+  EXPECT_TRUE(view_.reports[1].result.applied);  // the sheet is taken
+  EXPECT_EQ(app::DescribeReload(view_.reports[2], content_),
+            (std::vector<std::string>{
+                "(not reloaded: the scenario over the new sheet has 1 new error; the old scenario stays in use)",
+                "  scenario/20_more.tsv:3:12: error: \"DialogTbl\" has no row 'StaminaMax' for the texts of this "
+                "dialog"}));
+  EXPECT_EQ(Page(), "second page");
+}
+
 }  // namespace
