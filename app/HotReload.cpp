@@ -31,6 +31,10 @@ std::vector<std::string> DescribeReload(const HotReloadReport& report, const fs:
                            : sheet               ? std::string("the sheet")
                                                  : std::string("the scenario over the new sheet");
   std::vector<std::string> lines;
+  if (report.waiting) {
+    lines.push_back("(" + what + " saved; read again once the story goes on from the row that holds it)");
+    return lines;
+  }
   if (report.result.applied) {
     // What the new files still hold wrong reached the log as they loaded.
     std::string line = "(reloaded " + what;
@@ -95,6 +99,19 @@ void HotReload::Poll() {
     if (auto was = loaded_.find(file); was == loaded_.end() || !(was->second == stamp)) note(file);
   for (const auto& [file, stamp] : loaded_)
     if (!now.contains(file)) note(file);
+  if (story->Player().IsHeldByCommand()) {
+    // The row would run again and open its dialog a second time over the first.
+    if (!toldWaiting_) {
+      HotReloadReport report;
+      report.files = sheet;
+      report.files.insert(report.files.end(), scenario.begin(), scenario.end());
+      report.waiting = true;
+      view_.ShowReload(report);
+      toldWaiting_ = true;
+    }
+    return;
+  }
+  toldWaiting_ = false;
   loaded_ = now;
 
   if (!sheet.empty()) {

@@ -26,6 +26,9 @@ struct HotReloadReport {
   std::vector<std::string> files;
   story::ContentReload result;
   std::string position;  // where the story goes on ("*Events + 3"), when it plays
+  // Not read yet: a command holds the story (its dialog or advert would be left behind), so the
+  // files are read once it lets go.
+  bool waiting = false;
 };
 
 // Where a front end shows what a reload did: the terminal prints DescribeReload's lines, a window
@@ -74,6 +77,7 @@ class HotReload {
   engine::Handle<story::AdvEngineComponent> story_;  // the one the stamps are of
   Stamps loaded_;   // as the story last read them
   Stamps settled_;  // as the previous poll saw them
+  bool toldWaiting_ = false;
   engine::OwnerScope scope_;  // last: the timer ends before the rest goes
 };
 

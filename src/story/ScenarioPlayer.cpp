@@ -354,6 +354,10 @@ void ScenarioPlayer::RunSteps() {
   }
 }
 
+bool ScenarioPlayer::IsHeldByCommand() const {
+  return state_ == PlayState::Playing && stepStarted_ && dynamic_cast<const WaitCustomStep*>(CurrentStep());
+}
+
 bool ScenarioPlayer::JumpEndsWait() {
   // A command holding for the trigger releases itself: its jump waits for the raise. Any other
   // wait (a page, a timed wait, open choices) is left at once.

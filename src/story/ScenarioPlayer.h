@@ -109,6 +109,10 @@ class ScenarioPlayer {
   // Game seconds passed through Update since the player was made.
   double Time() const { return time_; }
 
+  // A command holds the story until the custom trigger is raised (its dialog, advert or
+  // animation is under way).
+  bool IsHeldByCommand() const;
+
   void RaiseCustomTrigger() { customTrigger_ = true; }
   bool IsCustomTriggerRaised() const { return customTrigger_; }
   // Continues at the label in this frame's update; a step waiting for the custom trigger is

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/Host.h"
+#include "engine/Fields.h"
+#include "engine/UI.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -218,6 +220,40 @@ TEST_F(HotReloadTest, RowsTheNewSheetBreaksKeepTheirOldBuild) {
                 "  scenario/20_more.tsv:3:12: error: \"DialogTbl\" has no row 'StaminaMax' for the texts of this "
                 "dialog"}));
   EXPECT_EQ(Page(), "second page");
+}
+
+TEST_F(HotReloadTest, WhileADialogHoldsTheStoryTheReloadWaitsForItsAnswer) {
+  const fs::path file = content_ / "scenario" / "20_ask.tsv";
+  const std::string ask =
+      "Command\tArg1\tArg2\tArg3\tText\n"
+      "*Ask\nShowDialog\tGoOut\t*Went\t*Stayed\n"
+      "*Went\n\tA\t\t\twent out\nEnd\n"
+      "*Stayed\n\tA\t\t\tstayed in\nEnd\n";
+  Write(file, ask);
+  WaitForReports(1);
+  Story()->StartAtLabel("Ask");
+  Frames(30);
+  const auto dialogs = host_->Engine().FindComponentsByTypeName("Dialog", engine::Inactive::Exclude);
+  ASSERT_EQ(dialogs.size(), 1u);
+
+  Write(file, Replace(ask, "went out", "went out together"));
+  WaitForReports(2);
+  EXPECT_TRUE(view_.reports[1].waiting);
+  EXPECT_EQ(app::DescribeReload(view_.reports[1], content_),
+            std::vector<std::string>{
+                "(scenario/20_ask.tsv saved; read again once the story goes on from the row that holds it)"});
+  Frames(120);
+  EXPECT_EQ(view_.reports.size(), 2u);
+  EXPECT_EQ(host_->Engine().FindComponentsByTypeName("Dialog", engine::Inactive::Exclude).size(), 1u);
+
+  auto* yes = dynamic_cast<engine::Component*>(engine::GetFieldTarget(*dialogs[0], "_btnYes"));
+  ASSERT_NE(yes, nullptr);
+  yes->Owner().GetComponent<engine::Button>()->Click();
+  WaitForReports(3);
+  EXPECT_TRUE(view_.reports[2].result.applied);
+  Frames(2);
+  EXPECT_EQ(Page(), "went out together");
+  EXPECT_TRUE(host_->Engine().FindComponentsByTypeName("Dialog", engine::Inactive::Exclude).empty());
 }
 
 }  // namespace
