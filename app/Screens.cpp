@@ -34,7 +34,11 @@ void OpenStoryScreenForDirectStart() {
 std::string FieldHolding(engine::Component& owner, const engine::Component& control) {
   for (const auto& name : engine::FieldRegistry::Instance().FieldNames(owner.TypeName())) {
     engine::Object* target = engine::GetFieldTarget(owner, name);
-    if (target == &control || target == &control.Owner()) return name;
+    // A field may hold a component of the control's object (a dialog's button part), where the
+    // runner finds the control as well.
+    const auto* component = dynamic_cast<const engine::Component*>(target);
+    if (target && (target == &control.Owner() || (component && &component->Owner() == &control.Owner())))
+      return name;
   }
   return {};
 }

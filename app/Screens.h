@@ -32,7 +32,8 @@ std::vector<ScreenButton> ScreenButtons(story::View& view);
 // The header bar as one line: coins, stamina icons, timer, day and weekday; empty while the bar
 // is hidden or absent.
 std::string HeaderLine();
-// The field of the component's type that holds the control or its object ("" when none does).
+// The field of the component's type that holds the control's object or a component on it ("" when
+// none does).
 std::string FieldHolding(engine::Component& owner, const engine::Component& control);
 
 }  // namespace app

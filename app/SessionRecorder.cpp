@@ -59,18 +59,6 @@ void SessionRecorder::Action(const std::string& command, int framesItRuns) {
 
 namespace {
 
-// The field of the component that holds the control's object, or a component on it (as the runner
-// finds the control there), or empty.
-std::string FieldHolding(engine::Component& holder, const engine::Component& control) {
-  for (const auto& name : engine::FieldRegistry::Instance().FieldNames(holder.TypeName())) {
-    engine::Object* target = engine::GetFieldTarget(holder, name);
-    const auto* component = dynamic_cast<const engine::Component*>(target);
-    if (target && (target == &control.Owner() || (component && &component->Owner() == &control.Owner())))
-      return name;
-  }
-  return {};
-}
-
 std::string Address(engine::Engine& engine, engine::Component& holder, const std::string& field) {
   const std::string type(holder.TypeName());
   const auto all = engine.FindComponentsByTypeName(type, engine::Inactive::Include);
