@@ -52,6 +52,7 @@ void StoryTranscript::Reset() {
   view_ = "none";
   logo_ = false;
   catalogues_.Reset();
+  sidePanels_.Reset();
 }
 
 void StoryTranscript::ReportHeroine() {
@@ -127,6 +128,7 @@ void StoryTranscript::Report() {
   ReportPanels();
   ReportHeroine();
   catalogues_.Report();
+  sidePanels_.Report();
   auto* story = story::AdvEngineComponent::Find();
   if (!story) return;
   const auto& player = story->Player();

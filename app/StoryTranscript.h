@@ -1,13 +1,14 @@
 #pragma once
 // What the player sees of the story, as transcript lines: each text page once it shows, each set
 // of choices when it opens, the end of the scenario, the screen on top, the header's coins and
-// stamina, and the heroine's looks.
+// stamina, the heroine's looks, and the calendar, favorability and job offers.
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
 
 #include "app/CataloguePlay.h"
+#include "app/SidePanelsTranscript.h"
 
 namespace app {
 
@@ -46,6 +47,7 @@ class StoryTranscript {
     std::string mouth;
   } heroine_;
   CatalogueTranscript catalogues_;
+  SidePanelsTranscript sidePanels_{out_};
   void ReportPanels();
   void ReportScreens();
   void ReportHeroine();

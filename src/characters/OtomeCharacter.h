@@ -16,6 +16,7 @@
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
+#include "game/AvatarView.h"
 
 namespace story {
 class AdvEngineComponent;
@@ -31,7 +32,7 @@ class OtomeLipSync;
 // thirteen (with the face shine and the default eye type).
 enum class AvatarParams { Looks, All };
 
-class OtomeCharacter : public engine::Component {
+class OtomeCharacter : public AvatarView {
   SN_COMPONENT(OtomeCharacter)
  public:
   static constexpr std::string_view ResourcePath = "CharaAvater";
@@ -56,7 +57,7 @@ class OtomeCharacter : public engine::Component {
 
   // The first load, once.
   void LoadAvatar();
-  void UpdateAvatar();
+  void UpdateAvatar() override;
   void LoadAvatarParam();
   // Copies avatar parameters from a parameter store into the fields.
   void ReadAvatarParams(const story::IVariables& params, AvatarParams which);

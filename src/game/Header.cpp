@@ -6,6 +6,7 @@
 #include "dialogs/Dialog.h"
 #include "engine/Log.h"
 #include "game/GameManager.h"
+#include "game/NumberText.h"
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
 
@@ -21,17 +22,7 @@ void Header::DescribeFields(engine::FieldRegistrar<Header>& r) {
       .Field("_buttonRecovery", &Header::_buttonRecovery);
 }
 
-std::string Header::FormatMoney(int money) {
-  if (money == 0) return {};
-  const bool negative = money < 0;
-  std::string digits = std::to_string(negative ? -static_cast<long long>(money) : static_cast<long long>(money));
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return negative ? "-" + out : out;
-}
+std::string Header::FormatMoney(int money) { return money == 0 ? std::string() : GroupedDigits(money); }
 
 engine::Image* Header::SpriteWeek(std::string_view week) const {
   auto it = std::find(StringWeeks.begin(), StringWeeks.end(), week);

@@ -9,6 +9,9 @@
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
+#include "game/ByteSelectionItem.h"
+#include "game/CalendarPanel.h"
+#include "game/FavorabilityPanel.h"
 #include "game/GameManager.h"
 #include "game/EmberLogo.h"
 #include "game/Header.h"
@@ -46,7 +49,10 @@ void BuildHeader(engine::TemplateBuilder& b) {
   b.Wire(*header, "_imageWeekly", b.Add<engine::Image>("Weekly"));
   b.Wire(*header, "_textDay", b.Add<engine::Text>("Day"));
   b.Wire(*header, "_textLimitDay", b.Add<engine::Text>("LimitDay"));
-  b.Wire(*header, "_buttonCalendar", b.Add<engine::Button>("Calendar"));
+  b.Add<engine::Text>("Calendar/Caption", "日历");
+  auto* calendar = b.Add<engine::Button>("Calendar");
+  b.Wire(*header, "_buttonCalendar", calendar);
+  b.Wire(*b.Add<Scripts::UI::CalendarButton>("Calendar"), "_button", calendar);
   b.Add<engine::Text>("Recovery/Caption", "+");
   b.Wire(*header, "_buttonRecovery", b.Add<engine::Button>("Recovery"));
 }
@@ -89,12 +95,38 @@ void BuildMenuPanel(engine::TemplateBuilder& b) {
   CaptionedButton(b, *menu, "_btnBack", "Back", "返回");
 }
 
+// Off until the heroine has a name; "Switch" plays the turn to the state "IsOn" asks for.
+std::shared_ptr<const engine::AnimatorController> FavorabilityButtonAnimation() {
+  using engine::AnimatorTransition;
+  using engine::ConditionMode;
+  auto c = std::make_shared<engine::AnimatorController>("FavorabilityButton");
+  c->AddState("Off", 1.0, engine::StateLoop::Loop)
+      .AddState("TurnOn", 0.3)
+      .AddState("On", 1.0, engine::StateLoop::Loop)
+      .AddState("TurnOff", 0.3)
+      .AddBool("IsOn")
+      .AddTrigger("Switch");
+  c->AddTransition(AnimatorTransition{
+      .from = "", .to = "TurnOn", .trigger = "Switch", .condition = engine::AnimatorCondition{"IsOn", ConditionMode::IsTrue}});
+  c->AddTransition(AnimatorTransition{.from = "",
+                                      .to = "TurnOff",
+                                      .trigger = "Switch",
+                                      .condition = engine::AnimatorCondition{"IsOn", ConditionMode::IsFalse}});
+  c->AddTransition(AnimatorTransition{.from = "TurnOn", .to = "On", .afterEnd = true});
+  c->AddTransition(AnimatorTransition{.from = "TurnOff", .to = "Off", .afterEnd = true});
+  return c;
+}
+
 void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   auto* hub = b.Add<ADV::StartSelectPanel>(b.Root());
   b.Add<engine::Image>("Background");
   CaptionedButton(b, *hub, "_btnContinue", "Continue", "继续");
   CaptionedButton(b, *hub, "_btnStart", "Start", "开始");
   ListButtons(b, *hub);
+  b.Add<engine::Text>("Favorability/Caption", "好感度");
+  b.Add<engine::Animator>("Favorability", FavorabilityButtonAnimation());
+  auto* favorability = b.Add<engine::Button>("Favorability");
+  b.Wire(*b.Add<Scripts::UI::FavorabilltyButton>("Favorability"), "_button", favorability);
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
   // Shares the screenshot the title kept.
   b.Add<engine::Text>("Share/Caption", "分享");
@@ -139,6 +171,33 @@ void BuildLogo(engine::TemplateBuilder& b) {
   b.Wire(*logo, "_logoAnimator", animator);
 }
 
+// Both pages, the switch that names the other month, and the close button.
+void BuildCalendarPanel(engine::TemplateBuilder& b, engine::Resources& resources) {
+  auto* panel = b.Add<Scripts::UI::CalendarPanel>(b.Root());
+  b.Add<engine::Image>("Background");
+  auto* july = b.Add<engine::Image>("July");
+  july->SetSprite(resources.LoadSprite(CalendarPages::July));
+  b.Wire(*panel, "_imageJuly", july);
+  auto* august = b.Add<engine::Image>("August");
+  august->SetSprite(resources.LoadSprite(CalendarPages::August));
+  b.Wire(*panel, "_imageAugust", august);
+  b.Wire(*panel, "_textMonth", b.Add<engine::Text>("SwitchMonth/Caption"));
+  b.Wire(*panel, "_buttonSwitchMonth", b.Add<engine::Button>("SwitchMonth"));
+  CaptionedButton(b, *panel, "_buttonClose", "Close", "关闭");
+}
+
+// The option's own text on the root (the choice's text goes there), the job below it.
+void BuildByteSelectionItem(engine::TemplateBuilder& b, int stamina) {
+  b.Add<engine::Text>(b.Root());
+  b.Add<engine::Button>(b.Root());
+  auto* item = b.Add<Scripts::UI::ByteSelectionItem>(b.Root());
+  item->SetUseStamina(stamina);
+  b.Add<engine::Image>("Frame");
+  b.Wire(*item, "_textName", b.Add<engine::Text>("Name"));
+  b.Wire(*item, "_textMoney", b.Add<engine::Text>("Money"));
+  b.Add<engine::Text>("Stamina", "体力 -" + std::to_string(stamina));
+}
+
 }  // namespace
 
 void RegisterScreenTemplates(engine::Resources& resources) {
@@ -148,4 +207,9 @@ void RegisterScreenTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::Title), BuildTitle);
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::MainGame), BuildMainGame);
   resources.RegisterTemplate(std::string(ScreenTemplatePaths::Logo), BuildLogo);
+  resources.RegisterTemplate(std::string(Scripts::UI::CalendarPanel::TemplatePath),
+                             [&resources](engine::TemplateBuilder& b) { BuildCalendarPanel(b, resources); });
+  for (int stamina : ScreenTemplatePaths::ByteSelectionStamina)
+    resources.RegisterTemplate(ScreenTemplatePaths::ByteSelectionItem(stamina),
+                               [stamina](engine::TemplateBuilder& b) { BuildByteSelectionItem(b, stamina); });
 }

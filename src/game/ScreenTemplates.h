@@ -1,7 +1,11 @@
 #pragma once
 // The templates of the game's screens ("Prefabs/..."): the header bar, the hub, the in-story
-// menu, the title, the story screen with its buttons and the splash logo, each built with its component's fields wired as scene data would wire them. The views
-// these screens open (title, story screen, settings, lists) are the scene's to wire.
+// menu, the title, the story screen with its buttons and the splash logo, each built with its
+// component's fields wired as scene data would wire them, and the panels and items they show: the
+// calendar and the part-time job offers of a story choice. The views these screens open (title,
+// story screen, settings, lists) are the scene's to wire.
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -15,6 +19,18 @@ struct ScreenTemplatePaths {
   static constexpr std::string_view Title = "Prefabs/Title";
   static constexpr std::string_view MainGame = "Prefabs/MainGame";
   static constexpr std::string_view Logo = "Prefabs/EmberLogo";
+  // A job offer for a story choice ("Choice" Arg3), one per stamina cost: "Prefabs/ByteSelectionItem2".
+  static constexpr std::string_view ByteSelectionItemPrefix = "Prefabs/ByteSelectionItem";
+  static constexpr std::array<int, 3> ByteSelectionStamina = {1, 2, 3};
+  static std::string ByteSelectionItem(int stamina) {
+    return std::string(ByteSelectionItemPrefix) + std::to_string(stamina);
+  }
+};
+
+// The calendar's pages (images under the content folder).
+struct CalendarPages {
+  static constexpr std::string_view July = "Otome_2/Texture/Calendar/Calendar07";
+  static constexpr std::string_view August = "Otome_2/Texture/Calendar/Calendar08";
 };
 
 // How long the logo animation plays.

@@ -12,6 +12,7 @@
 #include "game/ScreenTemplates.h"
 #include "scenario/CustomCommandManager.h"
 #include "scenario/LoadingPanel.h"
+#include "story/SelectionDisplay.h"
 
 namespace ADV {
 
@@ -97,6 +98,8 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
     b.Add<engine::Animator>(b.Root(), selection);
     b.Add<engine::Image>("Frame");
     b.Add<engine::Text>("Frame/Caption", "请做出你的选择");
+    // The options of the open choice, one button each.
+    b.Wire(*b.Add<story::SelectionDisplay>(b.Root()), "_list", &b.Child("Frame/Options"));
   });
 
   auto result = Panel("ResultLoading", "Show", 1.0, "Hide", 0.5);

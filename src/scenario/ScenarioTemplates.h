@@ -1,6 +1,6 @@
 #pragma once
 // The templates the scenario commands load ("Prefabs/..."): one-shot animations, background
-// animations, the selection panel, the loading screen with its tip box and the result panel
+// animations, the selection panel (with the display of the open choice's options), the loading screen with its tip box and the result panel
 // (with the screens' templates, the header bar among them); and the layer that carries them in a story scene, wired to a CustomCommandManager.
 #include <string_view>
 

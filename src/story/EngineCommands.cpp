@@ -96,14 +96,14 @@ void ReportParameterProblems(const CommandBase& command, const IVariables& varia
 }
 
 ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
-    : CommandBase(row), label_(row.ReadLabel("Arg1")) {
+    : CommandBase(row), label_(row.ReadLabel("Arg1")), item_(row.ReadString("Arg3")) {
   if (!row.IsEmpty("Arg2")) condition_ = ParseCondition(row, "Arg2", "condition");
 }
 
 void ChoiceCommand::DoCommand(AdvEngine& engine) {
   ScenarioPlayer& player = engine.Player();
   const bool offered = Row().IsEmpty("Arg2") || Test(Row(), "Arg2", condition_, engine);
-  if (offered) player.AddChoice(Row(), Row().Text(), label_);
+  if (offered) player.AddChoice(Row(), Row().Text(), label_, item_);
   if (closesRun_ && !player.OpenChoices(Row())) {
     Row().ReportWarning("no option of this choice is offered; the scenario goes on");
   }

@@ -16,8 +16,9 @@ namespace story {
 class Scenario;
 
 // "Choice" / "Selection": Text is the option, Arg1 its label (empty: go on after the
-// choices), Arg2 an optional condition that must hold for the option to be offered. A run of
-// consecutive Choice rows is one choice; its last row shows it and waits for a pick.
+// choices), Arg2 an optional condition that must hold for the option to be offered, Arg3 the
+// template its button is made from (empty: a plain button). A run of consecutive Choice rows is
+// one choice; its last row shows it and waits for a pick.
 class ChoiceCommand : public CommandBase {
  public:
   explicit ChoiceCommand(const ScenarioRow& row);
@@ -32,6 +33,7 @@ class ChoiceCommand : public CommandBase {
  private:
   std::string label_;
   Expression condition_;
+  std::string item_;
   bool closesRun_ = true;
 };
 

@@ -474,9 +474,9 @@ void ScenarioPlayer::SetBacklogCapacity(size_t capacity) {
   while (backlog_.size() > backlogCapacity_) backlog_.pop_front();
 }
 
-void ScenarioPlayer::AddChoice(const ScenarioRow& row, std::string_view text, std::string label) {
+void ScenarioPlayer::AddChoice(const ScenarioRow& row, std::string_view text, std::string label, std::string item) {
   if (choices_.empty()) choiceRunStart_ = rowIndex_;
-  choices_.push_back(ChoiceOption{FillParameters(row, text), std::move(label)});
+  choices_.push_back(ChoiceOption{FillParameters(row, text), std::move(label), std::move(item)});
 }
 
 bool ScenarioPlayer::OpenChoices(const ScenarioRow&) {

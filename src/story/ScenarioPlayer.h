@@ -62,6 +62,8 @@ struct BacklogEntry {
 struct ChoiceOption {
   std::string text;
   std::string label;  // empty: go on after the choices
+  std::string item;   // the template of the option's button; empty: a plain one
+  friend bool operator==(const ChoiceOption&, const ChoiceOption&) = default;
 };
 
 enum class PlayState { Idle, Playing, Ended, Stopped };
@@ -165,7 +167,7 @@ class ScenarioPlayer {
   // the host can react to a new page (its voice column).
   uint64_t LastPageId() const { return pageId_; }
   const ScenarioRow* PageRow() const { return hasPage_ ? pageRow_ : nullptr; }
-  void AddChoice(const ScenarioRow& row, std::string_view text, std::string label);
+  void AddChoice(const ScenarioRow& row, std::string_view text, std::string label, std::string item = {});
   // Shows the options gathered so far; false when there are none.
   bool OpenChoices(const ScenarioRow& row);
   // Fills {Parameter} references ("{{" is a "{"); an unknown parameter is reported and left

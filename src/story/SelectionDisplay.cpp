@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Resources.h"
 #include "story/AdvEngineComponent.h"
 
 namespace story {
@@ -32,22 +33,20 @@ void SelectionDisplay::OnLateUpdate() { Rebuild(); }
 
 void SelectionDisplay::Rebuild() {
   AdvEngineComponent* scenario = Scenario();
-  std::vector<std::string> texts;
-  if (scenario && scenario->Player().IsChoosing()) {
-    for (const ChoiceOption& option : scenario->Player().Choices()) texts.push_back(option.text);
-  }
+  std::vector<ChoiceOption> options;
+  if (scenario && scenario->Player().IsChoosing()) options = scenario->Player().Choices();
   engine::SceneObject& list = _list ? *_list.Get() : Owner();
-  if (_list) list.SetActive(!texts.empty());
-  if (texts == shown_) return;
+  if (_list) list.SetActive(!options.empty());
+  if (options == shown_) return;
   for (auto& button : buttons_)
     if (engine::Button* b = button.Get()) b->Owner().Destroy();
   buttons_.clear();
-  shown_ = texts;
+  shown_ = options;
   engine::Handle<SelectionDisplay> self(this);
-  for (size_t i = 0; i < texts.size(); ++i) {
-    engine::SceneObject& item = list.CreateChild("Option" + std::to_string(i));
-    item.AddComponent<engine::Text>(texts[i]);
-    engine::Button* button = item.AddComponent<engine::Button>();
+  for (size_t i = 0; i < options.size(); ++i) {
+    engine::SceneObject& item = BuildOption(list, options[i], i);
+    engine::Button* button = item.GetComponent<engine::Button>();
+    if (!button) button = item.AddComponent<engine::Button>();
     button->OnClickAsObservable()
         .Subscribe([self, i](const engine::Unit&) {
           if (SelectionDisplay* display = self.Get()) display->Select(i);
@@ -55,6 +54,23 @@ void SelectionDisplay::Rebuild() {
         .AddTo(button);
     buttons_.emplace_back(button);
   }
+}
+
+engine::SceneObject& SelectionDisplay::BuildOption(engine::SceneObject& list, const ChoiceOption& option,
+                                                   size_t index) {
+  const std::string name = "Option" + std::to_string(index);
+  engine::SceneObject* item = nullptr;
+  if (!option.item.empty()) {
+    // An unknown template is logged by the resources; the option still gets a plain button.
+    if (engine::Resources* resources = engine::Resources::Of(GetEngine()))
+      item = resources->Instantiate(resources->Load(option.item), &list);
+    if (item) item->SetName(name);
+  }
+  if (!item) item = &list.CreateChild(name);
+  engine::Text* text = item->GetComponent<engine::Text>();
+  if (!text) text = item->AddComponent<engine::Text>();
+  text->SetText(option.text);
+  return *item;
 }
 
 }  // namespace story

@@ -1,7 +1,8 @@
 #pragma once
 // The choices display: while the scenario offers choices it shows its list object with one
-// button per option; a button picks its option. Closing it drops the options and lets the
-// scenario go on after them.
+// button per option; a button picks its option. An option that names a template gets its button
+// from it (the template's own text and button, or new ones), so a choice can carry more than its
+// text. Closing it drops the options and lets the scenario go on after them.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
 #include "engine/UI.h"
+#include "story/ScenarioPlayer.h"
 
 namespace story {
 
@@ -33,11 +35,12 @@ class SelectionDisplay : public engine::Component {
  private:
   AdvEngineComponent* Scenario();
   void Rebuild();
+  engine::SceneObject& BuildOption(engine::SceneObject& list, const ChoiceOption& option, size_t index);
 
   engine::Handle<engine::SceneObject> _list;
   engine::Handle<AdvEngineComponent> engine_;
   std::vector<engine::Handle<engine::Button>> buttons_;
-  std::vector<std::string> shown_;  // the option texts the buttons were built for
+  std::vector<ChoiceOption> shown_;  // the options the buttons were built for
 };
 
 }  // namespace story

@@ -357,7 +357,10 @@ TEST(SimpleCommands, ShowSelectionSetsTheTriggerOfArg1) {
 TEST(SimpleCommands, SelectionResetClosesTheChoicesDisplayWhenThereIsOne) {
   for (const bool withDisplay : {false, true}) {
     CommandStage stage;
-    if (withDisplay) stage.world.Engine().CreateObject("Selections").AddComponent<story::SelectionDisplay>();
+    // The selection panel carries one.
+    auto* display = stage.world.Engine().FindComponentOfType<story::SelectionDisplay>(engine::Inactive::Include);
+    ASSERT_NE(display, nullptr);
+    if (!withDisplay) display->Owner().Destroy();
     stage.Start("Choices");
     ASSERT_TRUE(stage.scenario->Player().IsChoosing());
 

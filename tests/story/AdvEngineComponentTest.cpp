@@ -222,6 +222,31 @@ TEST_F(EngineComponentTest, SelectionDisplayShowsChoicesAndCanBeClosed) {
   EXPECT_EQ(world.PageText(), "左边") << "closing lets the scenario go on after the choices";
 }
 
+TEST_F(EngineComponentTest, AnOptionNamingATemplateGetsItsButtonFromIt) {
+  world.Resources().RegisterTemplate("Prefabs/TestOption", [](engine::TemplateBuilder& b) {
+    b.Add<engine::Button>(b.Root());
+    b.Add<engine::Image>("Badge");
+  });
+  AdvEngineComponent& adv = world.AddEngine();
+  auto* display = testing_support::Spawn<SelectionDisplay>(world.Engine(), "Selection");
+  world.Boot();
+  adv.StartAtLabel("ItemChoices");
+  world.RunFrames(1);
+  const std::vector<engine::Button*> buttons = display->OptionButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  Strings texts;
+  for (engine::Button* b : buttons) texts.push_back(b->Owner().GetComponent<engine::Text>()->GetText());
+  EXPECT_EQ(texts, (Strings{"带徽章的", "没有模板的", "普通的"}));
+  EXPECT_NE(buttons[0]->Owner().Find("Badge"), nullptr) << "the template's own parts come along";
+  EXPECT_EQ(buttons[0]->Owner().Name(), "Option0");
+  EXPECT_EQ(buttons[1]->Owner().Find("Badge"), nullptr);
+  EXPECT_TRUE(world.Logged("Prefabs/NoSuchOption")) << "an unknown template is reported; the option stays";
+  buttons[0]->Click();
+  world.RunFrames(2);
+  EXPECT_EQ(world.PageText(), "左边");
+  EXPECT_EQ(world.Engine().FindObject("Option0"), nullptr) << "the template's copy goes with the choice";
+}
+
 TEST_F(EngineComponentTest, ChaptersLoadInALaterFrameAndJoinTheScenario) {
   AdvEngineComponent& adv = world.AddEngine();
   world.Boot();

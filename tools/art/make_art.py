@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the heroine's placeholder layers, the costume pictures and the database stills into
-content/Otome_2/Texture.
+"""Draws the heroine's placeholder layers, the costume pictures, the database stills and the
+calendar pages into content/Otome_2/Texture.
 
 Every layer is a canvas of the same size, so the layers stack without offsets. The pictures are
 crude on purpose but tell their values apart: each hair colour has its own colour and each hair
 type its own shape, eyes are open discs or a closed arc, mouth shapes differ, every costume has
 its own colour and cut. The catalogue's costume pictures show the whole figure in that costume and
-the stills their scene, each with its name written on it. Only the standard library is used; run
+the stills their scene, each with its name written on it. The calendar pages are month grids with
+the month's number and name and the story's festival days ringed. Only the standard library is used; run
 it again after changing a range or a catalogue row:
 
     python3 tools/art/make_art.py [CONTENT_DIR]
 """
+import calendar
 import math
 import os
 import struct
@@ -412,6 +414,38 @@ def catalogue_art(content):
         write_picture(texture, f"Still/{file}", still(name, scene))
 
 
+# The story's summer: July and August of this year, with the days the story marks.
+CALENDAR_YEAR = 2026
+MONTHS = {
+    7: ("JUL", (80, 165, 230), (20,)),      # summer festival
+    8: ("AUG", (240, 150, 60), (1, 15)),    # school visit, evening party
+}
+
+
+def calendar_page(month):
+    name, accent, marked = MONTHS[month]
+    p = Picture(320, 400, (250, 247, 238))
+    p.rect(0, 0, 320, 80, accent)
+    p.text(20, 12, str(month), 8, (255, 255, 255))
+    p.text(120, 26, name, 4, (255, 255, 255))
+    first, days = calendar.monthrange(CALENDAR_YEAR, month)
+    column0 = (first + 1) % 7  # weeks start on Sunday
+    cell_w, cell_h, top = 44, 48, 100
+    for d in range(1, days + 1):
+        slot = column0 + d - 1
+        x = 6 + (slot % 7) * cell_w
+        y = top + (slot // 7) * cell_h
+        weekend = slot % 7 in (0, 6)
+        p.rect(x + 1, y + 1, x + cell_w - 1, y + cell_h - 1, (255, 255, 255))
+        if d in marked:
+            p.ellipse(x + cell_w / 2, y + cell_h / 2, 19, 19, accent)
+            p.ellipse(x + cell_w / 2, y + cell_h / 2, 16, 16, (255, 255, 255))
+        label = str(d)
+        p.text(x + cell_w / 2 - len(label) * 6 + 1, y + cell_h / 2 - 7, label, 2,
+               (200, 60, 60) if weekend else (60, 60, 70))
+    return p
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     # Values 0 to 3 cover the sheet's defaults, the questionnaire's answers and the demo.
@@ -442,6 +476,8 @@ def main():
             for kind in range(2):
                 write(root, f"Shine/Shine{kind}", shine(kind))
     catalogue_art(content)
+    for month in MONTHS:
+        write_picture(os.path.join(content, "Otome_2", "Texture"), f"Calendar/Calendar{month:02}", calendar_page(month))
 
 
 if __name__ == "__main__":
