@@ -39,10 +39,10 @@ void OtomeLipSync::LoadSprite(std::string_view path, std::function<void(std::sha
 void OtomeLipSync::OnStart() {
   SetCharacterLabel(std::string(CharacterLabelOtome));
   using Slot = std::shared_ptr<engine::Sprite>& (*)();
-  const std::pair<std::string_view, Slot> shapes[] = {{"Mouth/Mouth002", &OpenMouthSprite},
-                                                      {"Mouth/Mouth005", &HurfMouthSprite},
-                                                      {"Mouth/Mouth001", &CloseMouthSprite},
-                                                      {"Mouth/Mouth010", &SurpriseMouthSprite}};
+  const std::pair<std::string_view, Slot> shapes[] = {{ShapePaths[0], &OpenMouthSprite},
+                                                      {ShapePaths[1], &HurfMouthSprite},
+                                                      {ShapePaths[2], &CloseMouthSprite},
+                                                      {ShapePaths[3], &SurpriseMouthSprite}};
   for (const auto& [path, slot] : shapes)
     if (!slot()) LoadSprite(path, [slot](std::shared_ptr<engine::Sprite> sprite) { slot() = std::move(sprite); });
 }

@@ -2,6 +2,7 @@
 // The heroine's mouth: while she talks (her own line typing out, or a voice line of hers) it
 // runs open, half, closed, half, open and a pause; a surprise holds the surprised mouth. The
 // talking shapes are images shared by every heroine.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -18,6 +19,9 @@ class OtomeLipSync : public story::LipSyncBase {
   SN_COMPONENT(OtomeLipSync)
  public:
   static constexpr std::string_view CharacterLabelOtome = "おとめ";
+  // The shared shapes, relative to the heroine's folder: open, half open, closed, surprised.
+  static constexpr std::array<std::string_view, 4> ShapePaths = {"Mouth/Mouth002", "Mouth/Mouth005", "Mouth/Mouth001",
+                                                                 "Mouth/Mouth010"};
 
   static void DescribeFields(engine::FieldRegistrar<OtomeLipSync>& r);
 
