@@ -13,6 +13,7 @@
 #include "app/HotReload.h"
 #include "app/Screens.h"
 #include "app/SessionRecorder.h"
+#include "app/SidePanelsPlay.h"
 #include "app/StoryTranscript.h"
 #include "app/Warp.h"
 #include "dialogs/DialogTranscript.h"
@@ -143,7 +144,8 @@ class TerminalPlay {
     }
     auto* story = story::AdvEngineComponent::Find();
     engine::Engine& engine = host_.Engine();
-    if (CataloguePlay::Key(engine, key, out_, [this](const std::string& command) { Record(command); })) {
+    const auto record = [this](const std::string& command) { Record(command); };
+    if (CataloguePlay::Key(engine, key, out_, record) || SidePanelsPlay::Key(engine, key, out_, record)) {
       out_.flush();
       return;
     }
@@ -203,7 +205,7 @@ class TerminalPlay {
     } else if (key == 'x') {
       quit_ = true;
     } else if (key == 'h' || key == '?') {
-      out_ << kHelp << CataloguePlay::kHelp;
+      out_ << kHelp << CataloguePlay::kHelp << SidePanelsPlay::kHelp;
       ShowScreen();
     } else if (static_cast<unsigned char>(key) >= 0x20 && key != 0x7F) {
       out_ << "(the key " << key << " does nothing; h shows the keys)\n";

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/CataloguePlay.h"
-#include "app/SidePanelsTranscript.h"
+#include "app/SidePanelsPlay.h"
 
 namespace app {
 

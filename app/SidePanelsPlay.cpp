@@ -1,4 +1,4 @@
-#include "app/SidePanelsTranscript.h"
+#include "app/SidePanelsPlay.h"
 
 #include <algorithm>
 
@@ -15,6 +15,16 @@ namespace {
 std::string TextOf(engine::Component& component, const char* field) {
   auto* text = dynamic_cast<engine::Text*>(engine::GetFieldTarget(component, field));
   return text ? text->GetText() : std::string();
+}
+
+// Taps the button a field of the component holds when a tap would reach it now, and records it
+// as a session line.
+bool Tap(engine::Component& component, const char* field, const std::function<void(const std::string&)>& record) {
+  auto* button = dynamic_cast<engine::Button*>(engine::GetFieldTarget(component, field));
+  if (!button || !button->IsInteractableNow()) return false;
+  record("tap " + std::string(component.TypeName()) + "." + field);
+  button->Click();
+  return true;
 }
 
 }  // namespace
@@ -75,5 +85,37 @@ void SidePanelsTranscript::ReportJobOffers() {
          << item->UseStamina() << ")\n";
   }
 }
+
+namespace SidePanelsPlay {
+
+const char* const kHelp = "      m = calendar (open it, then turn its page), M = close it, f = favorability, F = close it\n";
+
+bool Key(engine::Engine& engine, char key, std::ostream& out, const std::function<void(const std::string&)>& record) {
+  using namespace Scripts::UI;
+  if (key == 'm') {
+    if (auto* panel = engine.FindComponentOfType<CalendarPanel>()) {
+      if (!Tap(*panel, "_buttonSwitchMonth", record)) out << "(the calendar cannot turn now)\n";
+    } else if (auto* button = engine.FindComponentOfType<CalendarButton>(); !button || !Tap(*button, "_button", record)) {
+      out << "(no calendar button on screen)\n";
+    }
+    return true;
+  }
+  if (key == 'f') {
+    auto* button = engine.FindComponentOfType<FavorabilltyButton>();
+    if (!button) out << "(no favorability button on screen)\n";
+    else if (!Tap(*button, "_button", record)) out << "(favorability opens once the heroine has a name)\n";
+    return true;
+  }
+  if (key == 'M' || key == 'F') {
+    engine::Component* panel = key == 'M' ? static_cast<engine::Component*>(engine.FindComponentOfType<CalendarPanel>())
+                                          : engine.FindComponentOfType<FavorabilityPanel>();
+    if (!panel || !Tap(*panel, "_buttonClose", record))
+      out << (key == 'M' ? "(no calendar is open)\n" : "(no favorability panel is open)\n");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace SidePanelsPlay
 
 }  // namespace app
