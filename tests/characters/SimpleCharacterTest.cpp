@@ -73,6 +73,8 @@ TEST(OtomeSimpleCharacterTest, AnswersGiveThePathsAndTheSetShowsWhenComplete) {
 
 TEST(SimpleProfilePanelTest, DrawsOneProfileWithTypeAndDetailsOfOneRow) {
   HeroineStage stage(false);
+  // The draws below pick from the content's first rows, however many more it has.
+  for (const char* count : {"MaxLastNameCount", "MaxFirstNameCount", "MaxHobbyCount"}) stage.Set(count, 5);
   stage.Set("MaxPersonalityCount", 3);
   struct Case {
     std::vector<double> draws;  // last name, first name, hobby, personality
