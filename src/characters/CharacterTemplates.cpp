@@ -3,6 +3,7 @@
 #include <string>
 
 #include "characters/OtomeCharacter.h"
+#include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "game/FavorabilityPanel.h"
@@ -11,15 +12,26 @@ namespace ADV {
 
 namespace {
 
+// The heroine on the left half, the points and the note on the right, over a dimmer that takes
+// the taps meant for the screen behind.
 void BuildFavorabilityPanel(engine::TemplateBuilder& b) {
+  namespace Align = engine::Align;
   auto* panel = b.Add<Scripts::UI::FavorabilityPanel>(b.Root());
-  b.Add<engine::Image>("Background");
+  auto* dimmer = b.Add<engine::Image>("Background");
+  dimmer->SetColor({0.0f, 0.0f, 0.0f, 0.6f});
+  engine::Stretch(dimmer->Owner());
   b.Add<engine::Text>("Title", "好感度");
+  engine::Box(b.Child("Title"), Align::Top, {400.0f, 64.0f}, {0.0f, 140.0f});
   b.Wire(*panel, "_textFeelingPoint", b.Add<engine::Text>("Point"));
+  engine::Box(b.Child("Point"), Align::Right, {280.0f, 96.0f}, {-24.0f, -60.0f});
   b.Wire(*panel, "_textFeelingEvent", b.Add<engine::Text>("Event", "和他一起度过的每一天，都会让好感度慢慢增加。"));
+  engine::Box(b.Child("Event"), Align::Right, {280.0f, 160.0f}, {-24.0f, 80.0f});
+  engine::Box(b.Child("Heroine"), Align::Left, {320.0f, 480.0f}, {16.0f, 0.0f});
   b.Wire(*panel, "_character", &BuildOtomeCharacter(b.Child("Heroine")));
   b.Add<engine::Text>("Close/Caption", "关闭");
+  engine::Stretch(b.Child("Close/Caption"));
   b.Wire(*panel, "_buttonClose", b.Add<engine::Button>("Close"));
+  engine::Box(b.Child("Close"), Align::Bottom, {240.0f, 80.0f}, {0.0f, -100.0f});
 }
 
 }  // namespace

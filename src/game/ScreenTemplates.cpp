@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "engine/Animator.h"
 #include "engine/Audio.h"
+#include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
@@ -127,6 +129,9 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   b.Add<engine::Animator>("Favorability", FavorabilityButtonAnimation());
   auto* favorability = b.Add<engine::Button>("Favorability");
   b.Wire(*b.Add<Scripts::UI::FavorabilltyButton>("Favorability"), "_button", favorability);
+  // A corner of the hub below the header, so that it takes only its own taps.
+  engine::Box(b.Child("Favorability"), engine::Align::TopRight, {150.0f, 64.0f}, {-24.0f, 140.0f});
+  engine::Stretch(b.Child("Favorability/Caption"));
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
   // Shares the screenshot the title kept.
   b.Add<engine::Text>("Share/Caption", "分享");
@@ -173,29 +178,47 @@ void BuildLogo(engine::TemplateBuilder& b) {
 
 // Both pages, the switch that names the other month, and the close button.
 void BuildCalendarPanel(engine::TemplateBuilder& b, engine::Resources& resources) {
+  using engine::Align::Bottom;
+  using engine::Align::Center;
+  using engine::Align::TopRight;
   auto* panel = b.Add<Scripts::UI::CalendarPanel>(b.Root());
-  b.Add<engine::Image>("Background");
-  auto* july = b.Add<engine::Image>("July");
-  july->SetSprite(resources.LoadSprite(CalendarPages::July));
-  b.Wire(*panel, "_imageJuly", july);
-  auto* august = b.Add<engine::Image>("August");
-  august->SetSprite(resources.LoadSprite(CalendarPages::August));
-  b.Wire(*panel, "_imageAugust", august);
+  // A dimmer over the screen behind the page, taking the taps meant for it.
+  auto* dimmer = b.Add<engine::Image>("Background");
+  dimmer->SetColor({0.0f, 0.0f, 0.0f, 0.6f});
+  engine::Stretch(dimmer->Owner());
+  // The pages are 320 x 400, drawn at twice that less a margin.
+  for (const auto& [name, field, path] : {std::tuple{"July", "_imageJuly", CalendarPages::July},
+                                          std::tuple{"August", "_imageAugust", CalendarPages::August}}) {
+    auto* page = b.Add<engine::Image>(name);
+    page->SetSprite(resources.LoadSprite(path));
+    engine::Box(page->Owner(), Center, {560.0f, 700.0f}, {0.0f, -40.0f});
+    b.Wire(*panel, field, page);
+  }
+  engine::Stretch(b.Child("SwitchMonth/Caption"));
   b.Wire(*panel, "_textMonth", b.Add<engine::Text>("SwitchMonth/Caption"));
   b.Wire(*panel, "_buttonSwitchMonth", b.Add<engine::Button>("SwitchMonth"));
+  engine::Box(b.Child("SwitchMonth"), Bottom, {320.0f, 88.0f}, {0.0f, -110.0f});
   CaptionedButton(b, *panel, "_buttonClose", "Close", "关闭");
+  engine::Stretch(b.Child("Close/Caption"));
+  engine::Box(b.Child("Close"), TopRight, {120.0f, 64.0f}, {-24.0f, 96.0f});
 }
 
 // The option's own text on the root (the choice's text goes there), the job below it.
 void BuildByteSelectionItem(engine::TemplateBuilder& b, int stamina) {
+  using engine::Align::BottomRight;
+  using engine::Align::Right;
   b.Add<engine::Text>(b.Root());
   b.Add<engine::Button>(b.Root());
   auto* item = b.Add<Scripts::UI::ByteSelectionItem>(b.Root());
   item->SetUseStamina(stamina);
-  b.Add<engine::Image>("Frame");
+  engine::Stretch(b.Add<engine::Image>("Frame")->Owner());
+  // The job's name and pay on the right half, under the option's own text.
   b.Wire(*item, "_textName", b.Add<engine::Text>("Name"));
+  engine::Box(b.Child("Name"), Right, {260.0f, 40.0f}, {-16.0f, -14.0f});
   b.Wire(*item, "_textMoney", b.Add<engine::Text>("Money"));
+  engine::Box(b.Child("Money"), Right, {260.0f, 32.0f}, {-16.0f, 22.0f});
   b.Add<engine::Text>("Stamina", "体力 -" + std::to_string(stamina));
+  engine::Box(b.Child("Stamina"), BottomRight, {120.0f, 24.0f}, {-16.0f, -6.0f});
 }
 
 }  // namespace
