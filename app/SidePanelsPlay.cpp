@@ -88,11 +88,11 @@ void SidePanelsTranscript::ReportJobOffers() {
 
 namespace SidePanelsPlay {
 
-const char* const kHelp = "      m = calendar (open it, then turn its page), M = close it, f = favorability, F = close it\n";
+const char* const kHelp = "      v = the calendar (open it, then turn its page), V = close it, f = favorability, F = close it\n";
 
 bool Key(engine::Engine& engine, char key, std::ostream& out, const std::function<void(const std::string&)>& record) {
   using namespace Scripts::UI;
-  if (key == 'm') {
+  if (key == 'v') {
     if (auto* panel = engine.FindComponentOfType<CalendarPanel>()) {
       if (!Tap(*panel, "_buttonSwitchMonth", record)) out << "(the calendar cannot turn now)\n";
     } else if (auto* button = engine.FindComponentOfType<CalendarButton>(); !button || !Tap(*button, "_button", record)) {
@@ -106,11 +106,11 @@ bool Key(engine::Engine& engine, char key, std::ostream& out, const std::functio
     else if (!Tap(*button, "_button", record)) out << "(favorability opens once the heroine has a name)\n";
     return true;
   }
-  if (key == 'M' || key == 'F') {
-    engine::Component* panel = key == 'M' ? static_cast<engine::Component*>(engine.FindComponentOfType<CalendarPanel>())
+  if (key == 'V' || key == 'F') {
+    engine::Component* panel = key == 'V' ? static_cast<engine::Component*>(engine.FindComponentOfType<CalendarPanel>())
                                           : engine.FindComponentOfType<FavorabilityPanel>();
     if (!panel || !Tap(*panel, "_buttonClose", record))
-      out << (key == 'M' ? "(no calendar is open)\n" : "(no favorability panel is open)\n");
+      out << (key == 'V' ? "(no calendar is open)\n" : "(no favorability panel is open)\n");
     return true;
   }
   return false;

@@ -1,5 +1,7 @@
 // Every image the game's data can ask for is in the content folder, and the placeholder art
-// tells its values apart.
+// tells its values apart. The paths come from where the game makes them: the parameters' values
+// in the sheet and the scenario rows, the eye and mouth shapes of the heroine's companions, the
+// picture paths of the catalogue tables and the calendar's pages.
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -11,6 +13,7 @@
 
 #include "characters/HeroineStage.h"
 #include "characters/OtomeSimpleCharacter.h"
+#include "game/ScreenTemplates.h"
 #include "story/Scenario.h"
 
 namespace characters_test {
@@ -62,9 +65,9 @@ TEST(ContentArtTest, EveryImageTheDataCanAskForIsThere) {
     }
   };
   compose(compose, 0);
-  for (const char* fixed : {"Cloth/clothes000000", "Eye/Eye000102", "Mouth/Mouth002", "Mouth/Mouth005",
-                            "Mouth/Mouth001", "Mouth/Mouth010"})
-    paths.insert(std::string("CharaAvater/") + fixed);
+  paths.insert("CharaAvater/" + std::string(ADV::OtomeCharacter::DefaultCloth));
+  paths.insert("CharaAvater/" + std::string(ADV::OtomeEyeBlink::CloseEyePath));
+  for (std::string_view shape : ADV::OtomeLipSync::ShapePaths) paths.insert("CharaAvater/" + std::string(shape));
 
   // The simple heroine of the screens (clothes type 1) from every questionnaire answer.
   auto answers = [&](int n) { return each(("AnswerTbl[" + std::to_string(n) + "].Answer").c_str()); };
@@ -83,11 +86,24 @@ TEST(ContentArtTest, EveryImageTheDataCanAskForIsThere) {
   for (int b : answers(8)) paths.insert("SimpleAvater/Body/Simple_Body" + pad(b));
   for (int b : answers(9)) paths.insert("SimpleAvater/Brows/Simple_Brows" + pad(b));
 
-  ASSERT_GT(paths.size(), 15u);
-  for (const std::string& path : paths) {
-    auto texture = stage.world.Resources().LoadTexture("Otome_2/Texture/" + path);
-    EXPECT_TRUE(texture) << path;
+  // The catalogues' pictures, from every row of their tables.
+  struct Pictures {
+    const char* table;
+    const char* folder;
+  };
+  for (const Pictures p : {Pictures{"CostumeTbl{}", "CharaAvater/Cloth/"}, Pictures{"DatabaseTbl{}", ""}}) {
+    const story::ParameterTable* table = stage.scenario->Params().GetTable(p.table);
+    ASSERT_NE(table, nullptr) << p.table;
+    ASSERT_FALSE(table->Empty()) << p.table;
+    for (const story::ParameterRow& row : *table) paths.insert(p.folder + row.GetString("Path"));
   }
+
+  ASSERT_GT(paths.size(), 15u);
+  std::vector<std::string> full;
+  for (const std::string& path : paths) full.push_back("Otome_2/Texture/" + path);
+  full.emplace_back(CalendarPages::July);
+  full.emplace_back(CalendarPages::August);
+  for (const std::string& path : full) EXPECT_TRUE(stage.world.Resources().LoadTexture(path)) << path;
 }
 
 TEST(ContentArtTest, ThePicturesTellTheirValuesApart) {
