@@ -37,8 +37,8 @@ namespace SidePanelsPlay {
 // The help line of these keys.
 extern const char* const kHelp;
 
-// Handles a key of terminal play that belongs to these panels: m opens the calendar from the
-// header or turns its page, M closes it; f presses the favorability button, F closes its panel.
+// Handles a key of terminal play that belongs to these panels: v opens the calendar from the
+// header or turns its page, V closes it; f presses the favorability button, F closes its panel.
 // False when the key is not theirs. `record` gets the session line of a tap.
 bool Key(engine::Engine& engine, char key, std::ostream& out, const std::function<void(const std::string&)>& record);
 
