@@ -6,6 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
@@ -98,7 +99,8 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
     b.Add<engine::Animator>(b.Root(), selection);
     b.Add<engine::Image>("Frame");
     b.Add<engine::Text>("Frame/Caption", "请做出你的选择");
-    // The options of the open choice, one button each.
+    // The options of the open choice, one button each, in a column across the middle.
+    engine::Box(b.Child("Frame/Options"), engine::Align::Center, {560.0f, 520.0f});
     b.Wire(*b.Add<story::SelectionDisplay>(b.Root()), "_list", &b.Child("Frame/Options"));
   });
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "story/AdvEngineComponent.h"
 
@@ -43,8 +44,10 @@ void SelectionDisplay::Rebuild() {
   buttons_.clear();
   shown_ = options;
   engine::Handle<SelectionDisplay> self(this);
+  std::vector<engine::SceneObject*> items;
   for (size_t i = 0; i < options.size(); ++i) {
     engine::SceneObject& item = BuildOption(list, options[i], i);
+    items.push_back(&item);
     engine::Button* button = item.GetComponent<engine::Button>();
     if (!button) button = item.AddComponent<engine::Button>();
     button->OnClickAsObservable()
@@ -54,6 +57,8 @@ void SelectionDisplay::Rebuild() {
         .AddTo(button);
     buttons_.emplace_back(button);
   }
+  // One under the other, so that each takes only its own taps.
+  engine::VerticalList(items, 0.0f, kOptionHeight, kOptionSpacing);
 }
 
 engine::SceneObject& SelectionDisplay::BuildOption(engine::SceneObject& list, const ChoiceOption& option,

@@ -20,6 +20,10 @@ class AdvEngineComponent;
 class SelectionDisplay : public engine::Component {
   SN_COMPONENT(SelectionDisplay)
  public:
+  // The options stack down the list object, each this high and this far apart.
+  static constexpr float kOptionHeight = 112.0f;
+  static constexpr float kOptionSpacing = 20.0f;
+
   static void DescribeFields(engine::FieldRegistrar<SelectionDisplay>& r) {
     r.Field("_list", &SelectionDisplay::_list);
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/DurableWrite.h"
+#include "engine/Layout.h"
 #include "engine/UI.h"
 #include "story/MessageWindow.h"
 #include "story/SelectionDisplay.h"
@@ -241,6 +242,11 @@ TEST_F(EngineComponentTest, AnOptionNamingATemplateGetsItsButtonFromIt) {
   EXPECT_EQ(buttons[0]->Owner().Name(), "Option0");
   EXPECT_EQ(buttons[1]->Owner().Find("Badge"), nullptr);
   EXPECT_TRUE(world.Logged("Prefabs/NoSuchOption")) << "an unknown template is reported; the option stays";
+  // Stacked, so that a tap on one reaches no other.
+  for (size_t i = 1; i < buttons.size(); ++i)
+    EXPECT_GE(engine::WorldRect(buttons[i]->Owner()).y, engine::WorldRect(buttons[i - 1]->Owner()).y +
+                                                            engine::WorldRect(buttons[i - 1]->Owner()).height)
+        << i;
   buttons[0]->Click();
   world.RunFrames(2);
   EXPECT_EQ(world.PageText(), "左边");
