@@ -15,6 +15,7 @@
 #include "engine/Fields.h"
 #include "game/ScreenTemplates.h"
 #include "story/AdvEngineComponent.h"
+#include "story/SystemUi.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -59,6 +60,11 @@ class SidePanelsPlayTest : public ::testing::Test {
 };
 
 TEST_F(SidePanelsPlayTest, TheCalendarOpensTurnsAndCloses) {
+  std::ostringstream out;
+  EXPECT_TRUE(app::SidePanelsPlay::Key(host->Engine(), 'v', out, [](const std::string&) {}));
+  EXPECT_EQ(out.str(), "(no calendar button on screen)\n") << "the header is hidden until a screen shows it";
+  story::SystemUi::Find()->ShowHeader(true);
+  Frames(1);
   Lines();
   EXPECT_EQ(Key('v'), "");
   EXPECT_EQ(Lines(), "calendar shown: July (前往８月的日历)\n");
@@ -69,7 +75,6 @@ TEST_F(SidePanelsPlayTest, TheCalendarOpensTurnsAndCloses) {
   EXPECT_EQ(Key('V'), "(no calendar is open)\n");
   EXPECT_EQ(recorded, (std::vector<std::string>{"tap CalendarButton._button", "tap CalendarPanel._buttonSwitchMonth",
                                                 "tap CalendarPanel._buttonClose"}));
-  std::ostringstream out;
   EXPECT_FALSE(app::SidePanelsPlay::Key(host->Engine(), 'x', out, [](const std::string&) {}));
 }
 
