@@ -1,7 +1,9 @@
 #include "story/Command.h"
 
 #include <algorithm>
-#include <span>
+#include <new>
+#include <optional>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -21,9 +23,24 @@ bool Is(std::string_view name, std::string_view word) {
 
 }  // namespace
 
+engine::OwnerScope& CommandBase::RunScope() {
+  if (!run_) {
+    run_ = std::make_unique<engine::OwnerScope>();
+    // Work handed to a run that has ended ends at once, as it would in the run's own scope.
+    if (runEnded_) run_->End();
+  }
+  return *run_;
+}
+
 void CommandBase::BeginRun() {
-  run_->End();
-  run_ = std::make_unique<engine::OwnerScope>();
+  if (run_) run_->End();
+  run_.reset();
+  runEnded_ = false;
+}
+
+void CommandBase::EndRun() {
+  if (run_) run_->End();
+  runEnded_ = true;
 }
 
 std::vector<std::string> CommandBase::GetExtraStepIds(const CommandBase*) const { return {}; }
@@ -35,10 +52,10 @@ bool WaitCustomStep::IsWaiting(const AdvEngine& engine) const {
 }
 
 TextCommand::TextCommand(const ScenarioRow& row)
-    : CommandBase(row), speaker_(row.ReadString("Arg1")), savePoint_(row.ReadBool("SavePoint", true)) {
+    : CommandBase(row, CommandKind::Text), speaker_(row.ReadString("Arg1")), savePoint_(row.ReadBool("SavePoint", true)) {
   // "{name}" shows a parameter and "{{" a brace; a "{" that nothing closes is most often a
   // "}" forgotten, and the page would show the brace and the name as written.
-  const std::string& text = row.Text();
+  const std::string_view text = row.Text();
   int character = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++character;
@@ -69,50 +86,165 @@ bool TextCommand::IsWaiting(const AdvEngine& engine) const {
 
 namespace {
 
+enum class Built { Text, Choice, Param, If, ElseIf, Else, EndIf, Jump, Wait, End, SendMessage };
+
 struct EngineCommand {
   std::string_view name;
-  std::unique_ptr<CommandBase> (*make)(const ScenarioRow& row);
+  Built built;
 };
 
-std::span<const EngineCommand> EngineCommands() {
-  using Made = std::unique_ptr<CommandBase>;
-  static const EngineCommand kCommands[] = {
-      {"Text", [](const ScenarioRow& row) -> Made { return std::make_unique<TextCommand>(row); }},
-      {"Choice", [](const ScenarioRow& row) -> Made { return std::make_unique<ChoiceCommand>(row); }},
-      {"Selection", [](const ScenarioRow& row) -> Made { return std::make_unique<ChoiceCommand>(row); }},
-      {"Param", [](const ScenarioRow& row) -> Made { return std::make_unique<ParamCommand>(row); }},
-      {"If", [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::If); }},
-      {"ElseIf",
-       [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::ElseIf); }},
-      {"Else", [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::Else); }},
-      {"EndIf",
-       [](const ScenarioRow& row) -> Made { return std::make_unique<BranchCommand>(row, BranchKind::EndIf); }},
-      {"Jump", [](const ScenarioRow& row) -> Made { return std::make_unique<JumpCommand>(row); }},
-      {"Wait", [](const ScenarioRow& row) -> Made { return std::make_unique<WaitCommand>(row); }},
-      {"End", [](const ScenarioRow& row) -> Made { return std::make_unique<EndCommand>(row); }},
-      {"SendMessage", [](const ScenarioRow& row) -> Made { return std::make_unique<SendMessageCommand>(row); }},
-  };
-  return kCommands;
+constexpr EngineCommand kEngineCommands[] = {
+    {"Text", Built::Text},   {"Choice", Built::Choice}, {"Selection", Built::Choice}, {"Param", Built::Param},
+    {"If", Built::If},       {"ElseIf", Built::ElseIf}, {"Else", Built::Else},        {"EndIf", Built::EndIf},
+    {"Jump", Built::Jump},   {"Wait", Built::Wait},     {"End", Built::End},          {"SendMessage", Built::SendMessage},
+};
+
+std::optional<Built> FindEngineCommand(std::string_view name) {
+  if (name.empty()) return Built::Text;
+  for (const EngineCommand& command : kEngineCommands)
+    if (Is(name, command.name)) return command.built;
+  return std::nullopt;
 }
+
+// One place says which class each name builds; `make` says where it is built.
+template <class Make>
+auto Build(Built built, const ScenarioRow& row, Make&& make) {
+  switch (built) {
+    case Built::Text: return make(std::type_identity<TextCommand>{}, row);
+    case Built::Choice: return make(std::type_identity<ChoiceCommand>{}, row);
+    case Built::Param: return make(std::type_identity<ParamCommand>{}, row);
+    case Built::If: return make(std::type_identity<BranchCommand>{}, row, BranchKind::If);
+    case Built::ElseIf: return make(std::type_identity<BranchCommand>{}, row, BranchKind::ElseIf);
+    case Built::Else: return make(std::type_identity<BranchCommand>{}, row, BranchKind::Else);
+    case Built::EndIf: return make(std::type_identity<BranchCommand>{}, row, BranchKind::EndIf);
+    case Built::Jump: return make(std::type_identity<JumpCommand>{}, row);
+    case Built::Wait: return make(std::type_identity<WaitCommand>{}, row);
+    case Built::End: return make(std::type_identity<EndCommand>{}, row);
+    case Built::SendMessage: return make(std::type_identity<SendMessageCommand>{}, row);
+  }
+  return make(std::type_identity<TextCommand>{}, row);
+}
+
+// Objects of one type in chunks that never move: elements are made in place and destroyed
+// together, and memory is returned a chunk at a time.
+template <class T>
+class Chunks {
+ public:
+  Chunks() = default;
+  Chunks(const Chunks&) = delete;
+  Chunks& operator=(const Chunks&) = delete;
+  ~Chunks() { Clear(); }
+
+  template <class... Args>
+  T* Make(Args&&... args) {
+    if (chunks_.empty() || used_ == kPerChunk) {
+      chunks_.push_back(std::make_unique<Chunk>());
+      used_ = 0;
+    }
+    T* made = new (chunks_.back()->bytes + used_ * sizeof(T)) T(std::forward<Args>(args)...);
+    ++used_;
+    return made;
+  }
+
+  void Clear() {
+    for (size_t c = chunks_.size(); c-- > 0;) {
+      const size_t count = c + 1 == chunks_.size() ? used_ : kPerChunk;
+      for (size_t k = count; k-- > 0;) std::launder(reinterpret_cast<T*>(chunks_[c]->bytes + k * sizeof(T)))->~T();
+    }
+    chunks_.clear();
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kPerChunk = 512;
+  struct Chunk {
+    alignas(T) std::byte bytes[sizeof(T) * kPerChunk];
+  };
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  size_t used_ = 0;
+};
 
 }  // namespace
 
 std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row) {
-  if (name.empty()) return std::make_unique<TextCommand>(row);
-  for (const EngineCommand& command : EngineCommands())
-    if (Is(name, command.name)) return command.make(row);
-  return nullptr;
+  const auto built = FindEngineCommand(name);
+  if (!built) return nullptr;
+  return Build(*built, row, []<class T>(std::type_identity<T>, auto&&... args) -> std::unique_ptr<CommandBase> {
+    return std::make_unique<T>(std::forward<decltype(args)>(args)...);
+  });
 }
 
 std::vector<std::string> EngineCommandNames() {
   std::vector<std::string> names;
-  for (const EngineCommand& command : EngineCommands()) names.emplace_back(command.name);
+  for (const EngineCommand& command : kEngineCommands) names.emplace_back(command.name);
   return names;
 }
 
 std::unique_ptr<CommandBase> CreateExtraStep(std::string_view id, const ScenarioRow& row) {
   if (id == kWaitCustomStepId) return std::make_unique<WaitCustomStep>(row);
   return nullptr;
+}
+
+struct CommandStore::Pools {
+  Chunks<TextCommand> texts;
+  Chunks<ChoiceCommand> choices;
+  Chunks<ParamCommand> params;
+  Chunks<BranchCommand> branches;
+  Chunks<JumpCommand> jumps;
+  Chunks<WaitCommand> waits;
+  Chunks<EndCommand> ends;
+  Chunks<SendMessageCommand> messages;
+  Chunks<WaitCustomStep> waitSteps;
+  std::vector<std::unique_ptr<CommandBase>> adopted;
+
+  template <class T>
+  Chunks<T>& Of() {
+    if constexpr (std::is_same_v<T, TextCommand>) return texts;
+    else if constexpr (std::is_same_v<T, ChoiceCommand>) return choices;
+    else if constexpr (std::is_same_v<T, ParamCommand>) return params;
+    else if constexpr (std::is_same_v<T, BranchCommand>) return branches;
+    else if constexpr (std::is_same_v<T, JumpCommand>) return jumps;
+    else if constexpr (std::is_same_v<T, WaitCommand>) return waits;
+    else if constexpr (std::is_same_v<T, EndCommand>) return ends;
+    else if constexpr (std::is_same_v<T, SendMessageCommand>) return messages;
+    else return waitSteps;
+  }
+};
+
+CommandStore::CommandStore() : pools_(std::make_unique<Pools>()) {}
+CommandStore::~CommandStore() { Clear(); }
+
+CommandBase* CommandStore::MakeEngineCommand(std::string_view name, const ScenarioRow& row) {
+  const auto built = FindEngineCommand(name);
+  if (!built) return nullptr;
+  return Build(*built, row, [this]<class T>(std::type_identity<T>, auto&&... args) -> CommandBase* {
+    return pools_->Of<T>().Make(std::forward<decltype(args)>(args)...);
+  });
+}
+
+CommandBase* CommandStore::MakeExtraStep(std::string_view id, const ScenarioRow& row) {
+  if (id == kWaitCustomStepId) return pools_->waitSteps.Make(row);
+  return nullptr;
+}
+
+CommandBase* CommandStore::Adopt(std::unique_ptr<CommandBase> command) {
+  pools_->adopted.push_back(std::move(command));
+  return pools_->adopted.back().get();
+}
+
+void CommandStore::Clear() {
+  // The game's commands may hold work that reaches the engine's: they go first, newest first.
+  for (auto it = pools_->adopted.rbegin(); it != pools_->adopted.rend(); ++it) it->reset();
+  pools_->adopted.clear();
+  pools_->waitSteps.Clear();
+  pools_->messages.Clear();
+  pools_->ends.Clear();
+  pools_->waits.Clear();
+  pools_->jumps.Clear();
+  pools_->branches.Clear();
+  pools_->params.Clear();
+  pools_->choices.Clear();
+  pools_->texts.Clear();
 }
 
 }  // namespace story

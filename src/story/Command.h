@@ -19,22 +19,27 @@ class ScenarioRow;
 // The extra step that holds the scenario until the custom trigger is raised.
 inline constexpr std::string_view kWaitCustomStepId = "WaitCustom";
 
+// Which of the engine's commands a command is (or derives from), so that linking and checking a
+// loaded scenario need no casts to find them; the game's own commands are Other.
+enum class CommandKind : uint8_t { Other, Text, Choice, Param, Branch, Jump, Wait, End, SendMessage, WaitCustom };
+
 class CommandBase {
  public:
-  explicit CommandBase(const ScenarioRow& row) : row_(&row) {}
+  explicit CommandBase(const ScenarioRow& row, CommandKind kind = CommandKind::Other) : row_(&row), kind_(kind) {}
   virtual ~CommandBase() = default;
   CommandBase(const CommandBase&) = delete;
   CommandBase& operator=(const CommandBase&) = delete;
 
   const ScenarioRow& Row() const { return *row_; }
+  CommandKind Kind() const { return kind_; }
 
   // The work of the current run of this row (dialogs it waits on, adverts, timers, routines).
   // It ends when the player leaves the row (moves on, jumps, stops, starts elsewhere or loads
   // another scenario), so an answer arriving later cannot reach whatever row runs then.
-  engine::OwnerScope& RunScope() { return *run_; }
+  engine::OwnerScope& RunScope();
   // The player opens a fresh run before DoCommand of the row's command and ends it on leaving.
   void BeginRun();
-  void EndRun() { run_->End(); }
+  void EndRun();
 
   virtual void DoCommand(AdvEngine& engine) = 0;
   // Steps the engine inserts right after this command; a command that holds the scenario
@@ -47,13 +52,16 @@ class CommandBase {
 
  private:
   const ScenarioRow* row_;
-  std::unique_ptr<engine::OwnerScope> run_ = std::make_unique<engine::OwnerScope>();
+  // Made when the run first holds work: most rows never do, and a story has many rows.
+  std::unique_ptr<engine::OwnerScope> run_;
+  bool runEnded_ = false;
+  CommandKind kind_;
 };
 
 // The wait step of "WaitCustom": waits while the custom trigger is low.
 class WaitCustomStep : public CommandBase {
  public:
-  using CommandBase::CommandBase;
+  explicit WaitCustomStep(const ScenarioRow& row) : CommandBase(row, CommandKind::WaitCustom) {}
   void DoCommand(AdvEngine&) override {}
   bool IsWaiting(const AdvEngine& engine) const override;
 };
@@ -87,5 +95,26 @@ std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const Sc
 std::vector<std::string> EngineCommandNames();
 // The engine's step for an extra step id, or null for an unknown id.
 std::unique_ptr<CommandBase> CreateExtraStep(std::string_view id, const ScenarioRow& row);
+
+// The commands of a loaded scenario: the engine's own in contiguous chunks by kind (one
+// allocation per chunk, none per row, and none freed row by row), the game's as they were made.
+class CommandStore {
+ public:
+  CommandStore();
+  ~CommandStore();
+  CommandStore(const CommandStore&) = delete;
+  CommandStore& operator=(const CommandStore&) = delete;
+
+  // As CreateEngineCommand and CreateExtraStep; the store keeps what it makes.
+  CommandBase* MakeEngineCommand(std::string_view name, const ScenarioRow& row);
+  CommandBase* MakeExtraStep(std::string_view id, const ScenarioRow& row);
+  CommandBase* Adopt(std::unique_ptr<CommandBase> command);
+  // Destroys every command, newest first.
+  void Clear();
+
+ private:
+  struct Pools;
+  std::unique_ptr<Pools> pools_;
+};
 
 }  // namespace story

@@ -1,6 +1,5 @@
 #include "story/EngineCommands.h"
 
-#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -19,9 +18,9 @@ int ColumnInFile(const ScenarioRow& row, std::string_view cell, const Expression
 }
 
 Expression ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what) {
-  const std::string text = row.ReadString(column);
+  const std::string_view text = row.Cell(column);
   ExpressionError error;
-  auto parsed = Expression::Parse(text, error);
+  auto parsed = row.File().Expressions().Parse(text, error);
   if (!parsed) {
     row.ReportError(fmt::format("bad {} '{}' in {}: {}", what, text, column, DescribeWithColumn(error)),
                     ColumnInFile(row, column, error));
@@ -74,14 +73,16 @@ void ReportConditionTypes(const ScenarioRow& row, std::string_view cell, const E
 
 void ReportParameterProblems(const CommandBase& command, const IVariables& variables) {
   const ScenarioRow& row = command.Row();
-  if (const auto* choice = dynamic_cast<const ChoiceCommand*>(&command)) {
-    ReportNames(row, "Arg2", choice->Condition(), variables);
-    ReportConditionTypes(row, "Arg2", choice->Condition(), variables);
-  } else if (const auto* branch = dynamic_cast<const BranchCommand*>(&command)) {
-    ReportNames(row, "Arg1", branch->Condition(), variables);
-    ReportConditionTypes(row, "Arg1", branch->Condition(), variables);
-  } else if (const auto* param = dynamic_cast<const ParamCommand*>(&command)) {
-    const auto& assignment = param->GetAssignment();
+  if (command.Kind() == CommandKind::Choice) {
+    const Expression& condition = static_cast<const ChoiceCommand&>(command).Condition();
+    ReportNames(row, "Arg2", condition, variables);
+    ReportConditionTypes(row, "Arg2", condition, variables);
+  } else if (command.Kind() == CommandKind::Branch) {
+    const Expression& condition = static_cast<const BranchCommand&>(command).Condition();
+    ReportNames(row, "Arg1", condition, variables);
+    ReportConditionTypes(row, "Arg1", condition, variables);
+  } else if (command.Kind() == CommandKind::Param) {
+    const auto& assignment = static_cast<const ParamCommand&>(command).GetAssignment();
     if (!assignment) return;
     if (!variables.TryGet(assignment->Target())) {
       const int start = row.CellColumn("Arg1");
@@ -96,7 +97,7 @@ void ReportParameterProblems(const CommandBase& command, const IVariables& varia
 }
 
 ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
-    : CommandBase(row), label_(row.ReadLabel("Arg1")), item_(row.ReadString("Arg3")) {
+    : CommandBase(row, CommandKind::Choice), label_(row.ReadLabel("Arg1")), item_(row.ReadString("Arg3")) {
   if (!row.IsEmpty("Arg2")) condition_ = ParseCondition(row, "Arg2", "condition");
 }
 
@@ -118,14 +119,14 @@ bool ChoiceCommand::IsWaiting(const AdvEngine& engine) const {
   return closesRun_ && engine.Player().IsChoosing();
 }
 
-ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row) {
-  const std::string text = row.ReadString("Arg1");
-  if (text.empty()) {
+ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row, CommandKind::Param) {
+  if (row.IsEmpty("Arg1")) {
     row.ReportError("Param needs an assignment such as 'Money += 10' in Arg1");
     return;
   }
+  const std::string_view text = row.Cell("Arg1");
   ExpressionError error;
-  assignment_ = Assignment::Parse(text, error);
+  assignment_ = row.File().Expressions().ParseAssignment(text, error);
   if (!assignment_) {
     row.ReportError(fmt::format("bad assignment '{}' in Arg1: {}", text, DescribeWithColumn(error)),
                     ColumnInFile(row, "Arg1", error));
@@ -140,7 +141,8 @@ void ParamCommand::DoCommand(AdvEngine& engine) {
   }
 }
 
-BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind) : CommandBase(row), kind_(kind) {
+BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind)
+    : CommandBase(row, CommandKind::Branch), kind_(kind) {
   if (kind == BranchKind::If || kind == BranchKind::ElseIf) {
     if (row.IsEmpty("Arg1")) {
       row.ReportError(fmt::format("{} needs a condition in Arg1", kind == BranchKind::If ? "If" : "ElseIf"));
@@ -174,7 +176,7 @@ void BranchCommand::DoCommand(AdvEngine& engine) {
   }
 }
 
-JumpCommand::JumpCommand(const ScenarioRow& row) : CommandBase(row), label_(row.ReadLabel("Arg1")) {
+JumpCommand::JumpCommand(const ScenarioRow& row) : CommandBase(row, CommandKind::Jump), label_(row.ReadLabel("Arg1")) {
   if (row.IsEmpty("Arg1")) row.ReportError("Jump needs a label such as *Start in Arg1");
 }
 
@@ -187,7 +189,7 @@ std::vector<std::string> JumpCommand::GetJumpLabels() const {
   return {label_};
 }
 
-WaitCommand::WaitCommand(const ScenarioRow& row) : CommandBase(row), seconds_(row.ReadFloat("Arg1", 0.0f)) {
+WaitCommand::WaitCommand(const ScenarioRow& row) : CommandBase(row, CommandKind::Wait), seconds_(row.ReadFloat("Arg1", 0.0f)) {
   if (seconds_ < 0) {
     row.ReportError(fmt::format("Wait of {} seconds; waiting none", seconds_));
     seconds_ = 0;
@@ -205,7 +207,7 @@ bool WaitCommand::IsWaiting(const AdvEngine& engine) const {
 void EndCommand::DoCommand(AdvEngine& engine) { engine.Player().EndScenario(); }
 
 SendMessageCommand::SendMessageCommand(const ScenarioRow& row)
-    : CommandBase(row), object_(row.ReadString("Arg1")), method_(row.ReadString("Arg2")), argument_(row.ReadString("Arg3")) {
+    : CommandBase(row, CommandKind::SendMessage), object_(row.ReadString("Arg1")), method_(row.ReadString("Arg2")), argument_(row.ReadString("Arg3")) {
   if (object_.empty() || method_.empty()) row.ReportError("SendMessage needs an object name (Arg1) and a method (Arg2)");
 }
 
@@ -216,11 +218,13 @@ void SendMessageCommand::DoCommand(AdvEngine&) {
     engine::Log::Warning("SendMessage", fmt::format("{}: nothing on '{}' answers {}", Row().Where(), object_, method_));
 }
 
-void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,
+void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenario& scenario,
                         const std::function<void(const ScenarioRow&, std::string_view)>& report) {
   const auto& rows = scenario.Rows();
-  std::unordered_set<size_t> labelRows;
-  for (const auto& label : scenario.Labels()) labelRows.insert(label.row);
+  std::vector<bool> labelRows(commands.size() + 1);
+  for (const auto& label : scenario.Labels())
+    if (label.row < labelRows.size()) labelRows[label.row] = true;
+  const auto is = [&](size_t i, CommandKind kind) { return commands[i] && commands[i]->Kind() == kind; };
 
   struct Chain {
     std::vector<BranchCommand*> members;
@@ -238,16 +242,14 @@ void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, con
 
   for (size_t i = 0; i < commands.size(); ++i) {
     if (i > 0 && &rows[i].File() != &rows[i - 1].File()) closeFile(i);
-    CommandBase* command = commands[i].get();
-    if (auto* choice = dynamic_cast<ChoiceCommand*>(command)) {
+    if (is(i, CommandKind::Choice)) {
       const bool continues = i + 1 < commands.size() && &rows[i + 1].File() == &rows[i].File() &&
-                             !labelRows.contains(i + 1) &&
-                             dynamic_cast<ChoiceCommand*>(commands[i + 1].get()) != nullptr;
-      choice->SetClosesRun(!continues);
+                             !labelRows[i + 1] && is(i + 1, CommandKind::Choice);
+      static_cast<ChoiceCommand*>(commands[i])->SetClosesRun(!continues);
       continue;
     }
-    auto* branch = dynamic_cast<BranchCommand*>(command);
-    if (!branch) continue;
+    if (!is(i, CommandKind::Branch)) continue;
+    auto* branch = static_cast<BranchCommand*>(commands[i]);
     branch->row_ = i;
     switch (branch->Kind()) {
       case BranchKind::If:

@@ -67,7 +67,7 @@ class BranchCommand : public CommandBase {
   const Expression& Condition() const { return condition_; }
 
  private:
-  friend void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>&, const Scenario&,
+  friend void LinkEngineCommands(const std::vector<CommandBase*>&, const Scenario&,
                                  const std::function<void(const ScenarioRow&, std::string_view)>&);
   bool Holds(AdvEngine& engine) const;
 
@@ -105,7 +105,7 @@ class WaitCommand : public CommandBase {
 // "End": the scenario ends here.
 class EndCommand : public CommandBase {
  public:
-  using CommandBase::CommandBase;
+  explicit EndCommand(const ScenarioRow& row) : CommandBase(row, CommandKind::End) {}
   void DoCommand(AdvEngine& engine) override;
 };
 
@@ -125,7 +125,7 @@ class SendMessageCommand : public CommandBase {
 
 // Links If chains and Choice runs of a loaded scenario (one command per row, null for rows
 // without one) and reports broken chains through `report`.
-void LinkEngineCommands(std::vector<std::unique_ptr<CommandBase>>& commands, const Scenario& scenario,
+void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenario& scenario,
                         const std::function<void(const ScenarioRow&, std::string_view)>& report);
 
 }  // namespace story

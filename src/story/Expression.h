@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,24 @@ class Assignment {
   int opColumn_ = 1;
   AssignOp op_ = AssignOp::Set;
   Expression value_;
+};
+
+// Parses each distinct text once: a story repeats its conditions and writes many times, and
+// every repeat shares the tree of the first (a copy of an Expression is a reference to it). The
+// texts must live as long as the cache: it is kept with the story whose cells they are.
+class ExpressionCache {
+ public:
+  std::optional<Expression> Parse(std::string_view text, ExpressionError& error);
+  std::optional<Assignment> ParseAssignment(std::string_view text, ExpressionError& error);
+
+ private:
+  template <class T>
+  struct Parsed {
+    std::optional<T> result;
+    ExpressionError error;  // when there is no result
+  };
+  std::unordered_map<std::string_view, Parsed<Expression>> expressions_;
+  std::unordered_map<std::string_view, Parsed<Assignment>> assignments_;
 };
 
 }  // namespace story

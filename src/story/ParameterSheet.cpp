@@ -136,13 +136,13 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
 
   int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
   bool haveHeader = false;
-  std::unordered_map<std::string, int> firstLine;  // name -> line that defined it
+  std::unordered_map<std::string_view, int> firstLine;  // name (in the parsed text) -> line that defined it
   for (const TsvRow& row : tsv.rows) {
     if (row.IsBlank() || IsCommentRow(row)) continue;
     if (!haveHeader) {
       haveHeader = true;
-      for (size_t i = 0; i < row.cells.size(); ++i) {
-        const std::string word = Lower(Trim(row.cells[i]));
+      for (size_t i = 0; i < row.Size(); ++i) {
+        const std::string word = Lower(Trim(row.Cell(i)));
         const int col = static_cast<int>(i);
         if (word == "name" && nameCol < 0) nameCol = col;
         else if (word == "type" && typeCol < 0) typeCol = col;
@@ -156,7 +156,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       continue;
     }
     auto cell = [&](int col) -> std::string_view {
-      return col < 0 ? std::string_view() : std::string_view(row.Cell(static_cast<size_t>(col)));
+      return col < 0 ? std::string_view() : row.Cell(static_cast<size_t>(col));
     };
     auto column = [&](int col) { return col < 0 ? 0 : row.Column(static_cast<size_t>(col)); };
     const std::string_view name = Trim(cell(nameCol));
@@ -186,7 +186,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       reporter.Error(row.line, fmt::format("{} in Default", error), column(defaultCol));
       continue;
     }
-    if (auto it = firstLine.find(std::string(name)); it != firstLine.end()) {
+    if (auto it = firstLine.find(name); it != firstLine.end()) {
       reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, it->second),
                      column(nameCol));
       continue;
@@ -195,7 +195,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       reporter.Error(row.line, fmt::format("parameter '{}' is already defined", name));
       continue;
     }
-    firstLine.emplace(std::string(name), row.line);
+    firstLine.emplace(name, row.line);
     ++report.parameters;
   }
   if (!haveHeader) reporter.Error(0, "no header row (Name, Type, Default, Scope, Comment)");
@@ -216,7 +216,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
   ParameterScope scope = ParameterScope::Save;
   std::optional<ParameterTable> table;
   std::vector<int> columnOf;  // per cell position: the table column it fills, or -1
-  std::unordered_map<std::string, int> firstLine;  // row key -> line that defined it
+  std::unordered_map<std::string_view, int> firstLine;  // row key (in the parsed text) -> line that defined it
   for (const TsvRow& row : tsv.rows) {
     if (row.IsBlank()) continue;
     if (IsCommentRow(row)) {
@@ -237,9 +237,9 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         return report;
       }
       std::vector<ParameterColumn> columns;
-      columnOf.assign(row.cells.size(), -1);
-      for (size_t i = 1; i < row.cells.size(); ++i) {
-        const std::string_view header = Trim(row.cells[i]);
+      columnOf.assign(row.Size(), -1);
+      for (size_t i = 1; i < row.Size(); ++i) {
+        const std::string_view header = Trim(row.Cell(i));
         if (header.empty() || header.starts_with('#')) continue;  // note columns
         const size_t colon = header.find(':');
         const std::string_view name = Trim(header.substr(0, colon));
@@ -285,17 +285,17 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     values.reserve(columns.size());
     for (const auto& column : columns) values.push_back(EmptyValue(column.type));
     bool bad = false;
-    for (size_t i = 1; i < row.cells.size() && !bad; ++i) {
+    for (size_t i = 1; i < row.Size() && !bad; ++i) {
       const int col = i < columnOf.size() ? columnOf[i] : -1;
       if (col < 0) {
-        if (i >= columnOf.size() && !Trim(row.cells[i]).empty()) {
-          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", row.cells[i]),
+        if (i >= columnOf.size() && !Trim(row.Cell(i)).empty()) {
+          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", row.Cell(i)),
                            row.Column(i));
         }
         continue;
       }
       std::string error;
-      auto value = ParseCell(row.cells[i], columns[static_cast<size_t>(col)].type, error);
+      auto value = ParseCell(row.Cell(i), columns[static_cast<size_t>(col)].type, error);
       if (!value) {
         reporter.Error(row.line, fmt::format("{} in {}", error, columns[static_cast<size_t>(col)].name), row.Column(i));
         bad = true;
@@ -304,13 +304,13 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       values[static_cast<size_t>(col)] = std::move(*value);
     }
     if (bad) continue;
-    if (auto it = firstLine.find(std::string(key)); it != firstLine.end()) {
+    if (auto it = firstLine.find(key); it != firstLine.end()) {
       reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, it->second),
                      row.Column(0));
       continue;
     }
     table->AddRow(std::string(key), std::move(values));
-    firstLine.emplace(std::string(key), row.line);
+    firstLine.emplace(key, row.line);
   }
   if (!table) {
     reporter.Error(0, "no header row (Key, then Field:type columns)");

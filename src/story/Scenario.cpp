@@ -35,48 +35,57 @@ const std::vector<std::string>& DefaultColumns() {
   return columns;
 }
 
-}  // namespace
+// The columns the engine and the game read on every row, resolved once per file.
+constexpr std::string_view kKnownColumns[] = {"Command", "Arg1", "Arg2", "Arg3", "Arg4", "Arg5",
+                                              "Arg6",    "Text", "SavePoint", "Voice"};
 
-ScenarioFile::ScenarioFile(std::string name, std::vector<std::string> columns)
-    : name_(std::move(name)), columns_(std::move(columns)) {
-  commandColumn_ = ColumnIndex("Command");
+int KnownColumn(std::string_view column) {
+  for (size_t k = 0; k < std::size(kKnownColumns); ++k)
+    if (kKnownColumns[k] == column) return static_cast<int>(k);
+  return -1;
 }
 
-int ScenarioFile::ColumnIndex(std::string_view column) const {
+}  // namespace
+
+ScenarioFile::ScenarioFile(std::string name, std::vector<std::string> columns, std::unique_ptr<TsvStorage> storage)
+    : name_(std::move(name)), columns_(std::move(columns)), storage_(std::move(storage)) {
+  if (!storage_) storage_ = std::make_unique<TsvStorage>(std::string_view());
+  for (const std::string_view known : kKnownColumns) known_.push_back(FindColumn(known));
+  commandColumn_ = known_[0];
+}
+
+int ScenarioFile::FindColumn(std::string_view column) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (engine::EqualsIgnoringCase(columns_[i], column)) return static_cast<int>(i);
   }
   return -1;
 }
 
-ScenarioRow::ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells,
-                         std::vector<int> columns)
-    : file_(&file), line_(line), cells_(std::move(cells)), columns_(std::move(columns)) {
-  const int c = file.CommandColumn();
-  if (c >= 0 && static_cast<size_t>(c) < cells_.size()) command_ = std::string(Trim(cells_[static_cast<size_t>(c)]));
+int ScenarioFile::ColumnIndex(std::string_view column) const {
+  const int known = KnownColumn(column);
+  return known >= 0 ? known_[static_cast<size_t>(known)] : FindColumn(column);
 }
+
+ScenarioRow::ScenarioRow(const ScenarioFile& file, const TsvRow& row)
+    : file_(&file), line_(row.line), start_(row.start), firstCell_(row.firstCell), cellCount_(row.cellCount) {}
+
+std::string_view ScenarioRow::CommandName() const { return Trim(CellAt(file_->CommandColumn())); }
 
 std::string ScenarioRow::Where() const { return fmt::format("{}:{}", file_->Name(), line_); }
-
-const std::string& ScenarioRow::Cell(std::string_view column) const {
-  static const std::string kEmpty;
-  const int i = file_->ColumnIndex(column);
-  if (i < 0 || static_cast<size_t>(i) >= cells_.size()) return kEmpty;
-  return cells_[static_cast<size_t>(i)];
-}
 
 bool ScenarioRow::IsEmpty(std::string_view column) const { return Trim(Cell(column)).empty(); }
 
 int ScenarioRow::CellColumn(std::string_view column) const {
   const int i = file_->ColumnIndex(column);
-  if (i < 0 || static_cast<size_t>(i) >= columns_.size()) return 0;
-  return columns_[static_cast<size_t>(i)];
+  if (i < 0 || static_cast<uint32_t>(i) >= cellCount_) return 0;
+  const TsvCell& cell = file_->Storage().Cell(firstCell_ + static_cast<uint32_t>(i));
+  return file_->Storage().ColumnOf(start_, cell.offset - cell.quoted);
 }
 
 std::string ScenarioRow::ReadString(std::string_view column, std::string_view defaultValue) const {
-  const std::string& cell = Cell(column);
+  const std::string_view cell = Cell(column);
   if (Trim(cell).empty()) return std::string(defaultValue);
-  return cell;
+  return std::string(cell);
 }
 
 int ScenarioRow::ReadInt(std::string_view column, int defaultValue) const {
@@ -186,22 +195,22 @@ Scenario::Collecting::~Collecting() {
 
 void Scenario::AddFile(std::string fileName, std::string_view text) {
   TsvTable table = ParseTsv(text, fileName);
-  std::vector<TsvRow>& tsvRows = table.rows;
+  const std::vector<TsvRow>& tsvRows = table.rows;
 
   // The header is the first row that holds anything and is not a comment.
   size_t first = 0;
-  while (first < tsvRows.size() &&
-         (tsvRows[first].IsBlank() || IsComment(Trim(tsvRows[first].Cell(0))))) {
+  while (first < tsvRows.size() && (tsvRows[first].IsBlank() || IsComment(Trim(tsvRows[first].Cell(0))))) {
     ++first;
   }
   std::vector<std::string> columns;
   bool headerIsData = false;
   if (first < tsvRows.size()) {
-    for (const std::string& cell : tsvRows[first].cells) columns.emplace_back(Trim(cell));
+    for (size_t c = 0; c < tsvRows[first].Size(); ++c) columns.emplace_back(Trim(tsvRows[first].Cell(c)));
   }
   const bool hasCommand = std::any_of(columns.begin(), columns.end(),
                                       [](const std::string& c) { return engine::EqualsIgnoringCase(c, "Command"); });
-  auto file = std::make_unique<ScenarioFile>(fileName, hasCommand ? columns : DefaultColumns());
+  auto file = std::make_unique<ScenarioFile>(fileName, hasCommand ? columns : DefaultColumns(),
+                                             std::move(table.storage));
   if (first < tsvRows.size()) {
     if (!hasCommand) {
       // Keep the row: a file without a header most likely starts with its first command.
@@ -225,19 +234,21 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
     diagnostics_.push_back(std::move(error));
   }
 
-  const int commandColumn = file->CommandColumn();
+  const size_t commandColumn = static_cast<size_t>(file->CommandColumn());
+  const size_t headerColumns = file->Columns().size();
+  file->SetExpressions(*expressions_);
   const ScenarioFile& f = *file;
   files_.push_back(std::move(file));
   rows_.reserve(rows_.size() + tsvRows.size());
   for (size_t i = headerIsData ? first : first + 1; i < tsvRows.size(); ++i) {
-    TsvRow& tsv = tsvRows[i];
-    if (tsv.IsBlank()) continue;
-    const std::string_view command = Trim(tsv.Cell(static_cast<size_t>(commandColumn)));
+    const TsvRow& tsv = tsvRows[i];
+    const std::string_view command = Trim(tsv.Cell(commandColumn));
+    if (command.empty() && tsv.IsBlank()) continue;
     if (IsComment(command)) continue;
     if (command.starts_with('*')) {
       if (!IsLabelSyntax(command)) {
         Report(f, tsv.line, fmt::format("bad label '{}' (write labels as *Name, without blanks)", command),
-               tsv.Column(static_cast<size_t>(commandColumn)));
+               tsv.Column(commandColumn));
         continue;
       }
       ScenarioLabel label{std::string(command.substr(1)), rows_.size(), &f, tsv.line};
@@ -247,18 +258,18 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
         Report(f, tsv.line,
                fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored",
                            label.name, earlier.file->Name(), earlier.line),
-               tsv.Column(static_cast<size_t>(commandColumn)));
+               tsv.Column(commandColumn));
         continue;
       }
       labels_.push_back(std::move(label));
       continue;
     }
     // A cell past the header's columns is read by nothing: most often a tab too many.
-    for (size_t c = f.Columns().size(); c < tsv.cells.size(); ++c) {
-      if (Trim(tsv.cells[c]).empty()) continue;
-      Warn(f, tsv.line, fmt::format("cell '{}' has no header column and is ignored", tsv.cells[c]), tsv.Column(c));
+    for (size_t c = headerColumns; c < tsv.Size(); ++c) {
+      if (Trim(tsv.Cell(c)).empty()) continue;
+      Warn(f, tsv.line, fmt::format("cell '{}' has no header column and is ignored", tsv.Cell(c)), tsv.Column(c));
     }
-    rows_.emplace_back(f, tsv.line, std::move(tsv.cells), std::move(tsv.columns));
+    rows_.emplace_back(f, tsv);
   }
 }
 
@@ -324,7 +335,9 @@ uint64_t RowIdentity(const ScenarioRow& row) {
     hash *= 0x100000001b3ULL;
   };
   add(row.CommandName());
-  for (const char* column : {"Arg1", "Arg2", "Arg3", "Arg4", "Arg5", "Arg6"}) add(Trim(row.Cell(column)));
+  const ScenarioFile& file = row.File();
+  for (const char* column : {"Arg1", "Arg2", "Arg3", "Arg4", "Arg5", "Arg6"})
+    add(Trim(row.CellAt(file.ColumnIndex(column))));
   add(row.Text());
   return hash;
 }

@@ -14,39 +14,50 @@
 #include <vector>
 
 #include "engine/Diagnostic.h"
+#include "story/Expression.h"
+#include "story/Tsv.h"
 
 namespace story {
 
-// One file's name and header.
+// One file's name, header and text: the rows of the file are views into it.
 class ScenarioFile {
  public:
-  ScenarioFile(std::string name, std::vector<std::string> columns);
+  ScenarioFile(std::string name, std::vector<std::string> columns, std::unique_ptr<TsvStorage> storage);
 
   const std::string& Name() const { return name_; }
   const std::vector<std::string>& Columns() const { return columns_; }
   // The index of a column by its header name in any letter case, or -1 when there is none.
+  // The columns the engine reads are looked up once, when the file is read.
   int ColumnIndex(std::string_view column) const;
   int CommandColumn() const { return commandColumn_; }
+  const TsvStorage& Storage() const { return *storage_; }
 
   // Where the problems its rows report go besides the log, while someone collects them (the
   // player while it builds commands, the content check); none otherwise.
   engine::Diagnostics* Collector() const { return collector_; }
   void SetCollector(engine::Diagnostics* collector) { collector_ = collector; }
+  // The story's parsed conditions and writes, shared by the rows that repeat a text.
+  ExpressionCache& Expressions() const { return *expressions_; }
+  void SetExpressions(ExpressionCache& expressions) { expressions_ = &expressions; }
 
  private:
+  int FindColumn(std::string_view column) const;
+
   std::string name_;
   std::vector<std::string> columns_;
+  std::unique_ptr<TsvStorage> storage_;
   int commandColumn_ = -1;
+  std::vector<int> known_;  // per name the engine reads, its index or -1
   engine::Diagnostics* collector_ = nullptr;
+  ExpressionCache* expressions_ = nullptr;
 };
 
-// One row of a scenario file. Reading a typed cell never fails: an empty cell gives the
-// default, a cell that does not parse is reported ("[Scenario]file:line: bad integer 'x' in
-// Arg2") and gives the default as well.
+// One row of a scenario file: a view of its cells in the file's text. Reading a typed cell
+// never fails: an empty cell gives the default, a cell that does not parse is reported
+// ("[Scenario]file:line: bad integer 'x' in Arg2") and gives the default as well.
 class ScenarioRow {
  public:
-  // `columns` gives the character column each cell starts at, for diagnostics.
-  ScenarioRow(const ScenarioFile& file, int line, std::vector<std::string> cells, std::vector<int> columns = {});
+  ScenarioRow(const ScenarioFile& file, const TsvRow& row);
 
   const std::string& FileName() const { return file_->Name(); }
   const ScenarioFile& File() const { return *file_; }
@@ -54,13 +65,19 @@ class ScenarioRow {
   std::string Where() const;  // "file:line"
 
   // The command cell without surrounding blanks; empty for a text row.
-  const std::string& CommandName() const { return command_; }
+  std::string_view CommandName() const;
   // A cell as written, empty when the file has no such column.
-  const std::string& Cell(std::string_view column) const;
+  std::string_view Cell(std::string_view column) const { return CellAt(file_->ColumnIndex(column)); }
+  // The cell of a column index (ScenarioFile::ColumnIndex), empty for -1 or past the row.
+  std::string_view CellAt(int index) const {
+    return index >= 0 && static_cast<uint32_t>(index) < cellCount_
+               ? file_->Storage().View(file_->Storage().Cell(firstCell_ + static_cast<uint32_t>(index)))
+               : std::string_view();
+  }
   bool IsEmpty(std::string_view column) const;  // empty or blanks only
   // The character column in the file line where a cell starts; 0 when unknown.
   int CellColumn(std::string_view column) const;
-  const std::string& Text() const { return Cell("Text"); }
+  std::string_view Text() const { return Cell("Text"); }
 
   std::string ReadString(std::string_view column, std::string_view defaultValue = {}) const;
   int ReadInt(std::string_view column, int defaultValue = 0) const;
@@ -81,9 +98,9 @@ class ScenarioRow {
  private:
   const ScenarioFile* file_;
   int line_;
-  std::string command_;
-  std::vector<std::string> cells_;
-  std::vector<int> columns_;
+  uint32_t start_;  // the row's first byte in the file's text
+  uint32_t firstCell_;
+  uint32_t cellCount_;
 };
 
 // What a save keeps of its row to find it again after the writer edited the scene: the
@@ -121,7 +138,7 @@ class Scenario {
   Scenario& operator=(const Scenario&) = delete;
 
   // Adds the rows of one file. Malformed content is reported with file and line and the rest
-  // of the file still loads.
+  // of the file still loads. The text is copied: the rows are views into the copy.
   void AddFile(std::string fileName, std::string_view text);
   // Reads a file from disk; false (logged) when it cannot be read.
   bool LoadFile(const std::filesystem::path& path);
@@ -160,6 +177,7 @@ class Scenario {
   void Warn(const ScenarioFile& file, int line, std::string_view message, int column = 0);
 
   std::vector<std::unique_ptr<ScenarioFile>> files_;
+  std::unique_ptr<ExpressionCache> expressions_ = std::make_unique<ExpressionCache>();
   std::vector<ScenarioRow> rows_;
   std::vector<ScenarioLabel> labels_;
   std::unordered_map<std::string, size_t> labelIndex_;  // name -> index into labels_

@@ -62,8 +62,9 @@ std::string TextPage::RevealedText() const {
 }
 
 struct ScenarioPlayer::RowSteps {
-  std::unique_ptr<CommandBase> command;
-  std::vector<std::unique_ptr<CommandBase>> extra;
+  CommandBase* command = nullptr;  // null for a row whose command could not be built
+  uint32_t firstExtra = 0;         // into extraSteps_
+  uint32_t extraCount = 0;
 };
 
 struct ScenarioPlayer::PageHandlers {
@@ -76,11 +77,14 @@ struct ScenarioPlayer::PageHandlers {
 };
 
 ScenarioPlayer::ScenarioPlayer(AdvEngine& engine)
-    : engine_(engine), scenario_(std::make_unique<Scenario>()),
+    : engine_(engine), scenario_(std::make_unique<Scenario>()), commands_(std::make_unique<CommandStore>()),
       pageHandlers_(std::make_shared<PageHandlers>()) {}
 
 // The open run's work may reach into its command: end it while the command is still whole.
-ScenarioPlayer::~ScenarioPlayer() { LeaveRow(); }
+ScenarioPlayer::~ScenarioPlayer() {
+  LeaveRow();
+  commands_.reset();
+}
 
 void ScenarioPlayer::ReportLoad(const ScenarioRow& row, std::string_view message) {
   row.ReportError(message);
@@ -95,6 +99,8 @@ void ScenarioPlayer::Load(Scenario scenario) {
   Reset(PlayState::Idle);
   // Commands refer to their rows: drop them before the rows they point into.
   steps_.clear();
+  extraSteps_.clear();
+  commands_->Clear();
   scenario_ = std::make_unique<Scenario>(std::move(scenario));
   loadErrors_ = scenario_->Diagnostics();
   // Commands report what their rows hold wrong while they are built; collect it for the host
@@ -102,16 +108,25 @@ void ScenarioPlayer::Load(Scenario scenario) {
   const Scenario::Collecting collecting(*scenario_, loadErrors_);
 
   const auto& rows = scenario_->Rows();
-  std::vector<std::unique_ptr<CommandBase>> commands(rows.size());
+  std::vector<CommandBase*> commands(rows.size());
   std::optional<std::vector<std::string>> gameNames;  // asked for at the first unknown command
+  const CustomCommandHook& hook = engine_.CommandHook();
+  const bool hooked = hook.Count() > 0;
+  std::string name;
+  std::unique_ptr<CommandBase> custom;
   for (size_t i = 0; i < rows.size(); ++i) {
     const ScenarioRow& row = rows[i];
-    engine_.CommandHook().Offer(row.CommandName(), row, engine_.DataManager(), commands[i]);
-    if (!commands[i]) commands[i] = CreateEngineCommand(row.CommandName(), row);
+    const std::string_view command = row.CommandName();
+    if (hooked) {
+      name.assign(command);
+      hook.Offer(name, row, engine_.DataManager(), custom);
+      if (custom) commands[i] = commands_->Adopt(std::move(custom));
+    }
+    if (!commands[i]) commands[i] = commands_->MakeEngineCommand(command, row);
     if (!commands[i]) {
-      if (!gameNames) gameNames = engine_.CommandHook().Names();
-      row.ReportError(fmt::format("unknown command '{}'; row skipped{}", row.CommandName(),
-                                  UnknownCommandHint(row.CommandName(), *gameNames)),
+      if (!gameNames) gameNames = hook.Names();
+      row.ReportError(fmt::format("unknown command '{}'; row skipped{}", command,
+                                  UnknownCommandHint(command, *gameNames)),
                       row.CellColumn("Command"));
     }
   }
@@ -119,19 +134,20 @@ void ScenarioPlayer::Load(Scenario scenario) {
                      [this](const ScenarioRow& row, std::string_view message) { ReportLoad(row, message); });
   steps_.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    const CommandBase* command = commands[i].get();
-    if (!command) continue;
-    const CommandBase* next = i + 1 < rows.size() ? commands[i + 1].get() : nullptr;
-    for (const std::string& id : command->GetExtraStepIds(next)) {
-      auto step = CreateExtraStep(id, rows[i]);
-      if (step) {
-        steps_[i].extra.push_back(std::move(step));
+    RowSteps& steps = steps_[i];
+    steps.command = commands[i];
+    if (!steps.command) continue;
+    const CommandBase* next = i + 1 < rows.size() ? commands[i + 1] : nullptr;
+    steps.firstExtra = static_cast<uint32_t>(extraSteps_.size());
+    for (const std::string& id : steps.command->GetExtraStepIds(next)) {
+      if (CommandBase* step = commands_->MakeExtraStep(id, rows[i])) {
+        extraSteps_.push_back(step);
+        ++steps.extraCount;
       } else {
         ReportLoad(rows[i], fmt::format("unknown extra step '{}' of '{}'", id, rows[i].CommandName()));
       }
     }
   }
-  for (size_t i = 0; i < rows.size(); ++i) steps_[i].command = std::move(commands[i]);
 
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!steps_[i].command) continue;
@@ -146,7 +162,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
 }
 
 const CommandBase* ScenarioPlayer::CommandAt(size_t row) const {
-  return row < steps_.size() ? steps_[row].command.get() : nullptr;
+  return row < steps_.size() ? steps_[row].command : nullptr;
 }
 
 void ScenarioPlayer::LeaveRow() {
@@ -292,8 +308,8 @@ void ScenarioPlayer::ContinueAtRow(size_t row) { pendingJump_ = row; }
 CommandBase* ScenarioPlayer::CurrentStep() const {
   if (rowIndex_ >= steps_.size()) return nullptr;
   const RowSteps& s = steps_[rowIndex_];
-  if (stepIndex_ == 0) return s.command.get();
-  return stepIndex_ <= s.extra.size() ? s.extra[stepIndex_ - 1].get() : nullptr;
+  if (stepIndex_ == 0) return s.command;
+  return stepIndex_ <= s.extraCount ? extraSteps_[s.firstExtra + stepIndex_ - 1] : nullptr;
 }
 
 void ScenarioPlayer::Update(double deltaSeconds) {
@@ -361,7 +377,7 @@ bool ScenarioPlayer::IsHeldByCommand() const {
 bool ScenarioPlayer::JumpEndsWait() {
   // A command holding for the trigger releases itself: its jump waits for the raise. Any other
   // wait (a page, a timed wait, open choices) is left at once.
-  if (!pendingJump_ || dynamic_cast<const WaitCustomStep*>(CurrentStep())) return false;
+  if (!pendingJump_ || CurrentStep()->Kind() == CommandKind::WaitCustom) return false;
   pageWaiting_ = false;
   CloseSelections();
   return true;
@@ -377,7 +393,7 @@ void ScenarioPlayer::FinishStep() {
     pendingJump_.reset();
     return;
   }
-  if (++stepIndex_ > steps_[rowIndex_].extra.size()) {
+  if (++stepIndex_ > steps_[rowIndex_].extraCount) {
     LeaveRow();
     ++rowIndex_;
     stepIndex_ = 0;

@@ -25,6 +25,7 @@ namespace story {
 
 class AdvEngine;
 class CommandBase;
+class CommandStore;
 
 // A place in the scenario that survives edits that do not touch its label: the label before
 // the row and the number of rows (comments and blank rows not counted) between them. The
@@ -193,7 +194,9 @@ class ScenarioPlayer {
 
   AdvEngine& engine_;
   std::unique_ptr<Scenario> scenario_;
+  std::unique_ptr<CommandStore> commands_;
   std::vector<RowSteps> steps_;
+  std::vector<CommandBase*> extraSteps_;
   engine::Diagnostics loadErrors_;
 
   PlayState state_ = PlayState::Idle;

@@ -77,15 +77,150 @@ std::optional<engine::Diagnostic> EncodingProblem(std::string_view text, std::st
 
 }  // namespace
 
-const std::string& TsvRow::Cell(size_t index) const {
-  static const std::string kEmpty;
-  return index < cells.size() ? cells[index] : kEmpty;
+class TsvParser {
+ public:
+  TsvParser(TsvTable& table, std::string_view file) : table_(table), file_(file) {}
+
+  void Run() {
+    TsvStorage& storage = *table_.storage;
+    const std::string_view text = storage.text_;
+    const size_t n = text.size();
+    // A rough guess keeps the arrays from growing many times over a long file.
+    storage.cells_.reserve(n / 8 + 1);
+    table_.rows.reserve(n / 32 + 1);
+    size_t i = 0;
+    int line = 1;
+    while (i < n) {
+      TsvRow row;
+      row.line = line;
+      row.start = static_cast<uint32_t>(i);
+      row.firstCell = static_cast<uint32_t>(storage.cells_.size());
+      row.storage = &storage;
+      bool rowDone = false;
+      while (!rowDone) {
+        TsvCell cell;
+        if (text[i] == '"') {
+          if (!Quoted(storage, i, line, cell)) {
+            // Unterminated: the rest of the text is the cell.
+            storage.cells_.push_back(cell);
+            ++row.cellCount;
+            table_.errors.push_back(engine::Diagnostic::Error(std::string(file_), row.line, "unterminated quoted cell",
+                                                              storage.ColumnOf(row.start, cell.offset - 1)));
+            i = n;
+            break;
+          }
+        } else {
+          size_t j = i;
+          while (j < n && text[j] != '\t' && text[j] != '\n' && text[j] != '\r') ++j;
+          cell.offset = static_cast<uint32_t>(i);
+          cell.size = static_cast<uint32_t>(j - i);
+          i = j;
+        }
+        storage.cells_.push_back(cell);
+        ++row.cellCount;
+        if (i >= n) {
+          rowDone = true;
+        } else if (text[i] == '\t') {
+          ++i;
+          // A tab at the very end still opens an (empty) cell.
+          if (i >= n) {
+            TsvCell empty;
+            empty.offset = static_cast<uint32_t>(i);
+            storage.cells_.push_back(empty);
+            ++row.cellCount;
+            rowDone = true;
+          }
+        } else {
+          if (text[i] == '\r') ++i;
+          if (i < n && text[i] == '\n') ++i;
+          ++line;
+          rowDone = true;
+        }
+      }
+      table_.rows.push_back(row);
+    }
+  }
+
+ private:
+  // The quoted cell at i, up to the tab or line end after its closing quote; false when no
+  // quote closes it (the cell then holds the rest of the text).
+  static bool Quoted(TsvStorage& storage, size_t& i, int& line, TsvCell& cell) {
+    const std::string_view text = storage.text_;
+    const size_t n = text.size();
+    size_t j = i + 1;
+    cell.offset = static_cast<uint32_t>(j);
+    cell.quoted = 1;
+    bool closed = false;
+    bool plain = true;  // the bytes between the quotes are the cell as they stand
+    size_t end = n;
+    for (; j < n; ++j) {
+      const char c = text[j];
+      if (c == '"') {
+        if (j + 1 < n && text[j + 1] == '"') {
+          plain = false;
+          ++j;
+          continue;
+        }
+        closed = true;
+        end = j++;
+        break;
+      }
+      if (c == '\n') {
+        ++line;
+      } else if (c == '\r' && j + 1 < n && text[j + 1] == '\n') {
+        plain = false;
+      }
+    }
+    // Anything after the closing quote up to the separator belongs to the cell as written.
+    size_t after = j;
+    if (closed) {
+      while (after < n && text[after] != '\t' && text[after] != '\n' && text[after] != '\r') ++after;
+    }
+    if (plain && after == j) {
+      cell.size = static_cast<uint32_t>(end - cell.offset);
+    } else {
+      std::string& out = storage.rewritten_;
+      cell.rewritten = static_cast<uint32_t>(out.size());
+      for (size_t k = cell.offset; k < end; ++k) {
+        if (text[k] == '"') {
+          ++k;  // "" stands for one quote
+        } else if (text[k] == '\r' && k + 1 < end && text[k + 1] == '\n') {
+          continue;
+        }
+        out += text[k];
+      }
+      out.append(text.substr(j, after - j));
+      cell.size = static_cast<uint32_t>(out.size() - cell.rewritten);
+    }
+    i = closed ? after : n;
+    return closed;
+  }
+
+  TsvTable& table_;
+  std::string_view file_;
+};
+
+int TsvStorage::ColumnOf(uint32_t rowStart, uint32_t cellOffset) const {
+  int column = 1;
+  for (size_t k = rowStart; k < cellOffset && k < text_.size(); ++k) {
+    const char c = text_[k];
+    if (c == '\n') return 0;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') ++column;
+  }
+  return column;
+}
+
+int TsvRow::Column(size_t index) const {
+  if (index >= cellCount) return 0;
+  const TsvCell& cell = storage->Cell(firstCell + index);
+  return storage->ColumnOf(start, cell.offset - cell.quoted);
 }
 
 bool TsvRow::IsBlank() const {
-  return std::all_of(cells.begin(), cells.end(), [](const std::string& c) {
-    return c.find_first_not_of(" \t\r") == std::string::npos;
-  });
+  for (size_t k = 0; k < cellCount; ++k) {
+    if (Cell(k).find_first_not_of(" \t\r") != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 TsvTable ParseTsv(std::string_view text, std::string_view file) {
@@ -93,86 +228,20 @@ TsvTable ParseTsv(std::string_view text, std::string_view file) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (LooksLikeUtf16(text)) {
     // Every other byte is 0: no row would read as written.
+    table.storage = std::make_unique<TsvStorage>(std::string_view());
     table.errors.push_back(engine::Diagnostic::Error(
         std::string(file), 1, "the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8",
         1));
     return table;
   }
-  if (auto problem = EncodingProblem(text, file)) table.errors.push_back(std::move(*problem));
-  size_t i = 0;
-  int line = 1;
-  int column = 1;  // of the byte at i, counted in characters
-  const auto advanceTo = [&](size_t to) {
-    for (; i < to; ++i) {
-      if (text[i] == '\n') {
-        column = 1;
-      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && text[i] != '\r') {
-        ++column;
-      }
-    }
-  };
-  const size_t n = text.size();
-  while (i < n) {
-    TsvRow row;
-    row.line = line;
-    bool rowDone = false;
-    while (!rowDone) {
-      std::string cell;
-      // A column names a place on the row's first line; a cell after a line break inside an
-      // earlier cell has none.
-      row.columns.push_back(line == row.line ? column : 0);
-      if (i < n && text[i] == '"') {
-        // Quoted cell: runs to the closing quote, "" stands for one quote.
-        size_t j = i + 1;
-        bool closed = false;
-        while (j < n) {
-          if (text[j] == '"') {
-            if (j + 1 < n && text[j + 1] == '"') {
-              cell += '"';
-              j += 2;
-              continue;
-            }
-            closed = true;
-            ++j;
-            break;
-          }
-          if (text[j] == '\n') ++line;
-          if (!(text[j] == '\r' && j + 1 < n && text[j + 1] == '\n')) cell += text[j];
-          ++j;
-        }
-        if (!closed) {
-          table.errors.push_back(engine::Diagnostic::Error(std::string(file), row.line, "unterminated quoted cell",
-                                                           row.columns.back()));
-          i = n;
-          row.cells.push_back(std::move(cell));
-          break;
-        }
-        advanceTo(j);
-        // Anything after the closing quote up to the separator belongs to the cell as written.
-        size_t k = i;
-        while (k < n && text[k] != '\t' && text[k] != '\n' && text[k] != '\r') cell += text[k++];
-        advanceTo(k);
-      } else {
-        size_t j = i;
-        while (j < n && text[j] != '\t' && text[j] != '\n' && text[j] != '\r') ++j;
-        cell.assign(text.substr(i, j - i));
-        advanceTo(j);
-      }
-      row.cells.push_back(std::move(cell));
-      if (i >= n) {
-        rowDone = true;
-      } else if (text[i] == '\t') {
-        advanceTo(i + 1);
-      } else {
-        if (text[i] == '\r') advanceTo(i + 1);
-        if (i < n && text[i] == '\n') advanceTo(i + 1);
-        ++line;
-        column = 1;
-        rowDone = true;
-      }
-    }
-    table.rows.push_back(std::move(row));
+  if (text.size() >= UINT32_MAX) {
+    table.storage = std::make_unique<TsvStorage>(std::string_view());
+    table.errors.push_back(engine::Diagnostic::Error(std::string(file), 0, "the file is larger than 4 GiB"));
+    return table;
   }
+  table.storage = std::make_unique<TsvStorage>(text);
+  if (auto problem = EncodingProblem(text, file)) table.errors.push_back(std::move(*problem));
+  TsvParser(table, file).Run();
   return table;
 }
 

@@ -1,6 +1,14 @@
 #pragma once
 // Tab-separated UTF-8 text as a spreadsheet exports it: one row a line, cells split by tabs,
 // a cell may be quoted ("a""b") to hold tabs, quotes or line breaks.
+//
+// The text is copied once into the table and every cell is a view into it: a story of a hundred
+// thousand rows is one buffer and one array of cell spans, not a string per cell. Only a quoted
+// cell that must be rewritten ("" for a quote, CRLF inside it, text after its closing quote) has
+// its own copy, in a second buffer. Character columns, needed for diagnostics only, are counted
+// when asked for.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,20 +17,62 @@
 
 namespace story {
 
+// Where a cell's text is: a byte range of the table's text, or of its rewritten cells.
+struct TsvCell {
+  uint32_t offset = 0;  // where the cell's text starts as written, after its opening quote
+  uint32_t size : 31 = 0;
+  uint32_t quoted : 1 = 0;  // 1 when a quote opens it
+  uint32_t rewritten = kNotRewritten;  // offset of the rewritten text, if it has one
+  static constexpr uint32_t kNotRewritten = UINT32_MAX;
+};
+
+// The bytes and cell spans of one parsed text; rows and the views they hand out point into it,
+// so it lives as long as they do and never moves (it is held by pointer).
+class TsvStorage {
+ public:
+  explicit TsvStorage(std::string_view text) : text_(text) {}
+  TsvStorage(const TsvStorage&) = delete;
+  TsvStorage& operator=(const TsvStorage&) = delete;
+
+  std::string_view Text() const { return text_; }
+  std::string_view View(const TsvCell& cell) const {
+    return cell.rewritten == TsvCell::kNotRewritten ? std::string_view(text_).substr(cell.offset, cell.size)
+                                                    : std::string_view(rewritten_).substr(cell.rewritten, cell.size);
+  }
+  const TsvCell& Cell(size_t index) const { return cells_[index]; }
+  // The 1-based character column where a cell starts on the line of `rowStart`, or 0 when a
+  // line break lies between them (the cell follows a multi-line cell).
+  int ColumnOf(uint32_t rowStart, uint32_t cellOffset) const;
+  // Bytes held, for memory accounting.
+  size_t Bytes() const { return text_.capacity() + rewritten_.capacity() + cells_.capacity() * sizeof(TsvCell); }
+
+ private:
+  friend class TsvParser;
+  std::string text_;
+  std::string rewritten_;
+  std::vector<TsvCell> cells_;
+};
+
 struct TsvRow {
-  int line = 0;  // 1-based line where the row starts
-  std::vector<std::string> cells;
-  std::vector<int> columns;  // per cell: the 1-based character column on `line` where it starts, or 0
+  int line = 0;        // 1-based line where the row starts
+  uint32_t start = 0;  // byte offset of the row in the text
+  uint32_t firstCell = 0;
+  uint32_t cellCount = 0;
+  const TsvStorage* storage = nullptr;
 
-  // Where a cell starts, or 0 past the end of the row.
-  int Column(size_t index) const { return index < columns.size() ? columns[index] : 0; }
-
+  size_t Size() const { return cellCount; }
   // The cell at index, or empty text past the end of the row.
-  const std::string& Cell(size_t index) const;
+  std::string_view Cell(size_t index) const {
+    return index < cellCount ? storage->View(storage->Cell(firstCell + index)) : std::string_view();
+  }
+  // Where a cell starts (1-based character column on `line`), or 0 past the end of the row or
+  // after a line break inside an earlier cell.
+  int Column(size_t index) const;
   bool IsBlank() const;  // no cell holds anything
 };
 
 struct TsvTable {
+  std::unique_ptr<TsvStorage> storage;
   std::vector<TsvRow> rows;
   engine::Diagnostics errors;  // the rows that could not be read, named by `file`
 };

@@ -9,7 +9,8 @@ namespace story {
 namespace {
 
 TEST(TsvTest, CellsKnowTheLineAndCharacterColumnTheyStartAt) {
-  const TsvTable t = ParseTsv("\xEF\xBB\xBF" "a\tbc\t名前\tz\r\n\"x\ny\"\tq\n\t\t\"\"\"\"w\n", "f.tsv");
+  const TsvTable t =
+      ParseTsv("\xEF\xBB\xBF" "a\tbc\t名前\tz\r\n\"x\ny\"\tq\n\t\t\"\"\"\"w\n\"p\r\nq\"r\tz\n\"\"\t", "f.tsv");
   ASSERT_TRUE(t.errors.empty());
   struct Case {
     size_t row;
@@ -21,13 +22,21 @@ TEST(TsvTest, CellsKnowTheLineAndCharacterColumnTheyStartAt) {
       {0, 1, {"a", "bc", "名前", "z"}, {1, 3, 6, 9}},  // the byte-order mark takes no column
       {1, 2, {"x\ny", "q"}, {1, 0}},                   // no column on the row's line after a break
       {2, 4, {"", "", "\"w"}, {1, 2, 3}},
+      {3, 5, {"p\nqr", "z"}, {1, 0}},  // CRLF inside quotes reads as LF; text after the quote joins the cell
+      {4, 7, {"", ""}, {1, 4}},         // a tab at the very end opens one more cell
   };
   ASSERT_EQ(t.rows.size(), std::size(cases));
   for (const auto& c : cases) {
     const TsvRow& row = t.rows[c.row];
     EXPECT_EQ(row.line, c.line) << c.row;
-    EXPECT_EQ(row.cells, c.cells) << c.row;
-    EXPECT_EQ(row.columns, c.columns) << c.row;
+    std::vector<std::string> cells;
+    std::vector<int> columns;
+    for (size_t k = 0; k < row.Size(); ++k) {
+      cells.emplace_back(row.Cell(k));
+      columns.push_back(row.Column(k));
+    }
+    EXPECT_EQ(cells, c.cells) << c.row;
+    EXPECT_EQ(columns, c.columns) << c.row;
   }
   EXPECT_EQ(t.rows[0].Column(9), 0);
 }
