@@ -76,8 +76,11 @@ size_t MemchrSplit(const std::string& text) {
   return cells;
 }
 
-// Bytes the allocator hands out now.
-double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+// Bytes the allocator hands out now, the large blocks it maps on their own included.
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 void BM_ScenarioParse100k(benchmark::State& state) {
   const std::string& text = Text100k();

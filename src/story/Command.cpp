@@ -52,10 +52,11 @@ bool WaitCustomStep::IsWaiting(const AdvEngine& engine) const {
 }
 
 TextCommand::TextCommand(const ScenarioRow& row)
-    : CommandBase(row, CommandKind::Text), speaker_(row.ReadString("Arg1")), savePoint_(row.ReadBool("SavePoint", true)) {
+    : CommandBase(row, CommandKind::Text), savePoint_(row.ReadBool("SavePoint", true)) {
   // "{name}" shows a parameter and "{{" a brace; a "{" that nothing closes is most often a
   // "}" forgotten, and the page would show the brace and the name as written.
   const std::string_view text = row.Text();
+  if (text.find('{') == std::string_view::npos) return;
   int character = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++character;
@@ -74,10 +75,15 @@ TextCommand::TextCommand(const ScenarioRow& row)
   }
 }
 
+std::string_view TextCommand::Speaker() const {
+  const std::string_view cell = Row().Cell("Arg1");
+  return cell.find_first_not_of(" \t\r\n") == std::string_view::npos ? std::string_view() : cell;
+}
+
 bool TextCommand::HasText() const { return !Row().Text().empty(); }
 
 void TextCommand::DoCommand(AdvEngine& engine) {
-  page_ = HasText() ? engine.Player().ShowPage(Row(), speaker_, Row().Text(), savePoint_) : 0;
+  page_ = HasText() ? engine.Player().ShowPage(Row(), Speaker(), Row().Text(), savePoint_) : 0;
 }
 
 bool TextCommand::IsWaiting(const AdvEngine& engine) const {

@@ -56,6 +56,7 @@ class CommandBase {
   std::unique_ptr<engine::OwnerScope> run_;
   bool runEnded_ = false;
   CommandKind kind_;
+
 };
 
 // The wait step of "WaitCustom": waits while the custom trigger is low.
@@ -77,12 +78,13 @@ class TextCommand : public CommandBase {
   // Until the player advances the page this run showed.
   bool IsWaiting(const AdvEngine& engine) const override;
 
-  const std::string& Speaker() const { return speaker_; }
+  // Read from the row when asked: a story has many text rows and most of the time is spent
+  // loading them, not showing them.
+  std::string_view Speaker() const;
   bool HasText() const;
   bool IsSavePoint() const { return savePoint_; }
 
  private:
-  std::string speaker_;
   bool savePoint_ = true;
   uint64_t page_ = 0;  // the page this run showed, 0 for none
 };

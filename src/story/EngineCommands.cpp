@@ -17,16 +17,20 @@ int ColumnInFile(const ScenarioRow& row, std::string_view cell, const Expression
   return start > 0 && error.column > 0 ? start + error.column - 1 : 0;
 }
 
-Expression ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what) {
+const Expression* ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what) {
   const std::string_view text = row.Cell(column);
   ExpressionError error;
-  auto parsed = row.File().Expressions().Parse(text, error);
+  const Expression* parsed = row.File().Expressions().Parse(text, error);
   if (!parsed) {
     row.ReportError(fmt::format("bad {} '{}' in {}: {}", what, text, column, DescribeWithColumn(error)),
                     ColumnInFile(row, column, error));
-    return {};
   }
-  return std::move(*parsed);
+  return parsed;
+}
+
+const Expression& OrEmpty(const Expression* expression) {
+  static const Expression kEmpty;
+  return expression ? *expression : kEmpty;
 }
 
 // A condition that cannot be evaluated or is not a boolean is reported and counts as false.
@@ -101,9 +105,11 @@ ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
   if (!row.IsEmpty("Arg2")) condition_ = ParseCondition(row, "Arg2", "condition");
 }
 
+const Expression& ChoiceCommand::Condition() const { return OrEmpty(condition_); }
+
 void ChoiceCommand::DoCommand(AdvEngine& engine) {
   ScenarioPlayer& player = engine.Player();
-  const bool offered = Row().IsEmpty("Arg2") || Test(Row(), "Arg2", condition_, engine);
+  const bool offered = Row().IsEmpty("Arg2") || Test(Row(), "Arg2", Condition(), engine);
   if (offered) player.AddChoice(Row(), Row().Text(), label_, item_);
   if (closesRun_ && !player.OpenChoices(Row())) {
     Row().ReportWarning("no option of this choice is offered; the scenario goes on");
@@ -152,7 +158,9 @@ BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind)
   }
 }
 
-bool BranchCommand::Holds(AdvEngine& engine) const { return Test(Row(), "Arg1", condition_, engine); }
+const Expression& BranchCommand::Condition() const { return OrEmpty(condition_); }
+
+bool BranchCommand::Holds(AdvEngine& engine) const { return Test(Row(), "Arg1", Condition(), engine); }
 
 void BranchCommand::DoCommand(AdvEngine& engine) {
   if (!linked_) return;  // a stray ElseIf/Else/EndIf, reported at load

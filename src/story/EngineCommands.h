@@ -22,7 +22,7 @@ class Scenario;
 class ChoiceCommand : public CommandBase {
  public:
   explicit ChoiceCommand(const ScenarioRow& row);
-  const Expression& Condition() const { return condition_; }
+  const Expression& Condition() const;
   void DoCommand(AdvEngine& engine) override;
   std::vector<std::string> GetJumpLabels() const override;
   bool IsWaiting(const AdvEngine& engine) const override;
@@ -32,7 +32,7 @@ class ChoiceCommand : public CommandBase {
 
  private:
   std::string label_;
-  Expression condition_;
+  const Expression* condition_ = nullptr;  // shared with the rows of the same text
   std::string item_;
   bool closesRun_ = true;
 };
@@ -48,13 +48,14 @@ class ParamCommand : public CommandBase {
  public:
   explicit ParamCommand(const ScenarioRow& row);
   void DoCommand(AdvEngine& engine) override;
-  const std::optional<Assignment>& GetAssignment() const { return assignment_; }
+  // Null when the row holds none that parses. Shared with the rows of the same text.
+  const Assignment* GetAssignment() const { return assignment_; }
 
  private:
-  std::optional<Assignment> assignment_;
+  const Assignment* assignment_ = nullptr;
 };
 
-enum class BranchKind { If, ElseIf, Else, EndIf };
+enum class BranchKind : uint8_t { If, ElseIf, Else, EndIf };
 
 // "If" / "ElseIf" (Arg1: condition), "Else", "EndIf". A condition that cannot be evaluated
 // is reported and counts as false.
@@ -64,7 +65,7 @@ class BranchCommand : public CommandBase {
   void DoCommand(AdvEngine& engine) override;
 
   BranchKind Kind() const { return kind_; }
-  const Expression& Condition() const { return condition_; }
+  const Expression& Condition() const;
 
  private:
   friend void LinkEngineCommands(const std::vector<CommandBase*>&, const Scenario&,
@@ -72,11 +73,11 @@ class BranchCommand : public CommandBase {
   bool Holds(AdvEngine& engine) const;
 
   BranchKind kind_;
-  Expression condition_;
-  bool linked_ = false;             // part of a well-formed If chain
-  size_t row_ = 0;                  // own row index
-  BranchCommand* next_ = nullptr;   // the chain's next ElseIf/Else, or null
-  size_t afterEnd_ = 0;             // the row after the chain's EndIf
+  bool linked_ = false;                    // part of a well-formed If chain
+  uint32_t row_ = 0;                       // own row index
+  const Expression* condition_ = nullptr;  // shared with the rows of the same text
+  BranchCommand* next_ = nullptr;          // the chain's next ElseIf/Else, or null
+  uint32_t afterEnd_ = 0;                  // the row after the chain's EndIf
 };
 
 // "Jump": Arg1 is the label.

@@ -404,6 +404,7 @@ struct Expression::Tree {
   std::string text;
   std::vector<ExprNode> nodes;
   int root = -1;
+  std::vector<std::pair<std::string, int>> names;  // in text order
 };
 
 namespace {
@@ -752,6 +753,9 @@ std::optional<Expression> Expression::ParseFrom(std::string_view text, size_t st
     error = parser.Error();
     return std::nullopt;
   }
+  // Nodes are stored as parsed, which is text order for names.
+  for (const ExprNode& n : tree->nodes)
+    if (n.kind == NodeKind::Name) tree->names.emplace_back(n.name, n.column);
   return Expression(std::move(tree));
 }
 
@@ -812,13 +816,9 @@ TypeCheck Expression::CheckTypes(const IVariables& variables) const {
   return check;
 }
 
-std::vector<std::pair<std::string, int>> Expression::Names() const {
-  std::vector<std::pair<std::string, int>> names;
-  if (!tree_) return names;
-  for (const ExprNode& n : tree_->nodes)
-    if (n.kind == NodeKind::Name) names.emplace_back(n.name, n.column);
-  // Nodes are stored as parsed, which is text order for names.
-  return names;
+const std::vector<std::pair<std::string, int>>& Expression::Names() const {
+  static const std::vector<std::pair<std::string, int>> kNone;
+  return tree_ ? tree_->names : kNone;
 }
 
 const std::string& Expression::Text() const {
@@ -888,18 +888,18 @@ std::optional<ExpressionError> Assignment::CheckTypes(const IVariables& variable
                                             target == ValueType::Int ? "an int" : fmt::format("a {}", ValueTypeName(target))));
 }
 
-std::optional<Expression> ExpressionCache::Parse(std::string_view text, ExpressionError& error) {
+const Expression* ExpressionCache::Parse(std::string_view text, ExpressionError& error) {
   auto [it, added] = expressions_.try_emplace(text);
   if (added) it->second.result = Expression::Parse(text, it->second.error);
   if (!it->second.result) error = it->second.error;
-  return it->second.result;
+  return it->second.result ? &*it->second.result : nullptr;
 }
 
-std::optional<Assignment> ExpressionCache::ParseAssignment(std::string_view text, ExpressionError& error) {
+const Assignment* ExpressionCache::ParseAssignment(std::string_view text, ExpressionError& error) {
   auto [it, added] = assignments_.try_emplace(text);
   if (added) it->second.result = Assignment::Parse(text, it->second.error);
   if (!it->second.result) error = it->second.error;
-  return it->second.result;
+  return it->second.result ? &*it->second.result : nullptr;
 }
 
 }  // namespace story

@@ -55,7 +55,7 @@ class Expression {
   TypeCheck CheckTypes(const IVariables& variables) const;
   const std::string& Text() const;
   // The parameter names it reads, with the column of each, in the order they are written.
-  std::vector<std::pair<std::string, int>> Names() const;
+  const std::vector<std::pair<std::string, int>>& Names() const;
   bool IsEmpty() const { return tree_ == nullptr; }
 
  private:
@@ -100,8 +100,9 @@ class Assignment {
 // texts must live as long as the cache: it is kept with the story whose cells they are.
 class ExpressionCache {
  public:
-  std::optional<Expression> Parse(std::string_view text, ExpressionError& error);
-  std::optional<Assignment> ParseAssignment(std::string_view text, ExpressionError& error);
+  // The parsed text, kept as long as the cache; null on a syntax error, told in `error`.
+  const Expression* Parse(std::string_view text, ExpressionError& error);
+  const Assignment* ParseAssignment(std::string_view text, ExpressionError& error);
 
  private:
   template <class T>

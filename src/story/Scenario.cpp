@@ -67,7 +67,7 @@ int ScenarioFile::ColumnIndex(std::string_view column) const {
 }
 
 ScenarioRow::ScenarioRow(const ScenarioFile& file, const TsvRow& row)
-    : file_(&file), line_(row.line), start_(row.start), firstCell_(row.firstCell), cellCount_(row.cellCount) {}
+    : file_(&file), line_(row.line), start_(row.start), firstCell_(row.firstCell), stored_(row.stored), size_(row.size) {}
 
 std::string_view ScenarioRow::CommandName() const { return Trim(CellAt(file_->CommandColumn())); }
 
@@ -77,9 +77,7 @@ bool ScenarioRow::IsEmpty(std::string_view column) const { return Trim(Cell(colu
 
 int ScenarioRow::CellColumn(std::string_view column) const {
   const int i = file_->ColumnIndex(column);
-  if (i < 0 || static_cast<uint32_t>(i) >= cellCount_) return 0;
-  const TsvCell& cell = file_->Storage().Cell(firstCell_ + static_cast<uint32_t>(i));
-  return file_->Storage().ColumnOf(start_, cell.offset - cell.quoted);
+  return i < 0 ? 0 : Tsv().Column(static_cast<size_t>(i));
 }
 
 std::string ScenarioRow::ReadString(std::string_view column, std::string_view defaultValue) const {
@@ -236,6 +234,7 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
 
   const size_t commandColumn = static_cast<size_t>(file->CommandColumn());
   const size_t headerColumns = file->Columns().size();
+  if (!expressions_) expressions_ = std::make_unique<ExpressionCache>();  // moved from, then used again
   file->SetExpressions(*expressions_);
   const ScenarioFile& f = *file;
   files_.push_back(std::move(file));

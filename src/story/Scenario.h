@@ -69,11 +69,7 @@ class ScenarioRow {
   // A cell as written, empty when the file has no such column.
   std::string_view Cell(std::string_view column) const { return CellAt(file_->ColumnIndex(column)); }
   // The cell of a column index (ScenarioFile::ColumnIndex), empty for -1 or past the row.
-  std::string_view CellAt(int index) const {
-    return index >= 0 && static_cast<uint32_t>(index) < cellCount_
-               ? file_->Storage().View(file_->Storage().Cell(firstCell_ + static_cast<uint32_t>(index)))
-               : std::string_view();
-  }
+  std::string_view CellAt(int index) const { return index < 0 ? std::string_view() : Tsv().Cell(static_cast<size_t>(index)); }
   bool IsEmpty(std::string_view column) const;  // empty or blanks only
   // The character column in the file line where a cell starts; 0 when unknown.
   int CellColumn(std::string_view column) const;
@@ -96,11 +92,14 @@ class ScenarioRow {
   void Report(const engine::Diagnostic& diagnostic) const;
 
  private:
+  TsvRow Tsv() const { return TsvRow{line_, start_, firstCell_, stored_, size_, &file_->Storage()}; }
+
   const ScenarioFile* file_;
   int line_;
   uint32_t start_;  // the row's first byte in the file's text
   uint32_t firstCell_;
-  uint32_t cellCount_;
+  uint16_t stored_;
+  uint16_t size_;
 };
 
 // What a save keeps of its row to find it again after the writer edited the scene: the

@@ -400,11 +400,12 @@ void ScenarioPlayer::FinishStep() {
   }
 }
 
-uint64_t ScenarioPlayer::ShowPage(const ScenarioRow& row, const std::string& speaker,
-                                  std::string_view text, bool savePoint) {
+uint64_t ScenarioPlayer::ShowPage(const ScenarioRow& row, std::string_view speaker, std::string_view text,
+                                  bool savePoint) {
   page_ = TextPage{};
-  page_.speaker = speaker;
-  page_.speakerName = speaker.empty() ? std::string() : FillParameters(row, engine_.DataManager().CharacterName(speaker));
+  page_.speaker = std::string(speaker);
+  page_.speakerName =
+      speaker.empty() ? std::string() : FillParameters(row, engine_.DataManager().CharacterName(page_.speaker));
   page_.text = FillParameters(row, text);
   page_.characterCount = CountCharacters(page_.text);
   page_.savePoint = savePoint;

@@ -161,8 +161,7 @@ class ScenarioPlayer {
   void CloseSelections();
 
   // For commands: show a page and get its id; test whether that page still waits.
-  uint64_t ShowPage(const ScenarioRow& row, const std::string& speaker, std::string_view text,
-                    bool savePoint);
+  uint64_t ShowPage(const ScenarioRow& row, std::string_view speaker, std::string_view text, bool savePoint);
   bool IsPageWaiting(uint64_t page) const { return page != 0 && page == pageId_ && IsPageWaiting(); }
   // The id of the last page shown (0 before any) and the row that showed the current page, so
   // the host can react to a new page (its voice column).

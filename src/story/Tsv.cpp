@@ -1,6 +1,7 @@
 #include "story/Tsv.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include <fmt/format.h>
@@ -38,6 +39,7 @@ size_t Utf8SequenceAt(std::string_view text, size_t i) {
 // A spreadsheet saves "Unicode text" as UTF-16: a byte-order mark, or a zero beside every
 // letter of the Latin alphabet.
 bool LooksLikeUtf16(std::string_view text) {
+  if (text.find('\0') == std::string_view::npos) return false;
   const size_t zeros = static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
   return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || (!text.empty() && zeros * 4 > text.size());
 }
@@ -46,7 +48,29 @@ bool LooksLikeUtf16(std::string_view text) {
 // is not UTF-8.
 std::optional<engine::Diagnostic> EncodingProblem(std::string_view text, std::string_view file) {
   size_t bad = std::string_view::npos;
-  for (size_t i = 0; i < text.size();) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    // Eight ASCII bytes at a time, and the three-byte letters of Chinese and Japanese text
+    // without the checks their first and last blocks need.
+    if (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && i + 3 <= n &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
     const size_t length = Utf8SequenceAt(text, i);
     if (length == 0) {
       bad = i;
@@ -77,6 +101,41 @@ std::optional<engine::Diagnostic> EncodingProblem(std::string_view text, std::st
 
 }  // namespace
 
+// The end of the cell that starts at i, as the parser reads it: past a quoted part and whatever
+// follows it up to the separator.
+// The first tab or line end at or after i, or the text's end. Eight bytes at a time: none of
+// the three is a byte of a longer UTF-8 letter, and all are below 0x0E.
+static size_t PlainCellEnd(std::string_view text, size_t i) {
+  const size_t n = text.size();
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  while (i + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    // A byte below 0x0E makes its high bit show here; rare control bytes are read one by one.
+    if (((word - kOnes * 0x0E) & ~word & kHigh) != 0) break;
+    i += 8;
+  }
+  while (i < n && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') ++i;
+  return i;
+}
+
+static size_t CellEnd(std::string_view text, size_t i) {
+  const size_t n = text.size();
+  if (i < n && text[i] == '"') {
+    for (++i; i < n; ++i) {
+      if (text[i] != '"') continue;
+      if (i + 1 < n && text[i + 1] == '"') {
+        ++i;
+        continue;
+      }
+      ++i;
+      break;
+    }
+  }
+  return PlainCellEnd(text, i);
+}
+
 class TsvParser {
  public:
   TsvParser(TsvTable& table, std::string_view file) : table_(table), file_(file) {}
@@ -86,7 +145,7 @@ class TsvParser {
     const std::string_view text = storage.text_;
     const size_t n = text.size();
     // A rough guess keeps the arrays from growing many times over a long file.
-    storage.cells_.reserve(n / 8 + 1);
+    storage.cells_.reserve(n / 16 + 1);
     table_.rows.reserve(n / 32 + 1);
     size_t i = 0;
     int line = 1;
@@ -96,38 +155,44 @@ class TsvParser {
       row.start = static_cast<uint32_t>(i);
       row.firstCell = static_cast<uint32_t>(storage.cells_.size());
       row.storage = &storage;
+      size_t cells = 0;  // of this row, empty ones included
+      bool tooMany = false;
+      const auto add = [&](TsvCell cell) {
+        if (cells >= TsvStorage::kMaxCells) {
+          tooMany = true;
+          return;
+        }
+        cell.index = static_cast<uint16_t>(cells++);
+        if (cell.size == 0) return;  // an empty cell reads as one without being kept
+        storage.cells_.push_back(cell);
+        ++row.stored;
+      };
       bool rowDone = false;
       while (!rowDone) {
         TsvCell cell;
         if (text[i] == '"') {
           if (!Quoted(storage, i, line, cell)) {
             // Unterminated: the rest of the text is the cell.
-            storage.cells_.push_back(cell);
-            ++row.cellCount;
+            add(cell);
             table_.errors.push_back(engine::Diagnostic::Error(std::string(file_), row.line, "unterminated quoted cell",
-                                                              storage.ColumnOf(row.start, cell.offset - 1)));
+                                                              storage.ColumnOf(row.start, WrittenStart(storage, cell))));
             i = n;
             break;
           }
         } else {
-          size_t j = i;
-          while (j < n && text[j] != '\t' && text[j] != '\n' && text[j] != '\r') ++j;
+          const size_t j = PlainCellEnd(text, i);
           cell.offset = static_cast<uint32_t>(i);
           cell.size = static_cast<uint32_t>(j - i);
           i = j;
         }
-        storage.cells_.push_back(cell);
-        ++row.cellCount;
+        add(cell);
         if (i >= n) {
           rowDone = true;
         } else if (text[i] == '\t') {
           ++i;
           // A tab at the very end still opens an (empty) cell.
           if (i >= n) {
-            TsvCell empty;
-            empty.offset = static_cast<uint32_t>(i);
-            storage.cells_.push_back(empty);
-            ++row.cellCount;
+            add(TsvCell{});
             rowDone = true;
           }
         } else {
@@ -137,17 +202,29 @@ class TsvParser {
           rowDone = true;
         }
       }
+      row.size = static_cast<uint16_t>(cells);
+      if (tooMany) {
+        table_.errors.push_back(engine::Diagnostic::Error(
+            std::string(file_), row.line,
+            fmt::format("the row has more than {} cells; the cells after them are dropped", TsvStorage::kMaxCells)));
+      }
       table_.rows.push_back(row);
     }
   }
 
  private:
+  // Where the cell's opening quote, or its first byte, is in the text as written.
+  static uint32_t WrittenStart(const TsvStorage& storage, const TsvCell& cell) {
+    return storage.WrittenOffset(cell) - cell.quoted;
+  }
+
   // The quoted cell at i, up to the tab or line end after its closing quote; false when no
   // quote closes it (the cell then holds the rest of the text).
   static bool Quoted(TsvStorage& storage, size_t& i, int& line, TsvCell& cell) {
     const std::string_view text = storage.text_;
     const size_t n = text.size();
     size_t j = i + 1;
+    const size_t first = j;
     cell.offset = static_cast<uint32_t>(j);
     cell.quoted = 1;
     bool closed = false;
@@ -174,14 +251,14 @@ class TsvParser {
     // Anything after the closing quote up to the separator belongs to the cell as written.
     size_t after = j;
     if (closed) {
-      while (after < n && text[after] != '\t' && text[after] != '\n' && text[after] != '\r') ++after;
+      after = PlainCellEnd(text, after);
     }
     if (plain && after == j) {
-      cell.size = static_cast<uint32_t>(end - cell.offset);
+      cell.size = static_cast<uint32_t>(end - first);
     } else {
       std::string& out = storage.rewritten_;
-      cell.rewritten = static_cast<uint32_t>(out.size());
-      for (size_t k = cell.offset; k < end; ++k) {
+      const size_t from = out.size();
+      for (size_t k = first; k < end; ++k) {
         if (text[k] == '"') {
           ++k;  // "" stands for one quote
         } else if (text[k] == '\r' && k + 1 < end && text[k + 1] == '\n') {
@@ -190,7 +267,10 @@ class TsvParser {
         out += text[k];
       }
       out.append(text.substr(j, after - j));
-      cell.size = static_cast<uint32_t>(out.size() - cell.rewritten);
+      cell.offset = static_cast<uint32_t>(from);
+      cell.size = static_cast<uint32_t>(out.size() - from);
+      cell.rewritten = 1;
+      if (cell.size > 0) storage.writtenAt_.emplace_back(cell.offset, static_cast<uint32_t>(first));
     }
     i = closed ? after : n;
     return closed;
@@ -200,9 +280,16 @@ class TsvParser {
   std::string_view file_;
 };
 
-int TsvStorage::ColumnOf(uint32_t rowStart, uint32_t cellOffset) const {
+uint32_t TsvStorage::WrittenOffset(const TsvCell& cell) const {
+  if (!cell.rewritten) return cell.offset;
+  const auto it = std::lower_bound(writtenAt_.begin(), writtenAt_.end(), cell.offset,
+                                   [](const std::pair<uint32_t, uint32_t>& p, uint32_t v) { return p.first < v; });
+  return it != writtenAt_.end() && it->first == cell.offset ? it->second : 0;
+}
+
+int TsvStorage::ColumnOf(uint32_t rowStart, uint32_t offset) const {
   int column = 1;
-  for (size_t k = rowStart; k < cellOffset && k < text_.size(); ++k) {
+  for (size_t k = rowStart; k < offset && k < text_.size(); ++k) {
     const char c = text_[k];
     if (c == '\n') return 0;
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') ++column;
@@ -210,15 +297,36 @@ int TsvStorage::ColumnOf(uint32_t rowStart, uint32_t cellOffset) const {
   return column;
 }
 
+std::string_view TsvRow::Cell(size_t index) const {
+  for (uint32_t k = firstCell, end = firstCell + stored; k < end; ++k) {
+    const TsvCell& cell = storage->Cell(k);
+    if (cell.index == index) return storage->View(cell);
+    if (cell.index > index) break;
+  }
+  return {};
+}
+
 int TsvRow::Column(size_t index) const {
-  if (index >= cellCount) return 0;
-  const TsvCell& cell = storage->Cell(firstCell + index);
-  return storage->ColumnOf(start, cell.offset - cell.quoted);
+  if (index >= size) return 0;
+  for (uint32_t k = firstCell, end = firstCell + stored; k < end; ++k) {
+    const TsvCell& cell = storage->Cell(k);
+    if (cell.index == index) return storage->ColumnOf(start, storage->WrittenOffset(cell) - cell.quoted);
+    if (cell.index > index) break;
+  }
+  // An empty cell is not kept: find where it starts by reading the row's cells up to it.
+  const std::string_view text = storage->Text();
+  size_t at = start;
+  for (size_t k = 0; k < index; ++k) {
+    at = CellEnd(text, at);
+    if (at >= text.size() || text[at] != '\t') return 0;
+    ++at;
+  }
+  return storage->ColumnOf(start, static_cast<uint32_t>(at));
 }
 
 bool TsvRow::IsBlank() const {
-  for (size_t k = 0; k < cellCount; ++k) {
-    if (Cell(k).find_first_not_of(" \t\r") != std::string_view::npos) return false;
+  for (uint32_t k = firstCell, end = firstCell + stored; k < end; ++k) {
+    if (storage->View(storage->Cell(k)).find_first_not_of(" \t\r") != std::string_view::npos) return false;
   }
   return true;
 }

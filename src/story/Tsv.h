@@ -17,54 +17,64 @@
 
 namespace story {
 
-// Where a cell's text is: a byte range of the table's text, or of its rewritten cells.
+// A cell that holds text (empty cells are not kept): a byte range of the table's text, or of its
+// rewritten cells.
 struct TsvCell {
-  uint32_t offset = 0;  // where the cell's text starts as written, after its opening quote
-  uint32_t size : 31 = 0;
-  uint32_t quoted : 1 = 0;  // 1 when a quote opens it
-  uint32_t rewritten = kNotRewritten;  // offset of the rewritten text, if it has one
-  static constexpr uint32_t kNotRewritten = UINT32_MAX;
+  uint32_t offset = 0;  // where the text starts: after the opening quote, or in the rewritten cells
+  uint32_t size = 0;
+  uint16_t index = 0;  // the cell's place in its row
+  uint8_t quoted = 0;  // 1 when a quote opens it
+  uint8_t rewritten = 0;
 };
 
 // The bytes and cell spans of one parsed text; rows and the views they hand out point into it,
 // so it lives as long as they do and never moves (it is held by pointer).
 class TsvStorage {
  public:
+  // A row has at most this many cells; the rest of a longer one is dropped with an error.
+  static constexpr size_t kMaxCells = UINT16_MAX;
+
   explicit TsvStorage(std::string_view text) : text_(text) {}
   TsvStorage(const TsvStorage&) = delete;
   TsvStorage& operator=(const TsvStorage&) = delete;
 
   std::string_view Text() const { return text_; }
   std::string_view View(const TsvCell& cell) const {
-    return cell.rewritten == TsvCell::kNotRewritten ? std::string_view(text_).substr(cell.offset, cell.size)
-                                                    : std::string_view(rewritten_).substr(cell.rewritten, cell.size);
+    return std::string_view(cell.rewritten ? rewritten_ : text_).substr(cell.offset, cell.size);
   }
   const TsvCell& Cell(size_t index) const { return cells_[index]; }
-  // The 1-based character column where a cell starts on the line of `rowStart`, or 0 when a
-  // line break lies between them (the cell follows a multi-line cell).
-  int ColumnOf(uint32_t rowStart, uint32_t cellOffset) const;
+  // Where a cell's text starts in the text as written, after its opening quote.
+  uint32_t WrittenOffset(const TsvCell& cell) const;
+  // The 1-based character column of a byte on the line of `rowStart`, or 0 when a line break
+  // lies between them (the cell follows a multi-line cell).
+  int ColumnOf(uint32_t rowStart, uint32_t offset) const;
   // Bytes held, for memory accounting.
-  size_t Bytes() const { return text_.capacity() + rewritten_.capacity() + cells_.capacity() * sizeof(TsvCell); }
+  size_t Bytes() const {
+    return text_.capacity() + rewritten_.capacity() + cells_.capacity() * sizeof(TsvCell) +
+           writtenAt_.capacity() * sizeof(writtenAt_[0]);
+  }
 
  private:
   friend class TsvParser;
   std::string text_;
   std::string rewritten_;
   std::vector<TsvCell> cells_;
+  std::vector<std::pair<uint32_t, uint32_t>> writtenAt_;  // rewritten offset -> offset as written, in order
 };
 
+// A row: its cells are the ones between firstCell and firstCell + stored of its storage, in
+// order of their index; the cells between them are empty.
 struct TsvRow {
   int line = 0;        // 1-based line where the row starts
   uint32_t start = 0;  // byte offset of the row in the text
   uint32_t firstCell = 0;
-  uint32_t cellCount = 0;
+  uint16_t stored = 0;  // cells that hold text
+  uint16_t size = 0;    // cells, empty ones included
   const TsvStorage* storage = nullptr;
 
-  size_t Size() const { return cellCount; }
+  size_t Size() const { return size; }
   // The cell at index, or empty text past the end of the row.
-  std::string_view Cell(size_t index) const {
-    return index < cellCount ? storage->View(storage->Cell(firstCell + index)) : std::string_view();
-  }
+  std::string_view Cell(size_t index) const;
   // Where a cell starts (1-based character column on `line`), or 0 past the end of the row or
   // after a line break inside an earlier cell.
   int Column(size_t index) const;

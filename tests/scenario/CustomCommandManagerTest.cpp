@@ -44,7 +44,7 @@ class CustomCommandManagerTest : public ::testing::Test {
 
   Made Create(const story::ScenarioRow& row) {
     Made command;
-    manager->CreateCustomCommand(row.CommandName(), row, dataManager, command);
+    manager->CreateCustomCommand(std::string(row.CommandName()), row, dataManager, command);
     return command;
   }
 };
@@ -97,7 +97,7 @@ TEST_F(CustomCommandManagerTest, OtherNamesLeaveTheSlotAsItWas) {
     // A command an earlier handler stored stays.
     Made earlier = std::make_unique<story::WaitCustomStep>(row);
     const story::CommandBase* before = earlier.get();
-    manager->CreateCustomCommand(row.CommandName(), row, dataManager, earlier);
+    manager->CreateCustomCommand(std::string(row.CommandName()), row, dataManager, earlier);
     EXPECT_EQ(earlier.get(), before) << row.CommandName();
   }
 }
@@ -115,7 +115,7 @@ TEST_F(CustomCommandManagerTest, BootAddsToTheHookNextToEarlierHandlersAndEndsWi
   const story::Scenario scenario = RowsOf({"ShowHeader"});
   const story::ScenarioRow& row = scenario.Rows()[0];
   Made command;
-  adv.CommandHook().Offer(row.CommandName(), row, adv.DataManager(), command);
+  adv.CommandHook().Offer(std::string(row.CommandName()), row, adv.DataManager(), command);
   EXPECT_EQ(earlierCalls, 1);
   ASSERT_TRUE(command);
   EXPECT_NE(dynamic_cast<ADV::CustomCommandShowHeader*>(command.get()), nullptr);
@@ -123,7 +123,7 @@ TEST_F(CustomCommandManagerTest, BootAddsToTheHookNextToEarlierHandlersAndEndsWi
   manager->Owner().Destroy();
   world.RunFrames(1);
   Made after;
-  adv.CommandHook().Offer(row.CommandName(), row, adv.DataManager(), after);
+  adv.CommandHook().Offer(std::string(row.CommandName()), row, adv.DataManager(), after);
   EXPECT_FALSE(after);
   EXPECT_EQ(adv.CommandHook().Count(), 1u);
 }
