@@ -1,9 +1,6 @@
 // Loading a long story: 100,000 rows of text, parameter assignments, conditions and labels,
 // parsed from one string and then turned into commands by the player, each against a memchr
 // split of the same bytes.
-#include <malloc.h>
-
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "LoadPeers.h"
 #include "PeerTiming.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
@@ -57,36 +55,11 @@ const std::string& Text100k() {
   return text;
 }
 
-// The peer of every load: splitting the same bytes into rows and cells with memchr.
-size_t MemchrSplit(const std::string& text) {
-  size_t cells = 0;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!eol) eol = end;
-    for (const char* q = p; q < eol; ++cells) {
-      const char* tab = static_cast<const char*>(std::memchr(q, '\t', static_cast<size_t>(eol - q)));
-      if (!tab) break;
-      q = tab + 1;
-    }
-    ++cells;
-    p = eol + 1;
-  }
-  return cells;
-}
-
-// Bytes the allocator hands out now, the large blocks it maps on their own included.
-double HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
 void BM_ScenarioParse100k(benchmark::State& state) {
   const std::string& text = Text100k();
   bench_support::PeerTiming timing(state);
   for (auto _ : state) {
-    timing.Peer([&] { benchmark::DoNotOptimize(MemchrSplit(text)); });
+    timing.Peer([&] { benchmark::DoNotOptimize(bench_support::MemchrSplit(text)); });
     timing.Subject([&] {
       story::Scenario scenario;
       scenario.AddFile("generated.tsv", text);
@@ -107,8 +80,8 @@ void BM_ScenarioFirstLoad100k(benchmark::State& state) {
   bench_support::PeerTiming timing(state);
   double heapRatio = 0;
   for (auto _ : state) {
-    timing.Peer([&] { benchmark::DoNotOptimize(MemchrSplit(text)); });
-    const double before = HeapInUse();
+    timing.Peer([&] { benchmark::DoNotOptimize(bench_support::MemchrSplit(text)); });
+    const double before = bench_support::HeapInUse();
     auto engine = std::make_unique<story::AdvEngine>(variables);
     timing.Subject([&] {
       story::Scenario scenario;
@@ -119,7 +92,7 @@ void BM_ScenarioFirstLoad100k(benchmark::State& state) {
       state.SkipWithError(engine::FormatDiagnostic(engine->Player().LoadErrors().front()).c_str());
       break;
     }
-    heapRatio = (HeapInUse() - before) / static_cast<double>(text.size());
+    heapRatio = (bench_support::HeapInUse() - before) / static_cast<double>(text.size());
     benchmark::DoNotOptimize(engine->Player().CommandAt(0));
   }
   timing.Report(10);
@@ -141,7 +114,7 @@ void BM_ScenarioReload100k(benchmark::State& state) {
   }
   bench_support::PeerTiming timing(state);
   for (auto _ : state) {
-    timing.Peer([&] { benchmark::DoNotOptimize(MemchrSplit(text)); });
+    timing.Peer([&] { benchmark::DoNotOptimize(bench_support::MemchrSplit(text)); });
     timing.Subject([&] {
       story::Scenario scenario;
       scenario.AddFile("generated.tsv", text);

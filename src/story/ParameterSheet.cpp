@@ -11,6 +11,7 @@
 
 #include "engine/ContentPaths.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "story/Tsv.h"
 
 namespace story {
@@ -33,19 +34,21 @@ std::string Lower(std::string_view text) {
 
 bool IsCommentRow(const TsvRow& row) { return Trim(row.Cell(0)).starts_with("#"); }
 
+bool Is(std::string_view word, std::string_view name) { return engine::EqualsIgnoringCase(word, name); }
+
 std::optional<ValueType> ParseType(std::string_view text) {
-  const std::string word = Lower(Trim(text));
-  if (word == "int" || word == "integer") return ValueType::Int;
-  if (word == "float") return ValueType::Float;
-  if (word == "bool" || word == "boolean") return ValueType::Bool;
-  if (word == "string" || word == "text") return ValueType::String;
+  const std::string_view word = Trim(text);
+  if (Is(word, "int") || Is(word, "integer")) return ValueType::Int;
+  if (Is(word, "float")) return ValueType::Float;
+  if (Is(word, "bool") || Is(word, "boolean")) return ValueType::Bool;
+  if (Is(word, "string") || Is(word, "text")) return ValueType::String;
   return std::nullopt;
 }
 
 std::optional<ParameterScope> ParseScope(std::string_view text) {
-  const std::string word = Lower(Trim(text));
-  if (word.empty() || word == "save") return ParameterScope::Save;
-  if (word == "system") return ParameterScope::System;
+  const std::string_view word = Trim(text);
+  if (word.empty() || Is(word, "save")) return ParameterScope::Save;
+  if (Is(word, "system")) return ParameterScope::System;
   return std::nullopt;
 }
 
@@ -83,9 +86,8 @@ std::optional<Value> ParseCell(std::string_view cell, ValueType type, std::strin
       return std::nullopt;
     }
     case ValueType::Bool: {
-      const std::string word = Lower(text);
-      if (word == "true" || word == "1") return Value(true);
-      if (word == "false" || word == "0") return Value(false);
+      if (Is(text, "true") || text == "1") return Value(true);
+      if (Is(text, "false") || text == "0") return Value(false);
       error = fmt::format("bad boolean '{}' (true or false)", cell);
       return std::nullopt;
     }
@@ -136,7 +138,16 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
 
   int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
   bool haveHeader = false;
-  std::unordered_map<std::string_view, int> firstLine;  // name (in the parsed text) -> line that defined it
+  // The names this file defined, with their lines; looked up only once a name comes twice, so a
+  // long sheet without mistakes hashes each name once, in the store.
+  std::vector<std::pair<std::string_view, int>> defined;
+  std::unordered_map<std::string_view, int> firstLine;
+  const auto lineOfFirst = [&](std::string_view name) -> std::optional<int> {
+    if (firstLine.empty())
+      for (const auto& [n, line] : defined) firstLine.emplace(n, line);
+    const auto it = firstLine.find(name);
+    return it == firstLine.end() ? std::nullopt : std::optional<int>(it->second);
+  };
   for (const TsvRow& row : tsv.rows) {
     if (row.IsBlank() || IsCommentRow(row)) continue;
     if (!haveHeader) {
@@ -186,16 +197,17 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       reporter.Error(row.line, fmt::format("{} in Default", error), column(defaultCol));
       continue;
     }
-    if (auto it = firstLine.find(name); it != firstLine.end()) {
-      reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, it->second),
-                     column(nameCol));
-      continue;
-    }
     if (!store.DefineParameter(std::string(name), *scope, std::move(*value))) {
-      reporter.Error(row.line, fmt::format("parameter '{}' is already defined", name));
+      if (const auto line = lineOfFirst(name)) {
+        reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, *line),
+                       column(nameCol));
+      } else {
+        reporter.Error(row.line, fmt::format("parameter '{}' is already defined", name));
+      }
       continue;
     }
-    firstLine.emplace(name, row.line);
+    defined.emplace_back(name, row.line);
+    if (!firstLine.empty()) firstLine.emplace(name, row.line);
     ++report.parameters;
   }
   if (!haveHeader) reporter.Error(0, "no header row (Name, Type, Default, Scope, Comment)");
@@ -216,7 +228,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
   ParameterScope scope = ParameterScope::Save;
   std::optional<ParameterTable> table;
   std::vector<int> columnOf;  // per cell position: the table column it fills, or -1
-  std::unordered_map<std::string_view, int> firstLine;  // row key (in the parsed text) -> line that defined it
+  std::vector<int> rowLines;  // per table row, the line that defined it
   for (const TsvRow& row : tsv.rows) {
     if (row.IsBlank()) continue;
     if (IsCommentRow(row)) {
@@ -267,6 +279,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         columns.push_back({std::string(name), *type});
       }
       table.emplace(tableName, std::move(columns));
+      table->Reserve(tsv.rows.size());
       continue;
     }
 
@@ -304,13 +317,15 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       values[static_cast<size_t>(col)] = std::move(*value);
     }
     if (bad) continue;
-    if (auto it = firstLine.find(key); it != firstLine.end()) {
-      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, it->second),
+    if (!table->AddRow(std::string(key), std::move(values))) {
+      // Every value has its column's type, so only the key can be what is refused.
+      const ParameterRow* earlier = table->FindRow(key);
+      const int line = earlier ? rowLines[static_cast<size_t>(earlier - &table->RowAt(0))] : 0;
+      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, line),
                      row.Column(0));
       continue;
     }
-    table->AddRow(std::string(key), std::move(values));
-    firstLine.emplace(key, row.line);
+    rowLines.push_back(row.line);
   }
   if (!table) {
     reporter.Error(0, "no header row (Key, then Field:type columns)");

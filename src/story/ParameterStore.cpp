@@ -111,15 +111,14 @@ ParameterKey ParameterKey::Parse(std::string_view key) {
 }
 
 bool ParameterStore::DefineParameter(std::string name, ParameterScope scope, Value defaultValue) {
-  if (!IsAddressableName(name) || paramIndex_.Find(name) >= 0) return false;
-  paramIndex_.Insert(name, static_cast<int>(params_.size()));
+  if (!IsAddressableName(name) || !paramIndex_.Insert(name, static_cast<int>(params_.size()))) return false;
   params_.push_back({std::move(name), defaultValue, std::move(defaultValue), scope});
   return true;
 }
 
 bool ParameterStore::DefineTable(ParameterTable defaults, ParameterScope scope) {
-  if (!IsAddressableName(defaults.Name()) || tableIndex_.Find(defaults.Name()) >= 0) return false;
-  tableIndex_.Insert(defaults.Name(), static_cast<int>(tables_.size()));
+  if (!IsAddressableName(defaults.Name()) || !tableIndex_.Insert(defaults.Name(), static_cast<int>(tables_.size())))
+    return false;
   tables_.push_back(std::make_unique<TableEntry>(TableEntry{defaults, std::move(defaults), scope}));
   return true;
 }

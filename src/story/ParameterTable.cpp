@@ -16,24 +16,35 @@ int StringIndex::Find(std::string_view name) const {
 }
 
 bool StringIndex::Insert(std::string_view name, int position) {
-  if (Find(name) >= 0) return false;
+  const size_t hash = std::hash<std::string_view>{}(name);
+  // One probe: it ends at the name, or at the empty slot the name goes into.
+  size_t i = 0;
+  if (!slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (i = hash & mask; slots_[i].entry >= 0; i = (i + 1) & mask) {
+      if (slots_[i].hash == hash && names_[static_cast<size_t>(slots_[i].entry)].first == name) return false;
+    }
+  }
   names_.emplace_back(std::string(name), position);
   // At most half full, so probes stay short and an empty slot always ends a search.
   if (names_.size() * 2 > slots_.size()) {
     Grow();
     return true;
   }
-  const size_t hash = std::hash<std::string_view>{}(name);
-  const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while (slots_[i].entry >= 0) i = (i + 1) & mask;
   slots_[i] = {hash, static_cast<int>(names_.size() - 1)};
   return true;
 }
 
-void StringIndex::Grow() {
+void StringIndex::Grow() { Rehash(names_.size()); }
+
+void StringIndex::Reserve(size_t names) {
+  names_.reserve(names);
+  if (slots_.size() < names * 2) Rehash(names);
+}
+
+void StringIndex::Rehash(size_t names) {
   size_t size = slots_.empty() ? 8 : slots_.size();
-  while (names_.size() * 2 > size) size *= 2;
+  while (names * 2 > size) size *= 2;
   slots_.assign(size, Slot{});
   const size_t mask = size - 1;
   for (size_t e = 0; e < names_.size(); ++e) {
@@ -97,13 +108,18 @@ ParameterRow* ParameterTable::FindRowMutable(std::string_view key) {
   return index < 0 ? nullptr : &rows_[static_cast<size_t>(index)];
 }
 
+void ParameterTable::Reserve(size_t rows) {
+  rows_.reserve(rows);
+  rowIndex_.Reserve(rows);
+}
+
 bool ParameterTable::AddRow(std::string key, std::vector<Value> values) {
   const auto& columns = schema_->Columns();
-  if (values.size() != columns.size() || rowIndex_.Find(key) >= 0) return false;
+  if (values.size() != columns.size()) return false;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (values[i].Type() != columns[i].type) return false;
   }
-  rowIndex_.Insert(key, static_cast<int>(rows_.size()));
+  if (!rowIndex_.Insert(key, static_cast<int>(rows_.size()))) return false;
   rows_.emplace_back(schema_, std::move(key), std::move(values));
   return true;
 }

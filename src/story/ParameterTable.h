@@ -21,6 +21,8 @@ class StringIndex {
   // False (nothing stored) when the name is already present.
   bool Insert(std::string_view name, int position);
   size_t Size() const { return names_.size(); }
+  // Room for this many names without growing.
+  void Reserve(size_t names);
   void Clear();
 
  private:
@@ -29,6 +31,8 @@ class StringIndex {
     int entry = -1;  // into names_, -1 for an empty slot
   };
   void Grow();
+  // Slots for at least this many names, at most half full.
+  void Rehash(size_t names);
 
   std::vector<Slot> slots_;
   std::vector<std::pair<std::string, int>> names_;
@@ -102,6 +106,8 @@ class ParameterTable {
   // Appends a row while the table is being built; one value per column, each of the column's type.
   // False (nothing added) for a key already present or values that do not fit the columns.
   bool AddRow(std::string key, std::vector<Value> values);
+  // Room for this many rows, for a loader that knows how many may come.
+  void Reserve(size_t rows);
 
  private:
   friend class ParameterStore;
