@@ -17,7 +17,9 @@ struct CustomCommandHook::State {
     std::shared_ptr<CustomCommandHandler> handler;
     std::vector<std::string> names;
   };
-  std::vector<Entry> entries;
+  // Replaced, never changed, when a handler comes or goes: an offer holds the list it started
+  // with for one reference count, not a copy per row.
+  std::shared_ptr<const std::vector<Entry>> entries = std::make_shared<const std::vector<Entry>>();
   int nextId = 1;
 };
 
@@ -26,11 +28,15 @@ CustomCommandHook::~CustomCommandHook() = default;
 
 engine::Subscription CustomCommandHook::Add(CustomCommandHandler handler, std::vector<std::string> names) {
   const int id = state_->nextId++;
-  state_->entries.push_back({id, std::make_shared<CustomCommandHandler>(std::move(handler)), std::move(names)});
+  auto entries = std::make_shared<std::vector<State::Entry>>(*state_->entries);
+  entries->push_back({id, std::make_shared<CustomCommandHandler>(std::move(handler)), std::move(names)});
+  state_->entries = std::move(entries);
   std::weak_ptr<State> weak = state_;
   return engine::Subscription([weak, id] {
     if (auto state = weak.lock()) {
-      std::erase_if(state->entries, [id](const State::Entry& e) { return e.id == id; });
+      auto entries = std::make_shared<std::vector<State::Entry>>(*state->entries);
+      std::erase_if(*entries, [id](const State::Entry& e) { return e.id == id; });
+      state->entries = std::move(entries);
     }
   });
 }
@@ -39,8 +45,8 @@ void CustomCommandHook::Offer(const std::string& id, const ScenarioRow& row,
                               SettingDataManager& dataManager,
                               std::unique_ptr<CommandBase>& command) const {
   // A handler may add or remove handlers while it runs; offer to the ones present now.
-  const std::vector<State::Entry> entries = state_->entries;
-  for (const auto& entry : entries) {
+  const std::shared_ptr<const std::vector<State::Entry>> entries = state_->entries;
+  for (const auto& entry : *entries) {
     try {
       (*entry.handler)(id, row, dataManager, command);
     } catch (const std::exception& e) {
@@ -49,11 +55,11 @@ void CustomCommandHook::Offer(const std::string& id, const ScenarioRow& row,
   }
 }
 
-size_t CustomCommandHook::Count() const { return state_->entries.size(); }
+size_t CustomCommandHook::Count() const { return state_->entries->size(); }
 
 std::vector<std::string> CustomCommandHook::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : state_->entries) names.insert(names.end(), entry.names.begin(), entry.names.end());
+  for (const auto& entry : *state_->entries) names.insert(names.end(), entry.names.begin(), entry.names.end());
   return names;
 }
 
