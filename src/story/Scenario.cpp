@@ -49,7 +49,7 @@ int KnownColumn(std::string_view column) {
 
 ScenarioFile::ScenarioFile(std::string name, std::vector<std::string> columns, std::unique_ptr<TsvStorage> storage)
     : name_(std::move(name)), columns_(std::move(columns)), storage_(std::move(storage)) {
-  if (!storage_) storage_ = std::make_unique<TsvStorage>(std::string_view());
+  if (!storage_) storage_ = std::make_unique<TsvStorage>(std::string());
   for (const std::string_view known : kKnownColumns) known_.push_back(FindColumn(known));
   commandColumn_ = known_[0];
 }
@@ -192,7 +192,11 @@ Scenario::Collecting::~Collecting() {
 }
 
 void Scenario::AddFile(std::string fileName, std::string_view text) {
-  TsvTable table = ParseTsv(text, fileName);
+  AddFileText(std::move(fileName), std::string(text));
+}
+
+void Scenario::AddFileText(std::string fileName, std::string text) {
+  TsvTable table = ParseTsvText(std::move(text), fileName);
   const std::vector<TsvRow>& tsvRows = table.rows;
 
   // The header is the first row that holds anything and is not a comment.
@@ -278,7 +282,7 @@ bool Scenario::LoadFile(const std::filesystem::path& path) {
     ReportFile(path, fmt::format("cannot read scenario file '{}'", path.string()));
     return false;
   }
-  AddFile(path.filename().string(), *text);
+  AddFileText(path.filename().string(), std::move(*text));
   return true;
 }
 
@@ -293,7 +297,7 @@ size_t Scenario::LoadFolder(const std::filesystem::path& folder) {
   size_t loaded = 0;
   for (const std::string& name : root.ListFiles("", ".tsv")) {
     if (auto text = root.ReadText(name)) {
-      AddFile(name, *text);
+      AddFileText(name, std::move(*text));
       ++loaded;
     } else {
       ReportFile(folder / name, fmt::format("cannot read scenario file '{}'", (folder / name).string()));

@@ -139,6 +139,8 @@ class Scenario {
   // Adds the rows of one file. Malformed content is reported with file and line and the rest
   // of the file still loads. The text is copied: the rows are views into the copy.
   void AddFile(std::string fileName, std::string_view text);
+  // The same for text just read, which the story keeps without a copy.
+  void AddFileText(std::string fileName, std::string text);
   // Reads a file from disk; false (logged) when it cannot be read.
   bool LoadFile(const std::filesystem::path& path);
   // Every "*.tsv" file of a folder, in file-name order; the number of files added.

@@ -144,9 +144,11 @@ class TsvParser {
     TsvStorage& storage = *table_.storage;
     const std::string_view text = storage.text_;
     const size_t n = text.size();
-    // A rough guess keeps the arrays from growing many times over a long file.
-    storage.cells_.reserve(n / 16 + 1);
-    table_.rows.reserve(n / 32 + 1);
+    // Line ends bound the rows from above (a quoted cell may hold some); rows most often hold
+    // a command and one or two more cells.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    table_.rows.reserve(lines);
+    storage.cells_.reserve(lines * 2);
     size_t i = 0;
     int line = 1;
     while (i < n) {
@@ -332,23 +334,29 @@ bool TsvRow::IsBlank() const {
 }
 
 TsvTable ParseTsv(std::string_view text, std::string_view file) {
-  TsvTable table;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return ParseTsvText(std::string(text), file);
+}
+
+TsvTable ParseTsvText(std::string owned, std::string_view file) {
+  TsvTable table;
+  if (owned.starts_with("\xEF\xBB\xBF")) owned.erase(0, 3);
+  const std::string_view text = owned;
   if (LooksLikeUtf16(text)) {
     // Every other byte is 0: no row would read as written.
-    table.storage = std::make_unique<TsvStorage>(std::string_view());
+    table.storage = std::make_unique<TsvStorage>(std::string());
     table.errors.push_back(engine::Diagnostic::Error(
         std::string(file), 1, "the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8",
         1));
     return table;
   }
   if (text.size() >= UINT32_MAX) {
-    table.storage = std::make_unique<TsvStorage>(std::string_view());
+    table.storage = std::make_unique<TsvStorage>(std::string());
     table.errors.push_back(engine::Diagnostic::Error(std::string(file), 0, "the file is larger than 4 GiB"));
     return table;
   }
-  table.storage = std::make_unique<TsvStorage>(text);
   if (auto problem = EncodingProblem(text, file)) table.errors.push_back(std::move(*problem));
+  table.storage = std::make_unique<TsvStorage>(std::move(owned));
   TsvParser(table, file).Run();
   return table;
 }

@@ -34,7 +34,7 @@ class TsvStorage {
   // A row has at most this many cells; the rest of a longer one is dropped with an error.
   static constexpr size_t kMaxCells = UINT16_MAX;
 
-  explicit TsvStorage(std::string_view text) : text_(text) {}
+  explicit TsvStorage(std::string text) : text_(std::move(text)) {}
   TsvStorage(const TsvStorage&) = delete;
   TsvStorage& operator=(const TsvStorage&) = delete;
 
@@ -90,5 +90,7 @@ struct TsvTable {
 // Strips a UTF-8 byte-order mark and accepts both LF and CRLF line ends. `file` names the
 // text in the diagnostics.
 TsvTable ParseTsv(std::string_view text, std::string_view file = {});
+// The same for text the table may keep as it is, without a copy (a file just read).
+TsvTable ParseTsvText(std::string text, std::string_view file = {});
 
 }  // namespace story
