@@ -120,6 +120,18 @@ static size_t PlainCellEnd(std::string_view text, size_t i) {
   return i;
 }
 
+// Counted in blocks a byte-wide counter holds, which the compiler turns into wide compares.
+static size_t CountLineEnds(std::string_view text) {
+  size_t total = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t end = std::min(text.size(), i + 255);
+    uint8_t block = 0;
+    for (; i < end; ++i) block = static_cast<uint8_t>(block + (text[i] == '\n'));
+    total += block;
+  }
+  return total;
+}
+
 static size_t CellEnd(std::string_view text, size_t i) {
   const size_t n = text.size();
   if (i < n && text[i] == '"') {
@@ -146,7 +158,7 @@ class TsvParser {
     const size_t n = text.size();
     // Line ends bound the rows from above (a quoted cell may hold some); rows most often hold
     // a command and one or two more cells.
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const size_t lines = CountLineEnds(text) + 1;
     table_.rows.reserve(lines);
     storage.cells_.reserve(lines * 2);
     size_t i = 0;

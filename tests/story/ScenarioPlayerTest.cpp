@@ -324,6 +324,34 @@ TEST_F(PlayerTest, ConditionsChooseOneBranchAndNest) {
   }
 }
 
+// Rows that repeat a condition or a write share one parse; each row still runs on its own and
+// reports its own mistakes at its own line.
+TEST_F(PlayerTest, RepeatedConditionsAndWritesShareOneParseButNotTheirRows) {
+  Load("Param\tMoney += 60\n"
+       "If\tMoney >= 100\nMark\tfirst\nEndIf\n"
+       "Param\tMoney += 60\n"
+       "If\tMoney >= 100\nMark\tsecond\nEndIf\n"
+       "Param\tMoney + 1\n"
+       "Param\tMoney + 1\n");
+  const auto condition = [&](size_t row) {
+    return &static_cast<const BranchCommand*>(Player().CommandAt(row))->Condition();
+  };
+  const auto assignment = [&](size_t row) {
+    return static_cast<const ParamCommand*>(Player().CommandAt(row))->GetAssignment();
+  };
+  EXPECT_EQ(condition(1), condition(5));
+  ASSERT_NE(assignment(0), nullptr);
+  EXPECT_EQ(assignment(0), assignment(4));
+  EXPECT_EQ(assignment(8), nullptr);
+  EXPECT_EQ(LoadErrorLines(),
+            (Strings{"[Scenario]test.tsv:10: bad assignment 'Money + 1' in Arg1: column 7: expected '=', '+=' or '-='",
+                     "[Scenario]test.tsv:11: bad assignment 'Money + 1' in Arg1: column 7: expected '=', '+=' or '-='"}));
+  Player().StartAt("");
+  Frame();
+  EXPECT_EQ(trace_.entries, (Strings{"second@1"}));
+  EXPECT_EQ(vars_.values["Money"].AsInt(), 120);
+}
+
 TEST_F(PlayerTest, ConditionThatCannotBeEvaluatedIsReportedAndFalse) {
   Load("If\tMissing > 1\nMark\tyes\nElseIf\t1 / 0 == 1\nMark\tdiv\nElseIf\t3\nMark\tint\nElse\nMark\tno\nEndIf\n");
   Player().StartAt("");
@@ -675,6 +703,56 @@ TEST_F(PlayerTest, HookIsOfferedEveryNameBeforeTheEngineCommands) {
   EXPECT_EQ(engine_.CommandHook().Count(), 0u);
   Load("Mark\tx\n");
   EXPECT_EQ(LoadErrorLines(), (Strings{"[Scenario]test.tsv:2: unknown command 'Mark'; row skipped"}));
+}
+
+// A handler that comes or goes while a name is offered changes the offers of the rows after it.
+TEST_F(PlayerTest, HandlersAddedOrRemovedDuringAnOfferCountFromTheNextRow) {
+  Strings offered;
+  engine::Subscription second, third;
+  auto first = engine_.CommandHook().Add(
+      [&](const std::string& id, const ScenarioRow&, SettingDataManager&, std::unique_ptr<CommandBase>&) {
+        offered.push_back("first " + id);
+        if (!third.IsActive()) {
+          second.Dispose();
+          third = engine_.CommandHook().Add(
+              [&](const std::string& name, const ScenarioRow&, SettingDataManager&, std::unique_ptr<CommandBase>&) {
+                offered.push_back("third " + name);
+              });
+        }
+      });
+  second = engine_.CommandHook().Add(
+      [&](const std::string& id, const ScenarioRow&, SettingDataManager&, std::unique_ptr<CommandBase>&) {
+        offered.push_back("second " + id);
+      });
+  Load("End\nEnd\n");
+  EXPECT_EQ(offered, (Strings{"first End", "second End", "first End", "third End"}));
+}
+
+// A row's run keeps its work until the run ends; work handed to it afterwards ends at once, and
+// the next run starts empty.
+TEST_F(PlayerTest, WorkHandedToARunThatEndedEndsAtOnce) {
+  Scenario s;
+  s.AddFile("t.tsv", "Command\tArg1\nMark\tx\n");
+  MarkCommand command(s.Rows()[0], trace_);
+  int ended = 0;
+  const auto work = [&] { return engine::Subscription([&] { ++ended; }); };
+  command.RunScope().Add(work());  // before any run: held until one ends
+  command.BeginRun();
+  EXPECT_EQ(ended, 1);
+  command.RunScope().Add(work());
+  EXPECT_EQ(ended, 1);
+  command.EndRun();
+  EXPECT_EQ(ended, 2);
+  command.RunScope().Add(work());
+  EXPECT_EQ(ended, 3);
+  command.BeginRun();  // a run that held nothing ends as well
+  command.EndRun();
+  command.RunScope().Add(work());
+  EXPECT_EQ(ended, 4);
+  command.BeginRun();
+  command.RunScope().Add(work());
+  EXPECT_EQ(ended, 4);
+  EXPECT_TRUE(command.RunScope().IsOpen());
 }
 
 TEST_F(PlayerTest, ResumesAtAPositionAfterTheScenarioWasEdited) {

@@ -60,6 +60,21 @@ TEST(TsvTest, AnUnterminatedQuoteIsADiagnosticAtItsCell) {
   }
 }
 
+TEST(TsvTest, ARowOfTooManyCellsKeepsTheFirstOnesAndSaysSo) {
+  std::string text;
+  for (size_t i = 0; i < TsvStorage::kMaxCells + 10; ++i) text += "x\t";
+  text += "\nnext\trow\n";
+  const TsvTable t = ParseTsv(text, "t.tsv");
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(engine::FormatDiagnostic(t.errors[0]),
+            "t.tsv:1: error: the row has more than 65535 cells; the cells after them are dropped");
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].Size(), TsvStorage::kMaxCells);
+  EXPECT_EQ(t.rows[0].Cell(TsvStorage::kMaxCells - 1), "x");
+  EXPECT_EQ(t.rows[1].line, 2);
+  EXPECT_EQ(t.rows[1].Cell(1), "row");
+}
+
 TEST(TsvTest, TextThatIsNotUtf8SaysWhatItLooksLike) {
   struct Case {
     const char* what;
