@@ -61,12 +61,6 @@ std::string TextPage::RevealedText() const {
   return text;
 }
 
-struct ScenarioPlayer::RowSteps {
-  CommandBase* command = nullptr;  // null for a row whose command could not be built
-  uint32_t firstExtra = 0;         // into extraSteps_
-  uint32_t extraCount = 0;
-};
-
 struct ScenarioPlayer::PageHandlers {
   struct Entry {
     int id;
@@ -100,6 +94,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
   // Commands refer to their rows: drop them before the rows they point into.
   steps_.clear();
   extraSteps_.clear();
+  extraSteps_.shrink_to_fit();
   commands_->Clear();
   scenario_ = std::make_unique<Scenario>(std::move(scenario));
   loadErrors_ = scenario_->Diagnostics();
@@ -108,7 +103,8 @@ void ScenarioPlayer::Load(Scenario scenario) {
   const Scenario::Collecting collecting(*scenario_, loadErrors_);
 
   const auto& rows = scenario_->Rows();
-  std::vector<CommandBase*> commands(rows.size());
+  std::vector<CommandBase*>& commands = steps_;
+  commands.assign(rows.size(), nullptr);
   std::optional<std::vector<std::string>> gameNames;  // asked for at the first unknown command
   const CustomCommandHook& hook = engine_.CommandHook();
   const bool hooked = hook.Count() > 0;
@@ -132,17 +128,12 @@ void ScenarioPlayer::Load(Scenario scenario) {
   }
   LinkEngineCommands(commands, *scenario_,
                      [this](const ScenarioRow& row, std::string_view message) { ReportLoad(row, message); });
-  steps_.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    RowSteps& steps = steps_[i];
-    steps.command = commands[i];
-    if (!steps.command) continue;
+    if (!commands[i]) continue;
     const CommandBase* next = i + 1 < rows.size() ? commands[i + 1] : nullptr;
-    steps.firstExtra = static_cast<uint32_t>(extraSteps_.size());
-    for (const std::string& id : steps.command->GetExtraStepIds(next)) {
+    for (const std::string& id : commands[i]->GetExtraStepIds(next)) {
       if (CommandBase* step = commands_->MakeExtraStep(id, rows[i])) {
-        extraSteps_.push_back(step);
-        ++steps.extraCount;
+        extraSteps_.push_back({static_cast<uint32_t>(i), step});
       } else {
         ReportLoad(rows[i], fmt::format("unknown extra step '{}' of '{}'", id, rows[i].CommandName()));
       }
@@ -150,9 +141,9 @@ void ScenarioPlayer::Load(Scenario scenario) {
   }
 
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!steps_[i].command) continue;
-    ReportParameterProblems(*steps_[i].command, engine_.Param());
-    for (const std::string& label : steps_[i].command->GetJumpLabels()) {
+    if (!steps_[i]) continue;
+    ReportParameterProblems(*steps_[i], engine_.Param());
+    for (const std::string& label : steps_[i]->GetJumpLabels()) {
       if (label.empty()) continue;  // an unreadable label cell was reported when it was read
       if (!scenario_->FindLabel(label)) {
         ReportLoad(rows[i], fmt::format("unknown label '*{}'", LabelName(label)));
@@ -162,7 +153,16 @@ void ScenarioPlayer::Load(Scenario scenario) {
 }
 
 const CommandBase* ScenarioPlayer::CommandAt(size_t row) const {
-  return row < steps_.size() ? steps_[row].command : nullptr;
+  return row < steps_.size() ? steps_[row] : nullptr;
+}
+
+std::span<const ScenarioPlayer::ExtraStep> ScenarioPlayer::ExtraStepsOf(size_t row) const {
+  // In row order, and only the rows of commands that hold have any.
+  const auto first = std::lower_bound(extraSteps_.begin(), extraSteps_.end(), row,
+                                      [](const ExtraStep& e, size_t r) { return e.row < r; });
+  auto last = first;
+  while (last != extraSteps_.end() && last->row == row) ++last;
+  return {first, last};
 }
 
 void ScenarioPlayer::LeaveRow() {
@@ -307,9 +307,9 @@ void ScenarioPlayer::ContinueAtRow(size_t row) { pendingJump_ = row; }
 
 CommandBase* ScenarioPlayer::CurrentStep() const {
   if (rowIndex_ >= steps_.size()) return nullptr;
-  const RowSteps& s = steps_[rowIndex_];
-  if (stepIndex_ == 0) return s.command;
-  return stepIndex_ <= s.extraCount ? extraSteps_[s.firstExtra + stepIndex_ - 1] : nullptr;
+  if (stepIndex_ == 0) return steps_[rowIndex_];
+  const auto extra = ExtraStepsOf(rowIndex_);
+  return stepIndex_ <= extra.size() ? extra[stepIndex_ - 1].step : nullptr;
 }
 
 void ScenarioPlayer::Update(double deltaSeconds) {
@@ -393,7 +393,7 @@ void ScenarioPlayer::FinishStep() {
     pendingJump_.reset();
     return;
   }
-  if (++stepIndex_ > steps_[rowIndex_].extraCount) {
+  if (++stepIndex_ > ExtraStepsOf(rowIndex_).size()) {
     LeaveRow();
     ++rowIndex_;
     stepIndex_ = 0;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,7 +176,12 @@ class ScenarioPlayer {
   std::string FillParameters(const ScenarioRow& row, std::string_view text) const;
 
  private:
-  struct RowSteps;
+  struct ExtraStep {
+    uint32_t row;
+    CommandBase* step;
+  };
+  // The steps after a row's command, none for most rows.
+  std::span<const ExtraStep> ExtraStepsOf(size_t row) const;
 
   void Reset(PlayState state);
   // Ends the run of the row being left, with the work its command still had going.
@@ -194,8 +200,8 @@ class ScenarioPlayer {
   AdvEngine& engine_;
   std::unique_ptr<Scenario> scenario_;
   std::unique_ptr<CommandStore> commands_;
-  std::vector<RowSteps> steps_;
-  std::vector<CommandBase*> extraSteps_;
+  std::vector<CommandBase*> steps_;    // per row its command, null where none could be built
+  std::vector<ExtraStep> extraSteps_;  // in row order
   engine::Diagnostics loadErrors_;
 
   PlayState state_ = PlayState::Idle;
