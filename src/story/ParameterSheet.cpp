@@ -152,8 +152,9 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
     if (row.IsBlank() || IsCommentRow(row)) continue;
     if (!haveHeader) {
       haveHeader = true;
-      for (size_t i = 0; i < row.Size(); ++i) {
-        const std::string word = Lower(Trim(row.Cell(i)));
+      const std::vector<std::string_view> cells = row.Cells();
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string word = Lower(Trim(cells[i]));
         const int col = static_cast<int>(i);
         if (word == "name" && nameCol < 0) nameCol = col;
         else if (word == "type" && typeCol < 0) typeCol = col;
@@ -249,9 +250,10 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         return report;
       }
       std::vector<ParameterColumn> columns;
-      columnOf.assign(row.Size(), -1);
-      for (size_t i = 1; i < row.Size(); ++i) {
-        const std::string_view header = Trim(row.Cell(i));
+      const std::vector<std::string_view> cells = row.Cells();
+      columnOf.assign(cells.size(), -1);
+      for (size_t i = 1; i < cells.size(); ++i) {
+        const std::string_view header = Trim(cells[i]);
         if (header.empty() || header.starts_with('#')) continue;  // note columns
         const size_t colon = header.find(':');
         const std::string_view name = Trim(header.substr(0, colon));
@@ -297,25 +299,29 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     std::vector<Value> values;
     values.reserve(columns.size());
     for (const auto& column : columns) values.push_back(EmptyValue(column.type));
+    // Only the cells that hold text: an empty one leaves its column's empty value.
     bool bad = false;
-    for (size_t i = 1; i < row.Size() && !bad; ++i) {
+    TsvColumnCounter counter(row);
+    row.ForEachCell([&](size_t i, std::string_view cell) {
+      if (i == 0) return true;  // the key
       const int col = i < columnOf.size() ? columnOf[i] : -1;
       if (col < 0) {
-        if (i >= columnOf.size() && !Trim(row.Cell(i)).empty()) {
-          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", row.Cell(i)),
-                           row.Column(i));
+        if (i >= columnOf.size() && !Trim(cell).empty()) {
+          reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", cell),
+                           counter.Column(i));
         }
-        continue;
+        return true;
       }
       std::string error;
-      auto value = ParseCell(row.Cell(i), columns[static_cast<size_t>(col)].type, error);
+      auto value = ParseCell(cell, columns[static_cast<size_t>(col)].type, error);
       if (!value) {
         reporter.Error(row.line, fmt::format("{} in {}", error, columns[static_cast<size_t>(col)].name), row.Column(i));
         bad = true;
-        continue;
+        return false;
       }
       values[static_cast<size_t>(col)] = std::move(*value);
-    }
+      return true;
+    });
     if (bad) continue;
     if (!table->AddRow(std::string(key), std::move(values))) {
       // Every value has its column's type, so only the key can be what is refused.

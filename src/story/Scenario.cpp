@@ -207,7 +207,7 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
   std::vector<std::string> columns;
   bool headerIsData = false;
   if (first < tsvRows.size()) {
-    for (size_t c = 0; c < tsvRows[first].Size(); ++c) columns.emplace_back(Trim(tsvRows[first].Cell(c)));
+    for (const std::string_view cell : tsvRows[first].Cells()) columns.emplace_back(Trim(cell));
   }
   const bool hasCommand = std::any_of(columns.begin(), columns.end(),
                                       [](const std::string& c) { return engine::EqualsIgnoringCase(c, "Command"); });
@@ -268,9 +268,13 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
       continue;
     }
     // A cell past the header's columns is read by nothing: most often a tab too many.
-    for (size_t c = headerColumns; c < tsv.Size(); ++c) {
-      if (Trim(tsv.Cell(c)).empty()) continue;
-      Warn(f, tsv.line, fmt::format("cell '{}' has no header column and is ignored", tsv.Cell(c)), tsv.Column(c));
+    if (tsv.Size() > headerColumns) {
+      TsvColumnCounter counter(tsv);
+      tsv.ForEachCell([&](size_t c, std::string_view cell) {
+        if (c >= headerColumns && !Trim(cell).empty())
+          Warn(f, tsv.line, fmt::format("cell '{}' has no header column and is ignored", cell), counter.Column(c));
+        return true;
+      });
     }
     rows_.emplace_back(f, tsv);
   }

@@ -338,6 +338,34 @@ int TsvRow::Column(size_t index) const {
   return storage->ColumnOf(start, static_cast<uint32_t>(at));
 }
 
+std::vector<std::string_view> TsvRow::Cells() const {
+  std::vector<std::string_view> cells(size);
+  ForEachCell([&](size_t index, std::string_view text) {
+    cells[index] = text;
+    return true;
+  });
+  return cells;
+}
+
+int TsvColumnCounter::Column(size_t index) {
+  const TsvStorage& storage = *row_.storage;
+  for (uint32_t k = row_.firstCell, end = row_.firstCell + row_.stored; k < end; ++k) {
+    const TsvCell& cell = storage.Cell(k);
+    if (cell.index < index) continue;
+    if (cell.index > index) break;
+    const uint32_t offset = storage.WrittenOffset(cell) - cell.quoted;
+    if (offset < at_) return row_.Column(index);  // asked out of order
+    const std::string_view text = storage.Text();
+    for (; at_ < offset && at_ < text.size(); ++at_) {
+      const char c = text[at_];
+      if (c == '\n') column_ = 0;
+      if (column_ > 0 && (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') ++column_;
+    }
+    return column_;
+  }
+  return row_.Column(index);
+}
+
 bool TsvRow::IsBlank() const {
   for (uint32_t k = firstCell, end = firstCell + stored; k < end; ++k) {
     if (storage->View(storage->Cell(k)).find_first_not_of(" \t\r") != std::string_view::npos) return false;

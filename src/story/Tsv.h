@@ -79,6 +79,28 @@ struct TsvRow {
   // after a line break inside an earlier cell.
   int Column(size_t index) const;
   bool IsBlank() const;  // no cell holds anything
+  // Every cell, empty ones included, in order.
+  std::vector<std::string_view> Cells() const;
+  // Calls f(index, text) for each cell that holds text, in order, while f returns true.
+  template <class F>
+  void ForEachCell(F&& f) const {
+    for (uint32_t k = firstCell, end = firstCell + stored; k < end; ++k) {
+      const TsvCell& cell = storage->Cell(k);
+      if (!f(static_cast<size_t>(cell.index), storage->View(cell))) return;
+    }
+  }
+};
+
+// The columns of a row's cells asked for from left to right, counted along the row once.
+class TsvColumnCounter {
+ public:
+  explicit TsvColumnCounter(const TsvRow& row) : row_(row), at_(row.start) {}
+  int Column(size_t index);
+
+ private:
+  const TsvRow& row_;
+  uint32_t at_;     // counted up to here
+  int column_ = 1;  // the column of the byte at at_, 0 after a line break
 };
 
 struct TsvTable {

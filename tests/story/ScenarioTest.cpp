@@ -202,7 +202,7 @@ TEST_F(ScenarioTest, ReportsMalformedFilesAndGoesOn) {
             "\tC\n");
   s.AddFile("noheader.tsv", "Jump\t*Start\n\t\t\t\t\t\t\tText here\n");
   s.AddFile("quote.tsv", "Command\tText\n\tfine\n\t\"never closed\n");
-  s.AddFile("wide.tsv", "Command\tArg1\nJump\t*Start\t\tstray\n");
+  s.AddFile("wide.tsv", "Command\tArg1\nJump\t*Start\t\tstray\nJump\t*Start\t\"名\t前\"\t二\nJump\t\"a\nb\"\tx\n");
   const std::vector<std::string> expected = {
       "[Scenario]dup.tsv:1: column 'Arg1' appears twice; the first one is read",
       "[Scenario]dup.tsv:4: duplicate label '*Start' (first at dup.tsv:2); this one is ignored",
@@ -221,12 +221,15 @@ TEST_F(ScenarioTest, ReportsMalformedFilesAndGoesOn) {
       "Command, Arg1..Arg6, Text",
       "quote.tsv:3:2: error: unterminated quoted cell",
       "wide.tsv:2:14: warning: cell 'stray' has no header column and is ignored",
+      "wide.tsv:3:13: warning: cell '名\t前' has no header column and is ignored",
+      "wide.tsv:3:19: warning: cell '二' has no header column and is ignored",
+      "wide.tsv:4: warning: cell 'x' has no header column and is ignored",  // after a line break in a cell
   };
   std::vector<std::string> formatted;
   for (const auto& d : s.Diagnostics()) formatted.push_back(engine::FormatDiagnostic(d));
   EXPECT_EQ(formatted, diagnostics);
   // Nothing else is lost: every data row is kept, the first *Start wins.
-  ASSERT_EQ(s.Rows().size(), 8u);
+  ASSERT_EQ(s.Rows().size(), 10u);
   EXPECT_EQ(s.FindLabel("Start"), 0u);
   EXPECT_EQ(s.Rows()[3].CommandName(), "Jump");
   EXPECT_EQ(s.Rows()[3].ReadLabel("Arg1"), "Start");
