@@ -32,8 +32,13 @@ while written < rows:
     written += 10; block += 1
 open(sys.argv[1], "w", encoding="utf-8").write("".join(out))
 PY
-printf 'start Bench0\nframes 5\nexpect page "第0段：今天的天气真好，我们一起去公园散步吧。"\n' > "$work/first-page.session"
+# The story screen reads one scenario file a frame before the rows are built: ten frames cover
+# the bundled files and the big one.
+printf 'start Bench0\nframes 10\nexpect page "第0段：今天的天气真好，我们一起去公园散步吧。"\n' > "$work/first-page.session"
 printf '# nothing to do\n' > "$work/empty.session"
+# The same start with the first 11 rows only: what opening the story screen costs before the rows.
+cp -r "$root/content" "$work/small"
+head -n 12 "$work/big/scenario/99_bench.tsv" > "$work/small/scenario/99_bench.tsv"
 
 # Milliseconds of one run; a failed run stops the benchmark.
 run_ms() {
@@ -48,14 +53,18 @@ run_ms() {
   echo $(((end - start) / 1000))
 }
 
-big=() empty=()
+big=() empty=() small=()
 for ((i = 0; i < runs; ++i)); do
   empty+=("$(run_ms "$root/content" "$work/empty.session")")
   big+=("$(run_ms "$work/big" "$work/first-page.session")")
+  small+=("$(run_ms "$work/small" "$work/first-page.session")")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 m_big=$(median "${big[@]}")
 m_empty=$(median "${empty[@]}")
-awk -v b="$m_big" -v e="$m_empty" -v n="$runs" 'BEGIN {
+m_small=$(median "${small[@]}")
+awk -v b="$m_big" -v e="$m_empty" -v s="$m_small" -v n="$runs" 'BEGIN {
   printf "process_to_first_page_100k  median %.1f ms   peer (empty session) %.1f ms   ratio %.2f   goal 2.00   (%d runs each)\n",
-         b / 1000, e / 1000, b / e, n }'
+         b / 1000, e / 1000, b / e, n
+  printf "  the same with 11 rows: %.1f ms (ratio %.2f to the empty session); the 100,000 rows add %.1f ms\n",
+         s / 1000, s / e, (b - s) / 1000 }'

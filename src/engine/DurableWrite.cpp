@@ -218,7 +218,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
     Log::Warning("Files", "refused " + path.string() + ": " + std::to_string(info.st_size) + " bytes, more than the " +
                  std::to_string(maxBytes) + " allowed");
   } else {
-    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    // One byte more than the file holds: the read that finds the end needs no room of its own,
+    // so a file that keeps its size is read into one buffer that never grows.
+    std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');
     size_t done = 0;
     bool ok = true;
     // The size may change under us: read to the end, never past the cap.
