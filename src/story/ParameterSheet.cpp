@@ -165,6 +165,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
         reporter.Error(row.line, "the header row needs the columns Name and Type (and may have Default, Scope, Comment)");
         return report;
       }
+      store.ReserveParameters(tsv.rows.size());
       continue;
     }
     auto cell = [&](int col) -> std::string_view {

@@ -116,6 +116,11 @@ bool ParameterStore::DefineParameter(std::string name, ParameterScope scope, Val
   return true;
 }
 
+void ParameterStore::ReserveParameters(size_t more) {
+  params_.reserve(params_.size() + more);
+  paramIndex_.Reserve(params_.size() + more);
+}
+
 bool ParameterStore::DefineTable(ParameterTable defaults, ParameterScope scope) {
   if (!IsAddressableName(defaults.Name()) || !tableIndex_.Insert(defaults.Name(), static_cast<int>(tables_.size())))
     return false;

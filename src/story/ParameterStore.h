@@ -50,6 +50,8 @@ class ParameterStore : public IVariables {
   // Building the store from the sheet. The default's type is the parameter's type; a name that is
   // already defined or cannot be addressed as a key is refused (false, nothing changes).
   bool DefineParameter(std::string name, ParameterScope scope, Value defaultValue);
+  // Room for this many more parameters, for a loader that knows how many may come.
+  void ReserveParameters(size_t more);
   bool DefineTable(ParameterTable defaults, ParameterScope scope);
   void Clear();
 
