@@ -43,8 +43,10 @@ void OtomeLipSync::OnStart() {
                                                       {ShapePaths[1], &HurfMouthSprite},
                                                       {ShapePaths[2], &CloseMouthSprite},
                                                       {ShapePaths[3], &SurpriseMouthSprite}};
-  for (const auto& [path, slot] : shapes)
-    if (!slot()) LoadSprite(path, [slot](std::shared_ptr<engine::Sprite> sprite) { slot() = std::move(sprite); });
+  for (const auto& shape : shapes) {
+    const Slot slot = shape.second;
+    if (!slot()) LoadSprite(shape.first, [slot](std::shared_ptr<engine::Sprite> sprite) { slot() = std::move(sprite); });
+  }
 }
 
 void OtomeLipSync::Surprise() {
