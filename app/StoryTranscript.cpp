@@ -6,6 +6,7 @@
 #include "engine/Fields.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
+#include "game/QuillUguiMainGame.h"
 #include "scenario/CustomCommandManager.h"
 #include "story/AdvEngineComponent.h"
 #include "app/Screens.h"
@@ -60,7 +61,11 @@ void StoryTranscript::ReportHeroine() {
   auto* character = engine ? engine->FindComponentOfType<ADV::OtomeCharacter>() : nullptr;
   bool shown = false;
   std::string looks;
-  if (character) {
+  // She is built with the scene, behind every screen, but a player meets her only on the story
+  // screen: the title, the hub and the logo cover her.
+  const auto* storyScreen =
+      engine ? engine->FindComponentOfType<ADV::QuillUguiMainGame>(engine::Inactive::Include) : nullptr;
+  if (character && character->Owner().ActiveInHierarchy() && storyScreen && storyScreen->IsOpen()) {
     shown = true;
     for (std::string_view parts : ADV::OtomeCharacter::Parts) {
       const engine::SpriteRenderer* layer = character->Layer(parts);
