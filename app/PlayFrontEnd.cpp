@@ -125,6 +125,11 @@ std::vector<engine::InputField*> DialogFields(engine::Engine& engine) {
   return dialog->Owner().GetComponentsInChildren<engine::InputField>();
 }
 
+bool StoryScreenOpen(engine::Engine& engine) {
+  const auto* screen = engine.FindComponentOfType<ADV::QuillUguiMainGame>(engine::Inactive::Include);
+  return screen && screen->IsOpen();
+}
+
 // Removes the last UTF-8 character.
 void EraseLastCharacter(std::string& text) {
   while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
@@ -186,7 +191,8 @@ class TerminalPlay {
       ShowBacklog(story);
     } else if (key == 'i') {
       ShowStatus();
-    } else if (!story && (key == 's' || key == 'a' || key == 'q' || key == 'l')) {
+    } else if ((!story || !StoryScreenOpen(engine)) && (key == 's' || key == 'a' || key == 'q' || key == 'l')) {
+      // The story component is there from the start; these keys mean something only on its screen.
       out_ << "(the story is not running yet)\n";
     } else if (key == 's') {
       story->SetSkip(!story->IsSkip());
@@ -400,9 +406,48 @@ class TerminalPlay {
   bool dialogWasOpen_ = false;
 };
 
+// Standard input on real time: single keys while it is a terminal, whole lines otherwise, read
+// without stopping the frames.
+class RealTimeInput : public PlayInput {
+ public:
+  explicit RealTimeInput(std::istream& in)
+      : in_(in),
+        frame_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Host::kFrame))),
+        next_(std::chrono::steady_clock::now()) {}
+
+  TypedInput BeforeFrame() override {
+    TypedInput typed;
+    while (!typed.closed) {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_ - std::chrono::steady_clock::now());
+      if (::poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, wait.count()))) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
+        if (keys_.Active()) {
+          char bytes[64];
+          const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+          if (n <= 0 && (fd.revents & POLLHUP)) typed.closed = true;
+          if (n > 0) typed.keys.append(bytes, static_cast<size_t>(n));
+        } else {
+          std::string line;
+          if (std::getline(in_, line)) typed.lines.push_back(line);
+          else typed.closed = true;
+        }
+      }
+      if (std::chrono::steady_clock::now() >= next_) break;
+    }
+    next_ += frame_;
+    return typed;
+  }
+
+ private:
+  std::istream& in_;
+  RawKeys keys_;
+  std::chrono::steady_clock::duration frame_;
+  std::chrono::steady_clock::time_point next_;
+};
+
 }  // namespace
 
-int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label,
+int PlayInTerminal(const HostOptions& options, PlayInput& input, std::ostream& out, const std::string& label,
                    const std::filesystem::path& record) {
   auto sink = engine::Log::AddSink(std::make_shared<PlayLogSink>(out));
   Host host(options);
@@ -427,34 +472,17 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
       out << "advert: " << device::sim::DescribeAdEvent(r) << "\n";
       if (recorder && r.network == "SHADSDK") recorder->AdvertEvent(r.kind, r.event);
     });
-  RawKeys keys;
   host.Start();
   TerminalReloadView reloadView(out, options.content);
   HotReload reload(host.Engine(), reloadView);
   out << "starnotes — " << kHelp << std::flush;
   bool started = false;
-  auto next = std::chrono::steady_clock::now();
-  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Host::kFrame));
-  bool open = true;
   int status = 0;
-  while (!play.Quit() && open) {
-    // Read what was typed without stopping the frames.
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-    if (::poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, wait.count()))) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
-      if (keys.Active()) {
-        char bytes[64];
-        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n <= 0 && (fd.revents & POLLHUP)) open = false;
-        for (ssize_t i = 0; i < n; ++i) play.Key(bytes[i]);
-      } else {
-        std::string line;
-        if (std::getline(in, line)) play.Line(line);
-        else open = false;
-      }
-    }
-    if (std::chrono::steady_clock::now() < next) continue;
-    next += frame;
+  while (!play.Quit()) {
+    const TypedInput typed = input.BeforeFrame();
+    for (char key : typed.keys) play.Key(key);
+    for (const std::string& line : typed.lines) play.Line(line);
+    if (typed.closed || play.Quit()) break;
     host.Step();
     if (recorder) recorder->Frame();
     // A label or a row starts straight in the story; otherwise the game starts at its title.
@@ -487,6 +515,12 @@ int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& o
   host.Shutdown();
   DialogTranscript::OnShownForTranscript = nullptr;
   return status;
+}
+
+int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label,
+                   const std::filesystem::path& record) {
+  RealTimeInput input(in);
+  return PlayInTerminal(options, input, out, label, record);
 }
 
 }  // namespace app

@@ -1,19 +1,38 @@
 #pragma once
-// `starnotes play` in a terminal: the story as text, driven by short commands typed at a prompt,
-// while the frame loop runs in real time.
+// `starnotes play` in a terminal: the screens and the story as text, driven by single keys (or
+// lines from a pipe), while the frame loop runs in real time; tests drive it on virtual time.
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/Host.h"
 
 namespace app {
 
+// What the player typed while the loop waited for a frame.
+struct TypedInput {
+  std::string keys;                // single keys, read from a terminal
+  std::vector<std::string> lines;  // whole lines, read from a pipe or a file
+  bool closed = false;             // nothing more will come: play ends
+};
+
+// Where play's keys come from and when its frames are due.
+class PlayInput {
+ public:
+  virtual ~PlayInput() = default;
+  // Returns once the next frame is due, with what was typed meanwhile.
+  virtual TypedInput BeforeFrame() = 0;
+};
+
 // Plays from the first row, or from `label` when one is given ("FILE:LINE": from that row of a
 // scenario file; 2 when there is no such label or row);
 // with `record`, writes what the player did there as a session script.
 int PlayInTerminal(const HostOptions& options, std::istream& in, std::ostream& out, const std::string& label = {},
+                   const std::filesystem::path& record = {});
+// The same, one frame of Host::kFrame for every BeforeFrame of `input`.
+int PlayInTerminal(const HostOptions& options, PlayInput& input, std::ostream& out, const std::string& label = {},
                    const std::filesystem::path& record = {});
 
 }  // namespace app

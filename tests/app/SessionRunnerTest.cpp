@@ -233,7 +233,7 @@ TEST(SessionRunner, ExpectsTheImageALayerShowsAndWhetherItIsDrawn) {
     const char* message;
   } cases[] = {
       {"expect sprite " + cloth + " none\nexpect visible " + cloth + " false\n", 0, "session passed"},
-      {"wait 0.5\nexpect visible " + cloth + " true\nexpect sprite " + cloth + " " + uniform + "\n", 0, "heroine shown"},
+      {"wait 0.5\nexpect visible " + cloth + " true\nexpect sprite " + cloth + " " + uniform + "\n", 0, "session passed"},
       {"wait 0.5\nexpect sprite " + cloth + " \"Cloth/clothes000000\"\n", 1,
        "test.session:2: expect failed: OtomeCharacter._cloth_Renderer shows Otome_2/Texture/CharaAvater/Cloth/clothes000000, "
        "not Cloth/clothes000000"},
@@ -246,6 +246,16 @@ TEST(SessionRunner, ExpectsTheImageALayerShowsAndWhetherItIsDrawn) {
     EXPECT_EQ(r.code, c.code) << c.script;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.script << "\n" << r.out << r.err;
   }
+}
+
+// Composed with the scene behind every screen, the heroine is reported when a player sees her:
+// on the story screen, not under the logo or the title, and gone again back at the title.
+TEST(SessionRunner, ReportsTheHeroineOnlyWhileTheStoryScreenShowsHer) {
+  Outcome r = Play("wait 2\nexpect view QuillUguiTitle\nexpect count \"heroine\" 0\n"
+                   "start Demo\nwait 1\nexpect transcript \"heroine shown\"\n"
+                   "tap QuillUguiMainGame._buttonMenu\ntap MenuPanel._btnTitle\nwait 0.5\n"
+                   "expect view QuillUguiTitle\nexpect transcript \"heroine hidden\"\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ inline const std::filesystem::path kEventsContent = std::filesystem::path(SN_TES
 
 class EventStage : public CommandStage {
  public:
-  EventStage() : CommandStage(kEventsContent) {
+  explicit EventStage(const std::filesystem::path& content = kEventsContent) : CommandStage(content) {
     world.App().platform = engine::RuntimePlatform::Editor;  // the stub provider serves every kind
     world.Engine().Services().notifications = &notifications;
     InstallSystemServices(world.World(), {});

@@ -8,6 +8,7 @@
 #include "engine/DateTime.h"
 #include "engine/UI.h"
 #include "scenario/CommandStage.h"
+#include "scenario/EventStage.h"
 #include "scenario/CustomCommandManager.h"
 #include "scenario/LoadingPanel.h"
 #include "story/ParameterStore.h"
@@ -437,36 +438,69 @@ TEST(SimpleCommands, TodayTimeStampedOfANonTextParameterCountsAsNotStamped) {
 
 namespace {
 
-// The game's demo chapter plays from its label to its end with the game's own templates.
-TEST(DemoScenario, PlaysThroughWithTheGameTemplates) {
-  CommandStage stage(SN_DEFAULT_CONTENT);
-  for (const engine::Diagnostic& error : stage.scenario->Player().LoadErrors()) {
-    EXPECT_NE(error.file, "10_demo.tsv") << error;
-  }
-  const int loveBefore = stage.scenario->Params().GetInt("Sorena_Love");
-  stage.scenario->Player().StartAt("Demo");
-  int frames = 0;
-  for (; frames < 60 * 60 && !stage.scenario->IsEndScenario(); ++frames) {
-    if (stage.scenario->Player().IsChoosing()) {
-      stage.scenario->Player().Select(0);
-    } else if (stage.scenario->Player().IsPageWaiting()) {
-      stage.scenario->AdvancePage();
+// The game's demo chapter plays from its label to its end with the game's own templates, its
+// dialogs answered and its adverts played: the first job (1 stamina, 500 coins) taken each time,
+// then once with the stamina for the night market and the videos watched, once too tired and
+// declining the stamina video.
+TEST(DemoScenario, PlaysThroughWithTheGameTemplatesDialogsAndAdverts) {
+  using Video = scenario_test::ScriptedAdProvider::Video;
+  struct Case {
+    int stamina;
+    const char* answer;  // every dialog of the chapter is answered with this button
+    int love, money, staminaAfter, videos, interstitials;
+    const char* page;  // a page only this way shows
+  } cases[] = {
+      {6, "_btnYes", 5, 500 + 300, 3, 2, 1, "是大吉！还附赠了300金币的福袋。"},
+      {1, "_btnNo", 0, 500, 0, 0, 0, "今天走了太多路……还是直接回家吧。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    scenario_test::EventStage stage(SN_DEFAULT_CONTENT);
+    for (const engine::Diagnostic& error : stage.scenario->Player().LoadErrors()) {
+      EXPECT_NE(error.file, "10_demo.tsv") << error;
     }
-    stage.world.RunFrames(1);
+    stage.ads->next = Video::Watched;
+    GameAdManager::Instance()->Init();
+    stage.Params().SetInt("Stamina", c.stamina);
+    const int loveBefore = stage.Params().GetInt("Sorena_Love");
+    const int moneyBefore = stage.Params().GetInt("Money");
+    stage.scenario->Player().StartAt("Demo");
+    bool sawPage = false;
+    int frames = 0;
+    for (; frames < 60 * 60 && !stage.scenario->IsEndScenario(); ++frames) {
+      if (Dialog* dialog = stage.Open(); dialog && stage.Visible(*dialog, c.answer)) {
+        stage.Tap(*dialog, c.answer);
+        continue;
+      }
+      if (stage.scenario->Player().IsChoosing()) {
+        stage.scenario->Player().Select(0);
+      } else if (stage.scenario->Player().IsPageWaiting()) {
+        sawPage = sawPage || stage.Page() == c.page;
+        stage.scenario->AdvancePage();
+      }
+      stage.world.RunFrames(1);
+    }
+    ASSERT_TRUE(stage.scenario->IsEndScenario()) << "still playing after " << frames << " frames at "
+                                                 << stage.Page() << stage.OpenTitle();
+    EXPECT_TRUE(sawPage) << c.page;
+    // The umbrella (+10) is taken both ways; the goldfish video gives 5 more.
+    EXPECT_EQ(stage.Params().GetInt("Sorena_Love"), loveBefore + 10 + c.love);
+    EXPECT_EQ(stage.Params().GetInt("Money"), moneyBefore + c.money);
+    EXPECT_EQ(stage.Params().GetInt("Stamina"), c.staminaAfter);
+    EXPECT_EQ(stage.ads->videosShown, c.videos);
+    EXPECT_EQ(stage.ads->interstitialsShown, c.interstitials);
+    EXPECT_TRUE(stage.Field("_header")->ActiveSelf());
+    EXPECT_TRUE(stage.Field("_resultLoading")->ActiveSelf());
+    EXPECT_FALSE(stage.Field("_loading")->ActiveSelf());
+    EXPECT_TRUE(stage.Field("_animationBgParent")->Children().empty());
+    EXPECT_TRUE(stage.world.Preferences().HasKey("QuillParam.DemoDiary"));
+    const auto& backlog = stage.scenario->Backlog();
+    ASSERT_GE(backlog.size(), 2u);
+    EXPECT_NE(backlog[backlog.size() - 2].text.find("的夏天，才刚刚开始。"), std::string::npos);
+    // The chapter's end opens the costume catalogue.
+    EXPECT_NE(backlog.back().text.find("服装图鉴"), std::string::npos) << backlog.back().text;
+    EXPECT_TRUE(stage.scenario->Params().GetBool("Catalog_flag"));
   }
-  ASSERT_TRUE(stage.scenario->IsEndScenario()) << "still playing after " << frames << " frames";
-  EXPECT_EQ(stage.scenario->Params().GetInt("Sorena_Love"), loveBefore + 10);
-  EXPECT_TRUE(stage.Field("_header")->ActiveSelf());
-  EXPECT_TRUE(stage.Field("_resultLoading")->ActiveSelf());
-  EXPECT_FALSE(stage.Field("_loading")->ActiveSelf());
-  EXPECT_TRUE(stage.Field("_animationBgParent")->Children().empty());
-  EXPECT_TRUE(stage.world.Preferences().HasKey("QuillParam.DemoDiary"));
-  const auto& backlog = stage.scenario->Backlog();
-  ASSERT_GE(backlog.size(), 2u);
-  EXPECT_NE(backlog[backlog.size() - 2].text.find("的夏天，才刚刚开始。"), std::string::npos);
-  // The chapter's end opens the costume catalogue.
-  EXPECT_NE(backlog.back().text.find("服装图鉴"), std::string::npos) << backlog.back().text;
-  EXPECT_TRUE(stage.scenario->Params().GetBool("Catalog_flag"));
 }
 
 }  // namespace
