@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -412,14 +413,15 @@ class RealTimeInput : public PlayInput {
  public:
   explicit RealTimeInput(std::istream& in)
       : in_(in),
-        frame_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Host::kFrame))),
-        next_(std::chrono::steady_clock::now()) {}
+        frame_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Host::kFrame))) {}
 
   TypedInput BeforeFrame() override {
+    // The first frame is due at once: the game's start-up time is not made up for afterwards.
+    if (!next_) next_ = std::chrono::steady_clock::now();
     TypedInput typed;
     while (!typed.closed) {
       pollfd fd{STDIN_FILENO, POLLIN, 0};
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_ - std::chrono::steady_clock::now());
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*next_ - std::chrono::steady_clock::now());
       if (::poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, wait.count()))) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
         if (keys_.Active()) {
           char bytes[64];
@@ -432,9 +434,9 @@ class RealTimeInput : public PlayInput {
           else typed.closed = true;
         }
       }
-      if (std::chrono::steady_clock::now() >= next_) break;
+      if (std::chrono::steady_clock::now() >= *next_) break;
     }
-    next_ += frame_;
+    *next_ += frame_;
     return typed;
   }
 
@@ -442,7 +444,7 @@ class RealTimeInput : public PlayInput {
   std::istream& in_;
   RawKeys keys_;
   std::chrono::steady_clock::duration frame_;
-  std::chrono::steady_clock::time_point next_;
+  std::optional<std::chrono::steady_clock::time_point> next_;
 };
 
 }  // namespace
