@@ -7,6 +7,7 @@
 
 #include "ads/SimpleWebview.h"
 #include "engine/Engine.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 
@@ -45,6 +46,12 @@ void GViewButton::SetWebData(std::shared_ptr<engine::Texture> picture, std::stri
   if (engine::RawImage* image = webTexture.Get(); image && picture && picture->Width() > 0) {
     const int height = picture->Height() * BaseWidth / picture->Width();
     image->SetSize({static_cast<float>(BaseWidth), static_cast<float>(height)});
+    // On screen the tile fills its list's width at the picture's proportions.
+    if (auto* layout = Owner().GetComponent<engine::RectTransform>()) {
+      const float width = Owner().Parent() ? engine::WorldRect(*Owner().Parent()).width : engine::kDesignWidth;
+      layout->SetSizeDelta({layout->SizeDelta().x, width * static_cast<float>(picture->Height()) /
+                                                       static_cast<float>(picture->Width())});
+    }
     image->SetTexture(std::move(picture));
     image->SetEnabled(true);
   }

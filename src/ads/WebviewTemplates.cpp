@@ -7,6 +7,7 @@
 #include "ads/GViewButton.h"
 #include "ads/SimpleWebview.h"
 #include "engine/Animator.h"
+#include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 
@@ -17,6 +18,8 @@ using com::lumora::stagehand::webview::SimpleWebview;
 using engine::TemplateBuilder;
 
 constexpr double kFadeInSeconds = 0.3;
+// An advert tile before its picture has told its proportions.
+constexpr float kTileHeight = 280.0f;
 
 // "createDialog" brings the panel in: hidden until it is set, then a short fade.
 std::shared_ptr<const engine::AnimatorController> PanelController() {
@@ -52,6 +55,7 @@ class WebviewCanvasFade : public engine::Component {
 };
 
 void BuildButton(TemplateBuilder& b, engine::SceneObject& root) {
+  engine::Row(root, 0.0f, kTileHeight);
   auto* button = b.Add<GViewButton>(root);
   auto* picture = b.Add<engine::RawImage>(root);
   // Shown once its picture has arrived.
@@ -59,18 +63,30 @@ void BuildButton(TemplateBuilder& b, engine::SceneObject& root) {
   b.Wire(*button, "webTexture", picture);
 }
 
-// Both orientations share the tree; only a drawn front end lays them out differently.
+// Both orientations share the tree and, the game being portrait, the layout: over a dark screen
+// the title and text at the top, the column of advert tiles, the close button and its count-down
+// at the bottom.
 void BuildPanel(TemplateBuilder& b) {
+  engine::Stretch(b.Root());
   auto* panel = b.Add<SimpleWebview>(b.Root());
   b.Add<engine::CanvasGroup>("Canvas");
+  engine::Stretch(b.Child("Canvas"));
   b.Add<engine::Animator>("Canvas", PanelController());
   b.Add<WebviewCanvasFade>("Canvas");
+  b.Add<engine::Image>("Canvas/Background")->SetColor({0.05f, 0.05f, 0.1f, 0.9f});
+  engine::Stretch(b.Child("Canvas/Background"));
   b.Add<engine::Text>("Canvas/Title");
+  engine::Row(b.Child("Canvas/Title"), 120.0f, 64.0f, 40.0f);
   b.Add<engine::Text>("Canvas/Content");
+  engine::Row(b.Child("Canvas/Content"), 192.0f, 88.0f, 40.0f);
   b.Add<engine::Text>("Canvas/CountDown");
+  engine::Box(b.Child("Canvas/CountDown"), engine::Align::Bottom, {280, 40}, {0, -172});
   b.Add<engine::Button>("Canvas/CloseButton");
+  engine::Box(b.Child("Canvas/CloseButton"), engine::Align::Bottom, {280, 96}, {0, -64});
   b.Add<engine::Text>("Canvas/CloseButton/Text");
-  b.Child("Canvas/Items");
+  engine::Stretch(b.Child("Canvas/CloseButton/Text"));
+  engine::Box(b.Child("Canvas/Items"), engine::Align::Top, {560, 600}, {0, 300});
+  b.Add<engine::ColumnLayout>("Canvas/Items")->SetSpacing(16.0f);
   // The sample sits outside the item list, which is emptied before every load.
   engine::SceneObject& sample = b.Child("Canvas/ItemSample");
   BuildButton(b, sample);

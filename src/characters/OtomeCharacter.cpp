@@ -7,6 +7,7 @@
 #include "characters/OtomeEyeBlink.h"
 #include "characters/OtomeLipSync.h"
 #include "engine/Engine.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "story/AdvEngineComponent.h"
@@ -33,6 +34,8 @@ struct AvatarParamTable {
 
 namespace {
 constexpr std::string_view kTag = "OtomeCharacter";
+constexpr float kHeroineWidth = 520.0f;
+constexpr float kHeroineTop = 150.0f;
 }  // namespace
 
 void OtomeCharacter::DescribeFields(engine::FieldRegistrar<OtomeCharacter>& r) {
@@ -216,6 +219,9 @@ bool OtomeCharacter::OnMessage(std::string_view method, std::string_view argumen
 OtomeCharacter& BuildOtomeCharacter(engine::SceneObject& parent) {
   engine::CreationBatch batch(parent.GetEngine());
   engine::SceneObject& root = parent.CreateChild("Otome");
+  // She stands full height in the middle of the portrait screen, from under the header to behind
+  // the top of the text box, at her art's 2:3 proportions; the layers lie exactly on each other.
+  engine::Box(root, engine::Align::Top, {kHeroineWidth, kHeroineWidth * 1.5f}, {0.0f, kHeroineTop});
   auto* character = root.AddComponent<OtomeCharacter>();
   // Back to front, as they are drawn.
   const std::pair<const char*, const char*> layers[] = {
@@ -223,7 +229,9 @@ OtomeCharacter& BuildOtomeCharacter(engine::SceneObject& parent) {
       {"Eye", "_eye_Renderer"},         {"Brows", "_brows_Renderer"}, {"Mouth", "_mouth_Renderer"},
       {"Shine", "_shine_Renderer"},     {"HairFront", "_hair_F_Renderer"}};
   for (const auto& [name, field] : layers) {
-    auto* renderer = root.CreateChild(name).AddComponent<engine::SpriteRenderer>();
+    engine::SceneObject& layer = root.CreateChild(name);
+    engine::Stretch(layer);
+    auto* renderer = layer.AddComponent<engine::SpriteRenderer>();
     engine::SetFieldTarget(*character, field, renderer);
   }
   engine::SceneObject& eyeObject = *root.Find("Eye");

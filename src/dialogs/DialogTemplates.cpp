@@ -11,12 +11,42 @@
 #include "dialogs/ResetDialog.h"
 #include "dialogs/ReviewDialog.h"
 #include "engine/Animator.h"
+#include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 
 namespace {
 
+namespace Align = engine::Align;
+using engine::Box;
 using engine::TemplateBuilder;
+
+// Every dialog is a box in the middle of a dimmed screen; its parts are placed from the box's
+// centre.
+constexpr engine::Vector2 kBoxSize{560, 640};
+constexpr float kBoxTop = -kBoxSize.y / 2;
+constexpr float kBoxBottom = kBoxSize.y / 2;
+
+void Centred(TemplateBuilder& b, const std::string& path, engine::Vector2 size, engine::Vector2 fromCentre) {
+  Box(b.Child(path), Align::Center, size, fromCentre);
+}
+
+// The dimmer over the whole screen comes first, so that it lies under the box and catches every
+// tap that misses the box's buttons; then the box's frame.
+void BuildBackdrop(TemplateBuilder& b) {
+  engine::Stretch(b.Root());
+  b.Add<engine::Image>("Dimmer")->SetColor({0.0f, 0.0f, 0.0f, 0.6f});
+  engine::Stretch(b.Child("Dimmer"));
+  b.Add<engine::Image>("Frame");
+  Centred(b, "Frame", kBoxSize, {});
+}
+
+// The badge on the box's top edge, the title under it, the message in the middle.
+void PlaceTexts(TemplateBuilder& b, const std::string& messagePath) {
+  Centred(b, "Header", {96, 96}, {0, kBoxTop});
+  Centred(b, "Title", {500, 64}, {0, kBoxTop + 90});
+  Centred(b, messagePath, {500, 300}, {0, -40});
+}
 
 // The name the type-12 message asks for fits in 20 characters; the fields hold no more.
 constexpr int kNameCharacterLimit = 20;
@@ -35,6 +65,8 @@ DialogButton* BuildButton(TemplateBuilder& b, engine::Component& owner, const ch
   auto* button = b.Add<DialogButton>(path);
   b.Add<engine::Text>(path + "/Title", title);
   b.Add<engine::Text>(path + "/SubTitle", subTitle);
+  engine::Row(b.Child(path + "/Title"), 10.0f, 50.0f, 8.0f);
+  engine::Row(b.Child(path + "/SubTitle"), 62.0f, 30.0f, 8.0f);
   b.Wire(*button, "_button", path);
   b.Wire(*button, "_txtTitle", path + "/Title");
   b.Wire(*button, "_txtSubTitle", path + "/SubTitle");
@@ -42,9 +74,12 @@ DialogButton* BuildButton(TemplateBuilder& b, engine::Component& owner, const ch
   return button;
 }
 
+// Side by side along the bottom of the box, Yes on the left.
 void BuildButtons(TemplateBuilder& b, engine::Component& owner, const Captions& captions) {
   BuildButton(b, owner, "_btnYes", "Buttons/Yes", captions.yes, captions.yesSub);
   BuildButton(b, owner, "_btnNo", "Buttons/No", captions.no, captions.noSub);
+  Centred(b, "Buttons/Yes", {240, 104}, {-130, kBoxBottom - 90});
+  Centred(b, "Buttons/No", {240, 104}, {130, kBoxBottom - 90});
 }
 
 // The parts every dialog class shares: header badge, title, message (at `messagePath`) and the
@@ -52,10 +87,12 @@ void BuildButtons(TemplateBuilder& b, engine::Component& owner, const Captions& 
 template <class D>
 D* BuildDialog(TemplateBuilder& b, const char* header, const char* title, const char* message,
                const Captions& captions, const std::string& messagePath = "Message") {
+  BuildBackdrop(b);
   auto* dialog = b.Add<D>(b.Root());
   b.Add<engine::Text>("Header", header);
   b.Add<engine::Text>("Title", title);
   b.Add<engine::Text>(messagePath, message);
+  PlaceTexts(b, messagePath);
   b.Wire(*dialog, "_txtHeaderTitle", "Header");
   b.Wire(*dialog, "_txtTitle", "Title");
   b.Wire(*dialog, "_txtMessage", messagePath);
@@ -68,6 +105,7 @@ engine::InputField* BuildNameField(TemplateBuilder& b, const std::string& path, 
   field->SetLineType(engine::LineType::SingleLine);
   field->SetCharacterLimit(kNameCharacterLimit);
   b.Add<engine::Text>(path + "/Placeholder", placeholder);
+  engine::Stretch(b.Child(path + "/Placeholder"), {12, 8, 12, 8});
   return field;
 }
 
@@ -104,6 +142,10 @@ void RegisterDialogTemplates(engine::Resources& resources) {
     auto* dialog = BuildDialog<Scripts::UI::InputDialog>(b, "!", "", "", {"OK", "决定"});
     BuildNameField(b, "Fields/LastName", "姓");
     BuildNameField(b, "Fields/FirstName", "名");
+    // The question above, the two name fields side by side under it.
+    Centred(b, "Message", {500, 180}, {0, -110});
+    Centred(b, "Fields/LastName", {230, 76}, {-125, 60});
+    Centred(b, "Fields/FirstName", {230, 76}, {125, 60});
     b.Wire(*dialog, "_inputField1", "Fields/LastName");
     b.Wire(*dialog, "_inputField2", "Fields/FirstName");
   });
@@ -116,6 +158,11 @@ void RegisterDialogTemplates(engine::Resources& resources) {
     b.Add<engine::Text>("Normal/Badge", "每日登录奖励");
     b.Add<engine::Text>("First/Message", "欢迎来到这里！\n观看视频就能领取『10000金币』的\n初次登录礼物哦。");
     b.Add<engine::Text>("First/Badge", "初次登录礼物");
+    // One of the two is shown: each with its badge over the message.
+    for (const std::string part : {"Normal", "First"}) {
+      Centred(b, part + "/Badge", {320, 52}, {0, kBoxTop + 150});
+      Centred(b, part + "/Message", {500, 260}, {0, 0});
+    }
     b.Wire(*dialog, "_firstObjects", "First");
     b.Wire(*dialog, "_normalObjects", "Normal");
   });
@@ -133,10 +180,12 @@ void RegisterDialogTemplates(engine::Resources& resources) {
   });
 
   resources.RegisterTemplate("Prefabs/DialogReview", [](TemplateBuilder& b) {
+    BuildBackdrop(b);
     auto* dialog = b.Add<Scripts::UI::ReviewDialog>(b.Root());
     b.Add<engine::Text>("Header", "!");
     b.Add<engine::Text>("Title", "喜欢这个游戏吗？");
     b.Add<engine::Text>("Message", "如果你喜欢这个故事，\n能给我们一个好评吗？\n你的支持就是我们最大的动力！");
+    PlaceTexts(b, "Message");
     BuildButtons(b, *dialog, {"Yes", "去评价", "No", "下次再说"});
   });
 }

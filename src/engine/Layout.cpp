@@ -178,6 +178,18 @@ SceneObject* TapAt(Engine& engine, Vector2 designPoint) {
   return hit;
 }
 
+void ColumnLayout::Arrange() {
+  float y = top_;
+  for (SceneObject* child : Owner().Children()) {
+    if (!child->ActiveSelf()) continue;
+    auto* layout = child->GetComponent<RectTransform>();
+    if (!layout) continue;
+    const float height = layout->SizeDelta().y;
+    Row(*child, y, height, sideInset_);
+    y += height + spacing_;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Template helpers
 

@@ -113,6 +113,25 @@ SceneObject* HitTest(Engine& engine, Vector2 designPoint);
 // a background) swallows the tap.
 SceneObject* TapAt(Engine& engine, Vector2 designPoint);
 
+// Stacks its object's active children top to bottom, each across the full width less the side
+// insets and as high as its own layout's size delta says, `spacing` apart after `top`; children
+// without a RectTransform are left where they are. Arranges after every frame's updates, and at once
+// on Arrange(), for lists whose items come and go (choices, advert tiles).
+class ColumnLayout : public Component {
+  SN_COMPONENT(ColumnLayout)
+ public:
+  void SetSpacing(float spacing) { spacing_ = spacing; }
+  void SetTop(float top) { top_ = top; }
+  void SetSideInset(float inset) { sideInset_ = inset; }
+  void Arrange();
+  void OnLateUpdate() override { Arrange(); }
+
+ private:
+  float spacing_ = 0.0f;
+  float top_ = 0.0f;
+  float sideInset_ = 0.0f;
+};
+
 // --- helpers for templates
 
 // The object's RectTransform, added when it has none.

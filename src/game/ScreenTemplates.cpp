@@ -25,6 +25,14 @@
 
 namespace {
 
+namespace Align = engine::Align;
+using engine::Box;
+using engine::Stretch;
+
+// The bar across the top of the hub and the story; the full-screen panels keep their controls
+// below it.
+constexpr float kHeaderHeight = 120.0f;
+
 // A placeholder picture named after what it shows.
 std::shared_ptr<engine::Sprite> Placeholder(std::string name, int width, int height) {
   return std::make_shared<engine::Sprite>(
@@ -32,43 +40,61 @@ std::shared_ptr<engine::Sprite> Placeholder(std::string name, int width, int hei
 }
 
 // The bar with every part its component drives; the looks are placeholders.
+// Two lines: the day (weekday picture, day, days left) and the coins with the calendar button on
+// the first; the stamina icons, the time to the next point and the recovery button on the second.
 void BuildHeader(engine::TemplateBuilder& b) {
+  engine::Row(b.Root(), 0.0f, kHeaderHeight);
   auto* header = b.Add<Header>(b.Root());
   b.Add<engine::Image>(b.Root());
   b.Wire(*header, "_textMoney", b.Add<engine::Text>("Money"));
+  Box(b.Child("Money"), Align::TopRight, {200, 48}, {-96, 10});
   b.Wire(*header, "_textStaminaTime", b.Add<engine::Text>("StaminaTime", "MAX"));
-  for (int i = 0; i < Others::GameManager::MaxStamina; ++i)
-    b.Wire(*header, "_imagesStaminaIcon[" + std::to_string(i) + "]",
-           b.Add<engine::Image>("Stamina/Icon" + std::to_string(i)));
+  Box(b.Child("StaminaTime"), Align::TopLeft, {120, 40}, {300, 70});
+  for (int i = 0; i < Others::GameManager::MaxStamina; ++i) {
+    const std::string path = "Stamina/Icon" + std::to_string(i);
+    b.Wire(*header, "_imagesStaminaIcon[" + std::to_string(i) + "]", b.Add<engine::Image>(path));
+    Box(b.Child(path), Align::TopLeft, {40, 40}, {16.0f + 46.0f * static_cast<float>(i), 70});
+  }
   // The weekday pictures are only held here; the one of today is shown through "Weekly".
+  constexpr engine::Vector2 kWeekSize{96, 48}, kWeekAt{16, 10};
   for (size_t i = 0; i < Header::StringWeeks.size(); ++i) {
     const std::string label(Header::StringWeeks[i]);
     auto* week = b.Add<engine::Image>("Weeks/" + label);
     week->SetSprite(Placeholder("Week_" + label, 48, 24));
+    Box(week->Owner(), Align::TopLeft, kWeekSize, kWeekAt);
     b.Wire(*header, "_spriteWeeks[" + std::to_string(i) + "]", week);
   }
   b.Child("Weeks").SetActive(false);
   b.Wire(*header, "_imageWeekly", b.Add<engine::Image>("Weekly"));
+  Box(b.Child("Weekly"), Align::TopLeft, kWeekSize, kWeekAt);
   b.Wire(*header, "_textDay", b.Add<engine::Text>("Day"));
+  Box(b.Child("Day"), Align::TopLeft, {110, 48}, {122, 10});
   b.Wire(*header, "_textLimitDay", b.Add<engine::Text>("LimitDay"));
+  Box(b.Child("LimitDay"), Align::TopLeft, {110, 48}, {236, 10});
   b.Add<engine::Text>("Calendar/Caption", "日历");
+  Stretch(b.Child("Calendar/Caption"));
   auto* calendar = b.Add<engine::Button>("Calendar");
   b.Wire(*header, "_buttonCalendar", calendar);
   b.Wire(*b.Add<Scripts::UI::CalendarButton>("Calendar"), "_button", calendar);
+  Box(b.Child("Calendar"), Align::TopRight, {64, 64}, {-16, 8});
   b.Add<engine::Text>("Recovery/Caption", "+");
+  Stretch(b.Child("Recovery/Caption"));
   b.Wire(*header, "_buttonRecovery", b.Add<engine::Button>("Recovery"));
+  Box(b.Child("Recovery"), Align::TopLeft, {48, 48}, {428, 66});
 }
 
-// A captioned button at the path, wired to the field.
+// A captioned button at the path, wired to the field; the caption fills the button.
 engine::Button* CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::string_view field,
                                 const std::string& path, std::string caption) {
   b.Add<engine::Text>(path + "/Caption", std::move(caption));
+  Stretch(b.Child(path + "/Caption"));
   auto* button = b.Add<engine::Button>(path);
   b.Wire(owner, field, button);
   return button;
 }
 
 // A list button's open art and lock art, both under the button.
+// A list button's open art and lock art, both under the button, with the caption below them.
 void ListArt(engine::TemplateBuilder& b, engine::Component& owner, const std::string& button, std::string_view art,
              std::string_view lockArt, const std::string& name) {
   auto* open = b.Add<engine::Image>(button + "/Art");
@@ -77,24 +103,33 @@ void ListArt(engine::TemplateBuilder& b, engine::Component& owner, const std::st
   auto* lock = b.Add<engine::Image>(button + "/Lock");
   lock->SetSprite(Placeholder(name + "_Lock", 160, 160));
   b.Wire(owner, lockArt, lock);
+  for (const char* part : {"/Art", "/Lock"}) Box(b.Child(button + part), Align::Top, {160, 160}, {0, 16});
+  engine::Row(b.Child(button + "/Caption"), -56.0f, 44.0f, 8.0f);
 }
 
 // The database and catalogue buttons with their open and locked art, as the hub and the menu
-// both have them.
-void ListButtons(engine::TemplateBuilder& b, engine::Component& owner) {
+// both have them: two tiles side by side, their tops `top` below the panel's.
+void ListButtons(engine::TemplateBuilder& b, engine::Component& owner, float top) {
   CaptionedButton(b, owner, "_btnGallery", "Gallery", "人物资料");
   ListArt(b, owner, "Gallery", "_imgGallery", "_imgGalleryLock", "Database");
+  Box(b.Child("Gallery"), Align::Top, {240, 240}, {-136, top});
   CaptionedButton(b, owner, "_btnCatalog", "Catalog", "服装图鉴");
   ListArt(b, owner, "Catalog", "_imgCatalog", "_imgCatalogLock", "Catalog");
+  Box(b.Child("Catalog"), Align::Top, {240, 240}, {136, top});
 }
 
+// Over the story: a dimmed screen that takes every tap, the two list tiles, then the settings,
+// the way back to the title and the way back to the story in one column.
 void BuildMenuPanel(engine::TemplateBuilder& b) {
+  Stretch(b.Root());
   auto* menu = b.Add<ADV::MenuPanel>(b.Root());
-  b.Add<engine::Image>("Background");
+  b.Add<engine::Image>("Background")->SetColor({0.0f, 0.0f, 0.0f, 0.7f});
+  Stretch(b.Child("Background"));
   CaptionedButton(b, *menu, "_btnSound", "Sound", "设定");
-  ListButtons(b, *menu);
+  ListButtons(b, *menu, 200.0f);
   CaptionedButton(b, *menu, "_btnTitle", "Title", "返回标题");
   CaptionedButton(b, *menu, "_btnBack", "Back", "返回");
+  engine::VerticalList({&b.Child("Sound"), &b.Child("Title"), &b.Child("Back")}, 520.0f, 96.0f, 28.0f, 400.0f);
 }
 
 // Off until the heroine has a name; "Switch" plays the turn to the state "IsOn" asks for.
@@ -119,12 +154,19 @@ std::shared_ptr<const engine::AnimatorController> FavorabilityButtonAnimation() 
   return c;
 }
 
+// Under the header: the two list tiles, then starting anew and continuing as the large buttons
+// of the lower half, and the way back to the title in the bottom left corner.
 void BuildStartSelectPanel(engine::TemplateBuilder& b) {
+  Stretch(b.Root());
   auto* hub = b.Add<ADV::StartSelectPanel>(b.Root());
   b.Add<engine::Image>("Background");
+  // Below the header, so that the bar's buttons stay reachable whichever is drawn last.
+  Stretch(b.Child("Background"), {0, kHeaderHeight, 0, 0});
   CaptionedButton(b, *hub, "_btnContinue", "Continue", "继续");
   CaptionedButton(b, *hub, "_btnStart", "Start", "开始");
-  ListButtons(b, *hub);
+  // The tiles below the favorability button in the hub's top right corner.
+  ListButtons(b, *hub, kHeaderHeight + 110.0f);
+  engine::VerticalList({&b.Child("Start"), &b.Child("Continue")}, 620.0f, 110.0f, 32.0f, 440.0f);
   b.Add<engine::Text>("Favorability/Caption", "好感度");
   b.Add<engine::Animator>("Favorability", FavorabilityButtonAnimation());
   auto* favorability = b.Add<engine::Button>("Favorability");
@@ -133,10 +175,13 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   engine::Box(b.Child("Favorability"), engine::Align::TopRight, {150.0f, 64.0f}, {-24.0f, 140.0f});
   engine::Stretch(b.Child("Favorability/Caption"));
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
+  Box(b.Child("Back"), Align::BottomLeft, {160, 80}, {24, -32});
   // Shares the screenshot the title kept.
   b.Add<engine::Text>("Share/Caption", "分享");
+  Stretch(b.Child("Share/Caption"));
   auto* share = b.Add<engine::Button>("Share");
   b.Wire(*b.Add<ShareButton>("Share"), "_button", share);
+  Box(b.Child("Share"), Align::BottomRight, {160, 80}, {-24, -32});
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }
 

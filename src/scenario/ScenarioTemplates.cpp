@@ -23,6 +23,9 @@ using engine::AnimatorController;
 using engine::AnimatorTransition;
 using engine::StateLoop;
 using ControllerPtr = std::shared_ptr<const AnimatorController>;
+namespace Align = engine::Align;
+using engine::Box;
+using engine::Stretch;
 
 // A one-shot effect: its "Show" state plays once, and the command waits for its end.
 ControllerPtr OneShot(std::string name, double seconds) {
@@ -75,9 +78,13 @@ const Effect kBackgrounds[] = {
 
 void RegisterEffect(engine::Resources& resources, const Effect& effect, ControllerPtr controller) {
   resources.RegisterTemplate(effect.path, [controller, caption = std::string(effect.caption)](engine::TemplateBuilder& b) {
+    Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), controller);
-    b.Add<engine::Image>("Image");
+    // Effects play over the story and never stand between the player and the buttons.
+    b.Add<engine::Image>("Image")->SetRaycastTarget(false);
+    Stretch(b.Child("Image"));
     b.Add<engine::Text>("Caption", caption);
+    Box(b.Child("Caption"), Align::Center, {560, 120});
   });
 }
 
@@ -96,30 +103,49 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
 
   auto selection = Panel("SelectionPanel", "Open", 0.5, "Close", 0.5);
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::SelectionPanel), [selection](engine::TemplateBuilder& b) {
+    Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), selection);
-    b.Add<engine::Image>("Frame");
+    // A banner above the choices; it stays active while hidden, so it must not catch taps.
+    b.Add<engine::Image>("Frame")->SetRaycastTarget(false);
+    Box(b.Child("Frame"), Align::Top, {600, 96}, {0, 200});
     b.Add<engine::Text>("Frame/Caption", "请做出你的选择");
-    // The options of the open choice, one button each, in a column across the middle.
-    engine::Box(b.Child("Frame/Options"), engine::Align::Center, {560.0f, 520.0f});
+    Stretch(b.Child("Frame/Caption"), {16, 8, 16, 8});
+    // The options of the open choice, one button each, in a column under the caption.
+    engine::Box(b.Child("Frame/Options"), engine::Align::Top, {560.0f, 520.0f}, {0.0f, 100.0f});
     b.Wire(*b.Add<story::SelectionDisplay>(b.Root()), "_list", &b.Child("Frame/Options"));
   });
 
   auto result = Panel("ResultLoading", "Show", 1.0, "Hide", 0.5);
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::ResultLoading), [result](engine::TemplateBuilder& b) {
+    Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), result);
     b.Add<engine::Image>("Background");
+    Stretch(b.Child("Background"));
     b.Add<engine::Text>("Message", "今天的故事就到这里啦，正在整理回忆……");
+    Box(b.Child("Message"), Align::Center, {560, 160});
   });
 
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::LoadingPanel), [](engine::TemplateBuilder& b) {
+    // The whole screen: a tip card in the middle (badge, title, picture, text), the download
+    // caption and the progress bar at the bottom.
+    Stretch(b.Root());
     auto* panel = b.Add<LoadingPanel>(b.Root());
     b.Add<engine::Image>("Background");
+    Stretch(b.Child("Background"));
     b.Add<engine::Text>("TipsFrame/Header", "小贴士");
     b.Add<engine::Text>("TipsFrame/Title");
     b.Add<engine::Text>("TipsFrame/Value");
     b.Add<engine::Image>("TipsFrame/Image");
     b.Add<engine::Text>("DownloadFrame/Caption", "资源下载中，请稍候……");
     b.Add<engine::Slider>("LoadingSlider");
+    Box(b.Child("TipsFrame"), Align::Center, {560, 680}, {0, -60});
+    Box(b.Child("TipsFrame/Header"), Align::Top, {200, 48}, {0, 16});
+    engine::Row(b.Child("TipsFrame/Title"), 76.0f, 56.0f, 24.0f);
+    Box(b.Child("TipsFrame/Image"), Align::Top, {480, 320}, {0, 148});
+    engine::Row(b.Child("TipsFrame/Value"), 488.0f, 176.0f, 24.0f);
+    Box(b.Child("DownloadFrame"), Align::Bottom, {560, 56}, {0, -140});
+    Stretch(b.Child("DownloadFrame/Caption"));
+    Box(b.Child("LoadingSlider"), Align::Bottom, {520, 32}, {0, -80});
     b.Wire(*panel, "_tipsFrame", "TipsFrame");
     b.Wire(*panel, "_textTipsTitle", "TipsFrame/Title");
     b.Wire(*panel, "_textTipsValue", "TipsFrame/Value");

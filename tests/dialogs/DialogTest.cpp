@@ -10,6 +10,7 @@
 
 #include "dialogs/Dialog.h"
 #include "dialogs/DialogTemplates.h"
+#include "engine/Layout.h"
 #include "support/TestWorld.h"
 #include "tests/dialogs/DialogFixture.h"
 
@@ -388,3 +389,41 @@ TEST_F(DialogTest, RunnerFindsTheNewestDialogAndHearsItShownAndClosed) {
 }
 
 }  // namespace
+
+// Taps by screen position, as a window delivers them: the dialog's own buttons answer, and the
+// dimmer over the rest of the screen keeps the screen under it from hearing anything.
+TEST_F(DialogTest, TapsByPositionReachTheDialogsButtonsAndNothingUnderIt) {
+  engine::SceneObject& under = layer.CreateChild("Under");
+  engine::Stretch(under);
+  auto* underButton = under.AddComponent<engine::Button>();
+  auto underClicks = Listen(underButton->OnClickAsObservable());
+
+  Dialog* d = ShowAndWait(Dialog::ShowAsObservable(layer, Type::FavorabililtyConfirm));
+  ASSERT_NE(d, nullptr);
+  auto yes = Listen(d->OnClickYesAsObservable());
+  auto no = Listen(d->OnClickNoAsObservable());
+  auto centre = [](engine::SceneObject& o) {
+    const engine::Rect r = engine::WorldRect(o);
+    return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  engine::SceneObject& yesObject = ControlOf(*d, "_btnYes")->Owner();
+
+  const engine::Vector2 misses[] = {{10, 10}, {320, 568}, {630, 1126}};
+  for (engine::Vector2 p : misses) {
+    engine::SceneObject* hit = engine::TapAt(world.Engine(), p);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit, &under) << p.x << "," << p.y << " reached the screen under the dialog";
+  }
+  world.RunFrames(1);
+  EXPECT_TRUE(underClicks->values.empty());
+  EXPECT_TRUE(yes->values.empty() && no->values.empty());
+
+  EXPECT_EQ(engine::TapAt(world.Engine(), centre(yesObject)), &yesObject);
+  world.RunFrames(1);
+  EXPECT_EQ(yes->values.size(), 1u);
+  EXPECT_TRUE(underClicks->values.empty());
+  world.RunFrames(2);
+  engine::TapAt(world.Engine(), {320, 568});
+  world.RunFrames(1);
+  EXPECT_EQ(underClicks->values.size(), 1u) << "once the dialog has closed the screen hears taps again";
+}

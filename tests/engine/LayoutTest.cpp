@@ -99,6 +99,25 @@ TEST(LayoutTest, HelpersBuildTheUsualShapes) {
   ExpectRect({120, 500, 400, 80}, WorldRect(*items[2]), "third item");
   VerticalList(items, 0, 50, 0);
   ExpectRect({0, 50, 640, 50}, WorldRect(*items[1]), "full-width list");
+
+  // A column stacks what is active by each item's own height; it skips the hidden and the unlaid.
+  SceneObject& column = root.CreateChild("Column");
+  Box(column, Align::Top, {400, 600}, {0, 100});
+  auto* layout = column.AddComponent<ColumnLayout>();
+  layout->SetTop(10);
+  layout->SetSpacing(5);
+  layout->SetSideInset(20);
+  SceneObject& first = column.CreateChild("First");
+  Row(first, 0, 50);
+  SceneObject& hidden = column.CreateChild("Hidden");
+  Row(hidden, 0, 70);
+  hidden.SetActive(false);
+  column.CreateChild("Loose");
+  SceneObject& last = column.CreateChild("Last");
+  Row(last, 0, 80);
+  world.RunFrames(1);
+  ExpectRect({140, 110, 360, 50}, WorldRect(first), "first in the column");
+  ExpectRect({140, 165, 360, 80}, WorldRect(last), "after the first, the hidden one skipped");
 }
 
 TEST(LayoutTest, TheDesignIsLetterBoxedIntoTallAndWideScreens) {
