@@ -26,6 +26,7 @@
 #include "scenario/CustomCommandManager.h"
 #include "scenario/ScenarioTemplates.h"
 #include "story/AdvEngineComponent.h"
+#include "story/StoryPage.h"
 #include "story/SystemUi.h"
 #include "story/View.h"
 
@@ -35,6 +36,7 @@ void RegisterGameSceneTemplates(engine::Resources& resources) {
   RegisterGameTemplates(resources);
   RegisterDialogTemplates(resources);
   RegisterWebviewTemplates(resources);
+  story::RegisterStoryPageTemplate(resources);
 }
 
 namespace {
@@ -107,6 +109,8 @@ void BuildGameScene(engine::Scene& scene, engine::Resources& resources) {
   engine::SceneObject& canvas = scene.CreateObject("Canvas");
   // The heroine stands behind the panels the commands show.
   ADV::BuildOtomeCharacter(canvas);
+  // Her text box and the choices in front of her, under the header and the panels.
+  story::BuildStoryPage(canvas, resources);
   ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, resources);
 
   // The screens, each opening the next: title -> hub -> story -> menu -> title.

@@ -37,7 +37,7 @@ void BuildBackdrop(TemplateBuilder& b) {
   engine::Stretch(b.Root());
   b.Add<engine::Image>("Dimmer")->SetColor({0.0f, 0.0f, 0.0f, 0.6f});
   engine::Stretch(b.Child("Dimmer"));
-  b.Add<engine::Image>("Frame");
+  b.Add<engine::Image>("Frame")->SetColor({0.22f, 0.18f, 0.32f, 0.97f});
   Centred(b, "Frame", kBoxSize, {});
 }
 

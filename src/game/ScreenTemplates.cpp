@@ -32,6 +32,9 @@ using engine::Stretch;
 // The bar across the top of the hub and the story; the full-screen panels keep their controls
 // below it.
 constexpr float kHeaderHeight = 120.0f;
+// Plain fills until there is art: dark, so that the white texts read on them.
+constexpr engine::Color kBarColor{0.12f, 0.10f, 0.20f, 0.9f};
+constexpr engine::Color kScreenColor{0.20f, 0.16f, 0.30f, 1.0f};
 
 // A placeholder picture named after what it shows.
 std::shared_ptr<engine::Sprite> Placeholder(std::string name, int width, int height) {
@@ -45,7 +48,7 @@ std::shared_ptr<engine::Sprite> Placeholder(std::string name, int width, int hei
 void BuildHeader(engine::TemplateBuilder& b) {
   engine::Row(b.Root(), 0.0f, kHeaderHeight);
   auto* header = b.Add<Header>(b.Root());
-  b.Add<engine::Image>(b.Root());
+  b.Add<engine::Image>(b.Root())->SetColor(kBarColor);
   b.Wire(*header, "_textMoney", b.Add<engine::Text>("Money"));
   Box(b.Child("Money"), Align::TopRight, {200, 48}, {-96, 10});
   b.Wire(*header, "_textStaminaTime", b.Add<engine::Text>("StaminaTime", "MAX"));
@@ -159,7 +162,7 @@ std::shared_ptr<const engine::AnimatorController> FavorabilityButtonAnimation() 
 void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   Stretch(b.Root());
   auto* hub = b.Add<ADV::StartSelectPanel>(b.Root());
-  b.Add<engine::Image>("Background");
+  b.Add<engine::Image>("Background")->SetColor(kScreenColor);
   // Below the header, so that the bar's buttons stay reachable whichever is drawn last.
   Stretch(b.Child("Background"), {0, kHeaderHeight, 0, 0});
   CaptionedButton(b, *hub, "_btnContinue", "Continue", "继续");

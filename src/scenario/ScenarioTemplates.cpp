@@ -56,32 +56,41 @@ ControllerPtr Panel(std::string name, std::string openTrigger, double openSecond
   return c;
 }
 
+// Plain fills until there is art: dark, so that the white texts read on them.
+constexpr engine::Color kScreenColor{0.10f, 0.08f, 0.16f, 1.0f};
+constexpr engine::Color kPanelColor{0.12f, 0.10f, 0.20f, 0.85f};
+
 struct Effect {
   const char* path;
   const char* caption;
   double seconds;
+  // A light wash over the story until the effect has art of its own.
+  engine::Color wash;
 };
 
 // One-shot animations the scenario names in "ShowAnimation".
 const Effect kOneShots[] = {
-    {"Prefabs/AnimHeart", "心动", 1.0},
-    {"Prefabs/AnimFlash", "闪光", 0.5},
-    {"Prefabs/AnimNextDay", "翌日", 1.5},
+    {"Prefabs/AnimHeart", "心动", 1.0, {1.0f, 0.55f, 0.7f, 0.25f}},
+    {"Prefabs/AnimFlash", "闪光", 0.5, {1.0f, 1.0f, 1.0f, 0.6f}},
+    {"Prefabs/AnimNextDay", "翌日", 1.5, {0.0f, 0.0f, 0.0f, 0.85f}},
 };
 
 // Background animations the scenario names in "ShowAnimationBg".
 const Effect kBackgrounds[] = {
-    {"Prefabs/BgRain", "夏日骤雨", 2.0},
-    {"Prefabs/BgSakura", "飘落的花瓣", 3.0},
-    {"Prefabs/BgFireworks", "夏夜烟火", 2.5},
+    {"Prefabs/BgRain", "夏日骤雨", 2.0, {0.45f, 0.55f, 0.8f, 0.2f}},
+    {"Prefabs/BgSakura", "飘落的花瓣", 3.0, {1.0f, 0.75f, 0.85f, 0.15f}},
+    {"Prefabs/BgFireworks", "夏夜烟火", 2.5, {0.9f, 0.6f, 0.3f, 0.15f}},
 };
 
 void RegisterEffect(engine::Resources& resources, const Effect& effect, ControllerPtr controller) {
-  resources.RegisterTemplate(effect.path, [controller, caption = std::string(effect.caption)](engine::TemplateBuilder& b) {
+  resources.RegisterTemplate(effect.path, [controller, caption = std::string(effect.caption),
+                                           wash = effect.wash](engine::TemplateBuilder& b) {
     Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), controller);
     // Effects play over the story and never stand between the player and the buttons.
-    b.Add<engine::Image>("Image")->SetRaycastTarget(false);
+    auto* image = b.Add<engine::Image>("Image");
+    image->SetColor(wash);
+    image->SetRaycastTarget(false);
     Stretch(b.Child("Image"));
     b.Add<engine::Text>("Caption", caption);
     Box(b.Child("Caption"), Align::Center, {560, 120});
@@ -106,7 +115,9 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
     Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), selection);
     // A banner above the choices; it stays active while hidden, so it must not catch taps.
-    b.Add<engine::Image>("Frame")->SetRaycastTarget(false);
+    auto* frame = b.Add<engine::Image>("Frame");
+    frame->SetColor(kPanelColor);
+    frame->SetRaycastTarget(false);
     Box(b.Child("Frame"), Align::Top, {600, 96}, {0, 200});
     b.Add<engine::Text>("Frame/Caption", "请做出你的选择");
     Stretch(b.Child("Frame/Caption"), {16, 8, 16, 8});
@@ -119,7 +130,7 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::ResultLoading), [result](engine::TemplateBuilder& b) {
     Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), result);
-    b.Add<engine::Image>("Background");
+    b.Add<engine::Image>("Background")->SetColor(kScreenColor);
     Stretch(b.Child("Background"));
     b.Add<engine::Text>("Message", "今天的故事就到这里啦，正在整理回忆……");
     Box(b.Child("Message"), Align::Center, {560, 160});
@@ -130,7 +141,7 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
     // caption and the progress bar at the bottom.
     Stretch(b.Root());
     auto* panel = b.Add<LoadingPanel>(b.Root());
-    b.Add<engine::Image>("Background");
+    b.Add<engine::Image>("Background")->SetColor(kScreenColor);
     Stretch(b.Child("Background"));
     b.Add<engine::Text>("TipsFrame/Header", "小贴士");
     b.Add<engine::Text>("TipsFrame/Title");
