@@ -1,6 +1,5 @@
 #include "ads/WebviewTemplates.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -38,22 +37,6 @@ std::shared_ptr<const engine::AnimatorController> PanelController() {
   return controller;
 }
 
-// What the panel's animation clip does to the canvas: the transparency follows the state.
-class WebviewCanvasFade : public engine::Component {
-  SN_COMPONENT(WebviewCanvasFade)
- public:
-  void OnLateUpdate() override {
-    auto* animator = Owner().GetComponent<engine::Animator>();
-    auto* group = Owner().GetComponent<engine::CanvasGroup>();
-    if (!animator || !group) return;
-    const std::string& state = animator->CurrentStateName();
-    if (state == "FadeIn")
-      group->SetAlpha(static_cast<float>(std::min(1.0, animator->GetCurrentNormalizedTime())));
-    else if (state == "Shown")
-      group->SetAlpha(1.0f);
-  }
-};
-
 void BuildButton(TemplateBuilder& b, engine::SceneObject& root) {
   engine::Row(root, 0.0f, kTileHeight);
   auto* button = b.Add<GViewButton>(root);
@@ -72,7 +55,8 @@ void BuildPanel(TemplateBuilder& b) {
   b.Add<engine::CanvasGroup>("Canvas");
   engine::Stretch(b.Child("Canvas"));
   b.Add<engine::Animator>("Canvas", PanelController());
-  b.Add<WebviewCanvasFade>("Canvas");
+  // What the panel's animation clip does to the canvas: the transparency follows the state.
+  b.Add<engine::AnimatorFade>("Canvas")->Fade("FadeIn", 0.0f, 1.0f).Fade("Shown", 1.0f, 1.0f);
   b.Add<engine::Image>("Canvas/Background")->SetColor({0.05f, 0.05f, 0.1f, 0.9f});
   engine::Stretch(b.Child("Canvas/Background"));
   b.Add<engine::Text>("Canvas/Title");

@@ -129,6 +129,11 @@ template <class D>
 void BuildFadingDialog(TemplateBuilder& b, const char* title, const char* message) {
   auto* dialog = BuildDialog<D>(b, "!", title, message, {"Ok", "是", "Close", "否"});
   b.Add<engine::Animator>(b.Root(), FadingController());
+  b.Add<engine::CanvasGroup>(b.Root());
+  b.Add<engine::AnimatorFade>(b.Root())
+      ->Fade("FadeIn", 0.0f, 1.0f)
+      .Fade("Shown", 1.0f, 1.0f)
+      .Fade("FadeOut", 1.0f, 0.0f);
   b.Wire(*dialog, "_animator", "");
 }
 

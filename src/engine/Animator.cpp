@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "engine/UI.h"
 
 namespace engine {
 namespace {
@@ -274,5 +275,23 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() { tick_.Cancel(); }
+
+AnimatorFade& AnimatorFade::Fade(std::string state, float from, float to) {
+  fades_.push_back({std::move(state), from, to});
+  return *this;
+}
+
+void AnimatorFade::OnLateUpdate() {
+  auto* animator = Owner().GetComponent<Animator>();
+  auto* group = Owner().GetComponent<CanvasGroup>();
+  if (!animator || !group) return;
+  const std::string& state = animator->CurrentStateName();
+  for (const StateFade& f : fades_)
+    if (f.state == state) {
+      const auto t = static_cast<float>(std::clamp(animator->GetCurrentNormalizedTime(), 0.0, 1.0));
+      group->SetAlpha(f.from + (f.to - f.from) * t);
+      return;
+    }
+}
 
 }  // namespace engine

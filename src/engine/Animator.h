@@ -142,4 +142,22 @@ class Animator : public Component {
   WorkHandle tick_;
 };
 
+// What an animation clip does to a panel's opacity: while the object's animator plays a named
+// state, the alpha of the object's canvas group runs from one value to another over the state's
+// length; other states leave it as it is. Applied after the frame's updates.
+class AnimatorFade : public Component {
+  SN_COMPONENT(AnimatorFade)
+ public:
+  AnimatorFade& Fade(std::string state, float from, float to);
+  void OnLateUpdate() override;
+
+ private:
+  struct StateFade {
+    std::string state;
+    float from = 1.0f;
+    float to = 1.0f;
+  };
+  std::vector<StateFade> fades_;
+};
+
 }  // namespace engine

@@ -50,7 +50,7 @@ void BuildHeader(engine::TemplateBuilder& b) {
   auto* header = b.Add<Header>(b.Root());
   b.Add<engine::Image>(b.Root())->SetColor(kBarColor);
   b.Wire(*header, "_textMoney", b.Add<engine::Text>("Money"));
-  Box(b.Child("Money"), Align::TopRight, {200, 48}, {-96, 10});
+  Box(b.Child("Money"), Align::TopRight, {180, 48}, {-96, 10});
   b.Wire(*header, "_textStaminaTime", b.Add<engine::Text>("StaminaTime", "MAX"));
   Box(b.Child("StaminaTime"), Align::TopLeft, {120, 40}, {300, 70});
   for (int i = 0; i < Others::GameManager::MaxStamina; ++i) {

@@ -97,6 +97,15 @@ void RegisterEffect(engine::Resources& resources, const Effect& effect, Controll
   });
 }
 
+// A panel of Panel() above is seen only as far as its states have opened it.
+void FadeWithPanel(engine::TemplateBuilder& b, const std::string& openState, const std::string& closeState) {
+  b.Add<engine::CanvasGroup>(b.Root());
+  b.Add<engine::AnimatorFade>(b.Root())
+      ->Fade("Hidden", 0.0f, 0.0f)
+      .Fade(openState, 0.0f, 1.0f)
+      .Fade(closeState, 1.0f, 0.0f);
+}
+
 engine::SceneObject* InstantiateHidden(engine::Resources& resources, std::string_view path, engine::SceneObject& parent) {
   engine::SceneObject* copy = resources.Instantiate(resources.Load(path), &parent);
   if (copy) copy->SetActive(false);
@@ -114,6 +123,7 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::SelectionPanel), [selection](engine::TemplateBuilder& b) {
     Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), selection);
+    FadeWithPanel(b, "Open", "Close");
     // A banner above the choices; it stays active while hidden, so it must not catch taps.
     auto* frame = b.Add<engine::Image>("Frame");
     frame->SetColor(kPanelColor);
@@ -130,6 +140,7 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::ResultLoading), [result](engine::TemplateBuilder& b) {
     Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), result);
+    FadeWithPanel(b, "Show", "Hide");
     b.Add<engine::Image>("Background")->SetColor(kScreenColor);
     Stretch(b.Child("Background"));
     b.Add<engine::Text>("Message", "今天的故事就到这里啦，正在整理回忆……");

@@ -8,6 +8,7 @@
 
 #include "engine/Animator.h"
 #include "engine/Engine.h"
+#include "engine/UI.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -199,6 +200,32 @@ TEST(AnimatorTest, ControllerRefusesTransitionsItCannotTake) {
   animator->Play("Flash");
   world.RunFrames(1);
   EXPECT_GT(animator->GetCurrentNormalizedTime(), 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A panel whose opacity follows its states: fading in while it opens, shown, fading out; a state
+// without a fade (idle) leaves the opacity alone.
+TEST(AnimatorFadeTest, TheCanvasGroupsOpacityFollowsTheState) {
+  TestWorld world;
+  SceneObject& panel = world.Engine().CreateObject("Panel");
+  auto* animator = panel.AddComponent<Animator>(PanelController());
+  auto* group = panel.AddComponent<CanvasGroup>();
+  group->SetAlpha(0.25f);
+  panel.AddComponent<AnimatorFade>()->Fade("Open", 0, 1).Fade("Shown", 1, 1).Fade("FadeOut", 1, 0);
+  world.RunFrames(1);
+  EXPECT_EQ(group->Alpha(), 0.25f) << "left alone while idle";
+  animator->SetTrigger("Open");
+  world.RunFrames(16);  // about half of the half-second opening
+  EXPECT_NEAR(group->Alpha(), 0.5f, 0.05f);
+  world.RunFrames(30);
+  EXPECT_EQ(animator->CurrentStateName(), "Shown");
+  EXPECT_EQ(group->Alpha(), 1.0f);
+  animator->SetTrigger("FadeOut");
+  world.RunFrames(80);
+  EXPECT_EQ(group->Alpha(), 0.0f);
 }
 
 }  // namespace
