@@ -188,29 +188,45 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }
 
+// The game's name in the upper third, the two ways in as large buttons in the lower half (the
+// short story's badge on its corner), the privacy policy small at the bottom.
 void BuildTitle(engine::TemplateBuilder& b) {
+  Stretch(b.Root());
   auto* title = b.Add<ADV::QuillUguiTitle>(b.Root());
-  b.Add<engine::Image>("Background");
+  b.Add<engine::Image>("Background")->SetColor(kScreenColor);
+  Stretch(b.Child("Background"));
   b.Add<engine::Text>("Logo", "星辰手记");
+  Box(b.Child("Logo"), Align::Top, {560, 160}, {0, 220});
   CaptionedButton(b, *title, "_btnMainGame", "MainGame", "开始游戏");
   CaptionedButton(b, *title, "_btnSimpleGame", "SimpleGame", "每日短篇");
+  engine::VerticalList({&b.Child("MainGame"), &b.Child("SimpleGame")}, 640.0f, 110.0f, 32.0f, 440.0f);
   // Which of the two shows says whether today's short story is free.
   b.Add<engine::Text>("SimpleGame/Free", "免费");
   b.Wire(*title, "_simpleGameTitles[0]", &b.Child("SimpleGame/Free"));
   b.Add<engine::Text>("SimpleGame/ForVideo", "看视频");
   b.Wire(*title, "_simpleGameTitles[1]", &b.Child("SimpleGame/ForVideo"));
+  for (const char* badge : {"SimpleGame/Free", "SimpleGame/ForVideo"})
+    Box(b.Child(badge), Align::TopRight, {120, 40}, {-8, 8});
   CaptionedButton(b, *title, "_btnPrivacypolicy", "Privacypolicy", "隐私政策");
+  Box(b.Child("Privacypolicy"), Align::Bottom, {240, 64}, {0, -40});
 }
 
 // The story screen: the engine's own UI draws the text; the screen holds the in-story buttons.
+// The buttons sit in a row at the top right under the header, clear of the choices and the text
+// box below.
 void BuildMainGame(engine::TemplateBuilder& b) {
+  Stretch(b.Root());
   auto* screen = b.Add<ADV::QuillUguiMainGame>(b.Root());
   b.Wire(*screen, "buttons", &b.Child("Buttons"));
+  Box(b.Child("Buttons"), Align::TopRight, {360, 64}, {-16, kHeaderHeight + 12});
   CaptionedButton(b, *screen, "_buttonMenu", "Buttons/Menu", "菜单");
   b.Add<engine::Text>("Buttons/Skip/Caption", "快进");
   b.Wire(*screen, "checkSkip", b.Add<engine::Toggle>("Buttons/Skip"));
   b.Add<engine::Text>("Buttons/Auto/Caption", "自动");
   b.Wire(*screen, "checkAuto", b.Add<engine::Toggle>("Buttons/Auto"));
+  const char* row[] = {"Buttons/Skip", "Buttons/Auto", "Buttons/Menu"};
+  for (int i = 0; i < 3; ++i) Box(b.Child(row[i]), Align::TopLeft, {110, 64}, {125.0f * static_cast<float>(i), 0});
+  for (const char* caption : {"Buttons/Skip/Caption", "Buttons/Auto/Caption"}) Stretch(b.Child(caption));
 }
 
 void BuildLogo(engine::TemplateBuilder& b) {
@@ -218,8 +234,14 @@ void BuildLogo(engine::TemplateBuilder& b) {
   controller->AddState("Logo", kLogoSeconds);
   // The animator first: the logo watches it from its creation on.
   auto* animator = b.Add<engine::Animator>(b.Root(), std::move(controller));
+  // On black over the whole screen, the mark in the middle and the name under it.
+  Stretch(b.Root());
+  b.Add<engine::Image>("Background")->SetColor(engine::Color::Black());
+  Stretch(b.Child("Background"));
   b.Add<engine::Image>("Image")->SetSprite(Placeholder("EmberLogo", 512, 512));
+  Box(b.Child("Image"), Align::Center, {360, 360}, {0, -60});
   b.Add<engine::Text>("Caption", "EMBER");
+  Box(b.Child("Caption"), Align::Center, {400, 80}, {0, 180});
   auto* logo = b.Add<ADV::EmberLogo>(b.Root());
   b.Wire(*logo, "_logoAnimator", animator);
 }

@@ -119,14 +119,71 @@ TEST_F(ScreenLayoutTest, EveryTemplateFitsTheScreenAndKeepsItsControlsApartAndCl
   }
 }
 
-TEST_F(ScreenLayoutTest, TheGamesSceneFitsTheScreenWithTheHeroineFullHeightBehindThePanels) {
-  StartGame();
+// What is on screen now, all of it at once; of the controls, only those the player can reach: the
+// ones drawn after the last full-screen object that catches taps (a dialog's dimmer).
+std::vector<std::string> SceneProblems(engine::Engine& engine) {
   std::vector<std::string> problems;
   std::vector<Control> controls;
-  for (engine::Scene* scene : host->Engine().LoadedScenes())
+  for (engine::Scene* scene : engine.LoadedScenes())
     for (SceneObject* root : scene->Roots()) Walk(*root, problems, controls);
+  const auto placed = engine::PlaceAll(engine);
+  std::vector<std::string> reachable;
+  for (const engine::PlacedObject& p : placed) {
+    if (engine::CatchesTaps(*p.object) && engine::TapReaches(*p.object) && p.rect == engine::DesignScreen())
+      reachable.clear();
+    if (IsControl(*p.object)) reachable.push_back(PathOf(*p.object));
+  }
+  std::erase_if(controls, [&](const Control& c) { return std::find(reachable.begin(), reachable.end(), c.path) == reachable.end(); });
   CheckOverlaps(controls, problems);
-  EXPECT_TRUE(problems.empty()) << Joined(problems);
+  return problems;
+}
+
+engine::Vector2 Centre(const SceneObject& o) {
+  const Rect r = engine::WorldRect(o);
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+TEST_F(ScreenLayoutTest, TheGameIsPlayedByTapsAtTheButtonsPlacesFromTheTitleToTheHub) {
+  StartGame();
+  for (int i = 0; i < 150; ++i) host->Step();  // the logo has played
+  engine::Engine& engine = host->Engine();
+  SceneObject* title = engine.FindObject("Title");
+  ASSERT_TRUE(title && title->ActiveInHierarchy()) << "the title is on screen";
+  EXPECT_TRUE(SceneProblems(engine).empty()) << Joined(SceneProblems(engine));
+
+  // The title's main button, tapped where it is drawn, leads to the hub under the header.
+  SceneObject* start = title->Find("MainGame");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(engine::TapAt(engine, Centre(*start)), start);
+  for (int i = 0; i < 10; ++i) host->Step();
+  SceneObject* hub = engine.FindObject("StartSelectPanel");
+  ASSERT_TRUE(hub && hub->ActiveInHierarchy()) << "the hub opened";
+  EXPECT_FALSE(title->ActiveInHierarchy());
+  SceneObject* resume = hub->Find("Continue");
+  SceneObject* calendar = engine.FindObject("Calendar");
+  ASSERT_TRUE(resume && calendar);
+
+  // The login bonus greets the player over the hub: nothing under it takes a tap.
+  SceneObject* login = engine.FindObject("DialogLogin(Clone)");
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(SceneProblems(engine).empty()) << Joined(SceneProblems(engine));
+  EXPECT_NE(engine::HitTest(engine, Centre(*resume)), resume);
+  EXPECT_NE(engine::HitTest(engine, Centre(*calendar)), calendar);
+  SceneObject* close = login->Find("Buttons/No");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(engine::TapAt(engine, Centre(*close)), close);
+  for (int i = 0; i < 90; ++i) host->Step();
+  EXPECT_EQ(engine.FindObject("DialogLogin(Clone)"), nullptr) << "the dialog closed";
+
+  // Then the hub and the header drawn under it both take taps where they are drawn.
+  EXPECT_TRUE(SceneProblems(engine).empty()) << Joined(SceneProblems(engine));
+  EXPECT_EQ(engine::HitTest(engine, Centre(*resume)), resume);
+  EXPECT_EQ(engine::HitTest(engine, Centre(*calendar)), calendar);
+}
+
+TEST_F(ScreenLayoutTest, TheGamesSceneFitsTheScreenWithTheHeroineFullHeightBehindThePanels) {
+  StartGame();
+  EXPECT_TRUE(SceneProblems(host->Engine()).empty()) << Joined(SceneProblems(host->Engine()));
 
   // Her eight layers lie on one rectangle in the middle of the screen, below the header.
   SceneObject* heroine = host->Engine().FindObject("Otome");
