@@ -56,6 +56,7 @@ class Graphic : public Component {
  public:
   engine::Color GetColor() const { return color_; }
   void SetColor(engine::Color color) { color_ = color; }
+  // The picture's own size; where and how large it is drawn is its object's rectangle (Layout.h).
   Vector2 Size() const { return size_; }
   void SetSize(Vector2 size) { size_ = size; }
   // On by default, so that a background or a dimmer stops taps from reaching what lies under it;
