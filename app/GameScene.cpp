@@ -108,8 +108,8 @@ void BuildGameScene(engine::Scene& scene, engine::Resources& resources) {
 
   engine::SceneObject& canvas = scene.CreateObject("Canvas");
   // The heroine stands behind the panels the commands show.
-  ADV::BuildOtomeCharacter(canvas);
-  // Her text box and the choices in front of her, under the header and the panels.
+  ADV::BuildStoryHeroine(canvas);
+  // Her text box in front of her, under the header and the panels.
   story::BuildStoryPage(canvas, resources);
   ADV::CustomCommandManager& commands = ADV::BuildCommandLayer(canvas, resources);
 

@@ -216,12 +216,19 @@ bool OtomeCharacter::OnMessage(std::string_view method, std::string_view argumen
   return true;
 }
 
+OtomeCharacter& BuildStoryHeroine(engine::SceneObject& canvas) {
+  // Full height in the middle of the portrait screen, from under the header to behind the top of
+  // the text box, at her art's 2:3 proportions.
+  engine::SceneObject& stage = canvas.CreateChild("Stage");
+  engine::Box(stage, engine::Align::Top, {kHeroineWidth, kHeroineWidth * 1.5f}, {0.0f, kHeroineTop});
+  return BuildOtomeCharacter(stage);
+}
+
 OtomeCharacter& BuildOtomeCharacter(engine::SceneObject& parent) {
   engine::CreationBatch batch(parent.GetEngine());
   engine::SceneObject& root = parent.CreateChild("Otome");
-  // She stands full height in the middle of the portrait screen, from under the header to behind
-  // the top of the text box, at her art's 2:3 proportions; the layers lie exactly on each other.
-  engine::Box(root, engine::Align::Top, {kHeroineWidth, kHeroineWidth * 1.5f}, {0.0f, kHeroineTop});
+  // She fills her parent's rectangle; the layers lie exactly on each other.
+  engine::Stretch(root);
   auto* character = root.AddComponent<OtomeCharacter>();
   // Back to front, as they are drawn.
   const std::pair<const char*, const char*> layers[] = {

@@ -119,6 +119,10 @@ class OtomeCharacter : public AvatarView {
 
 // The heroine as the story scene carries her: an "Otome" object under `parent` with the eight
 // layers (drawn back to front), her eye-blink and lip-sync companions and an AvatarLoader.
+// She fills the parent's rectangle.
 OtomeCharacter& BuildOtomeCharacter(engine::SceneObject& parent);
+// The heroine of the story screen: on a "Stage" under the full-screen canvas, standing full height
+// in the middle.
+OtomeCharacter& BuildStoryHeroine(engine::SceneObject& canvas);
 
 }  // namespace ADV

@@ -22,6 +22,7 @@
 #include "game/QuillUguiTitle.h"
 #include "game/ShareButton.h"
 #include "game/StartSelectPanel.h"
+#include "story/SelectionDisplay.h"
 
 namespace {
 
@@ -277,6 +278,8 @@ void BuildCalendarPanel(engine::TemplateBuilder& b, engine::Resources& resources
 void BuildByteSelectionItem(engine::TemplateBuilder& b, int stamina) {
   using engine::Align::BottomRight;
   using engine::Align::Right;
+  // An option's bar until the choice's column places it.
+  engine::Row(b.Root(), 0.0f, story::SelectionDisplay::kOptionHeight);
   b.Add<engine::Text>(b.Root());
   b.Add<engine::Button>(b.Root());
   auto* item = b.Add<Scripts::UI::ByteSelectionItem>(b.Root());

@@ -7,7 +7,6 @@
 #include "engine/UI.h"
 #include "story/MessageWindow.h"
 #include "story/MessageWindowManager.h"
-#include "story/SelectionDisplay.h"
 
 namespace story {
 namespace {
@@ -35,13 +34,6 @@ void BuildPage(engine::TemplateBuilder& b) {
   engine::Stretch(b.Child(window + "/NamePlate/Name"), {12, 6, 12, 6});
   b.Wire(*messages, "_text", b.Add<engine::Text>(window + "/Text"));
   engine::Stretch(b.Child(window + "/Text"), {28, 40, 28, 24});
-
-  // The choices, one under the other, between the header and the text box.
-  auto* selections = b.Add<SelectionDisplay>("Selections");
-  engine::Stretch(b.Child("Selections"));
-  engine::Box(b.Child("Selections/List"), Align::Top, {560, 560}, {0, 240});
-  b.Child("Selections/List").SetActive(false);
-  b.Wire(*selections, "_list", "Selections/List");
 }
 
 }  // namespace

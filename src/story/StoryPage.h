@@ -1,7 +1,7 @@
 #pragma once
 // The story page as the player reads it: the text box at the bottom of the screen with the
-// speaker's name plate on its top edge, and the column of choices above it. The page's message
-// window is the default one ("MessageWindow").
+// speaker's name plate on its top edge (the choices stand in the selection panel above it). The
+// page's message window is the default one ("MessageWindow").
 #include <string_view>
 
 namespace engine {

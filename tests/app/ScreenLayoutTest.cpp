@@ -107,11 +107,15 @@ TEST_F(ScreenLayoutTest, EveryTemplateFitsTheScreenAndKeepsItsControlsApartAndCl
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     SceneObject& screen = host->Engine().CreateObject("Screen");
-    ASSERT_NE(resources.Instantiate(resources.Load(path), &screen), nullptr);
+    SceneObject* copy = resources.Instantiate(resources.Load(path), &screen);
+    ASSERT_NE(copy, nullptr);
     std::vector<std::string> problems;
     std::vector<Control> controls;
     Walk(screen, problems, controls);
-    if (path != "Prefabs/Header") controls.insert(controls.end(), headerControls.begin(), headerControls.end());
+    // A screen or panel over the whole screen shares it with the header; a bar or a list's item
+    // is only checked on its own.
+    if (engine::WorldRect(*copy) == engine::DesignScreen())
+      controls.insert(controls.end(), headerControls.begin(), headerControls.end());
     CheckOverlaps(controls, problems);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
     screen.Destroy();
