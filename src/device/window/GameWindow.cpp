@@ -1,0 +1,320 @@
+#include "device/window/GameWindow.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <vector>
+
+#include "device/window/Fonts.h"
+#include "device/window/Geometry.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/Texture.h"
+#include "engine/UI.h"
+
+namespace device::window {
+namespace {
+
+constexpr engine::Logger kLog{"Window"};
+
+void EraseLastCharacter(std::string& text) {
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (!text.empty()) text.pop_back();
+}
+
+bool Inside(const engine::Rect& r, engine::Vector2 p) {
+  return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  int w = 0;
+  int h = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto a = std::from_chars(begin, begin + x, w);
+  auto b = std::from_chars(begin + x + 1, end, h);
+  if (a.ec != std::errc() || a.ptr != begin + x || b.ec != std::errc() || b.ptr != end) return std::nullopt;
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{w, h};
+}
+
+struct GameWindow::Impl {
+  WindowOptions options;
+  Uint32 subsystems = 0;
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // off-screen only
+  SDL_Renderer* renderer = nullptr;
+  engine::Handle<engine::SceneObject> pressed;
+  bool pressedSomewhere = false;
+  engine::Handle<engine::InputField> focused;
+  std::string typed;
+  bool ctrl = false;
+
+  ~Impl() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (window) SDL_DestroyWindow(window);
+    if (subsystems) SDL_QuitSubSystem(subsystems);
+  }
+};
+
+GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+GameWindow::~GameWindow() {
+  drawer_.reset();
+  if (impl_ && impl_->focused) SDL_StopTextInput();
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string* error) {
+  const auto fail = [error](std::string why) -> std::unique_ptr<GameWindow> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+  const Uint32 wanted = options.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(wanted) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+  impl->subsystems = wanted;
+  if (options.offscreen) {
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->surface) return fail(std::string("SDL: ") + SDL_GetError());
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+  } else {
+    // The finger's own events carry touches; no mouse events are made up from them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height, SDL_WINDOW_RESIZABLE);
+    if (!impl->window) return fail(std::string("SDL: ") + SDL_GetError());
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+  }
+  if (!impl->renderer) return fail(std::string("SDL renderer: ") + SDL_GetError());
+  std::string why;
+  auto font = FindFontFor("zh-cn", &why);
+  if (!font) kLog.Warning("no font with Chinese glyphs (" + why + "); install fonts-wqy-microhei or fonts-noto-cjk");
+  std::unique_ptr<GameWindow> window(new GameWindow(std::move(impl)));
+  window->drawer_ = std::make_unique<SceneDrawer>(window->impl_->renderer, font.value_or(std::filesystem::path()));
+  return window;
+}
+
+bool GameWindow::Offscreen() const { return impl_->options.offscreen; }
+
+int GameWindow::Width() const {
+  int w = impl_->options.width;
+  int h = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+  return w;
+}
+
+int GameWindow::Height() const {
+  int w = 0;
+  int h = impl_->options.height;
+  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+  return h;
+}
+
+void GameWindow::PointerDown(engine::Engine& engine, float x, float y) {
+  engine::Vector2 point;
+  if (!CurrentLetterbox().ToDesign(x, y, point) || lastOverlay_.fullScreenAdvert) return;
+  if (auto* input = engine::Input::Of(engine)) input->Press(point);
+  engine::SceneObject* target = HitTest(engine, point);
+  impl_->pressed = target;
+  impl_->pressedSomewhere = true;
+  drawer_->SetPressed(target);
+}
+
+void GameWindow::PointerUp(engine::Engine& engine, IWindowActions& actions, float x, float y) {
+  engine::SceneObject* pressed = impl_->pressed.Get();
+  const bool wasDown = impl_->pressedSomewhere;
+  impl_->pressed.Reset();
+  impl_->pressedSomewhere = false;
+  drawer_->SetPressed(nullptr);
+  engine::Vector2 point;
+  if (!CurrentLetterbox().ToDesign(x, y, point)) return;
+  if (lastOverlay_.fullScreenAdvert) {
+    if (Inside(SceneDrawer::AdvertCloseButton(), point)) actions.CloseAdvert();
+    return;  // the advert covers the game
+  }
+  if (auto* input = engine::Input::Of(engine)) input->Release(point);
+  if (!wasDown) return;
+  engine::SceneObject* target = HitTest(engine, point);
+  if (!target) {
+    if (!pressed) actions.Advance();
+    return;
+  }
+  if (target != pressed) return;  // let go over something else: no tap
+  if (auto* field = target->GetComponent<engine::InputField>()) {
+    if (field->IsInteractableNow()) Focus(field);
+    return;
+  }
+  Focus(nullptr);
+  engine::Tap(*target);
+  actions.Tapped(*target);
+}
+
+void GameWindow::Focus(engine::InputField* field) {
+  if (field == impl_->focused.Get()) return;
+  impl_->focused = field;
+  drawer_->SetFocused(field);
+  if (field) {
+    impl_->typed = field->GetText();
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+void GameWindow::TypeInto(const std::string& text, bool erase) {
+  engine::InputField* field = impl_->focused.Get();
+  if (!field) return;
+  if (erase) EraseLastCharacter(impl_->typed);
+  else impl_->typed += text;
+  field->SetTextFromUser(impl_->typed);
+}
+
+bool GameWindow::PumpEvents(engine::Engine& engine, IWindowActions& actions) {
+  if (impl_->focused.Get() == nullptr && impl_->typed.size()) impl_->typed.clear();
+  if (!impl_->focused) drawer_->SetFocused(nullptr);
+  SDL_Event e;
+  bool open = true;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          PointerDown(engine, static_cast<float>(e.button.x) * OutputScale(), static_cast<float>(e.button.y) * OutputScale());
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          PointerUp(engine, actions, static_cast<float>(e.button.x) * OutputScale(),
+                    static_cast<float>(e.button.y) * OutputScale());
+        break;
+      case SDL_FINGERDOWN:
+        PointerDown(engine, e.tfinger.x * static_cast<float>(Width()), e.tfinger.y * static_cast<float>(Height()));
+        break;
+      case SDL_FINGERUP:
+        PointerUp(engine, actions, e.tfinger.x * static_cast<float>(Width()), e.tfinger.y * static_cast<float>(Height()));
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.y > 0) actions.Backlog();
+        break;
+      case SDL_TEXTINPUT:
+        TypeInto(e.text.text, false);
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+          if (!impl_->ctrl) actions.Skip(true);
+          impl_->ctrl = true;
+          break;
+        }
+        if (impl_->focused) {
+          // Typing: the keys edit the field; Enter or Esc ends it.
+          if (key == SDLK_BACKSPACE) TypeInto({}, true);
+          else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) Focus(nullptr);
+          break;
+        }
+        if (e.key.repeat) break;
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) actions.Advance();
+        else if (key == SDLK_a) actions.ToggleAuto();
+        else if (key == SDLK_ESCAPE) actions.Escape();
+        else if (key == SDLK_F5) actions.QuickSave();
+        else if (key == SDLK_F9) actions.QuickLoad();
+        break;
+      }
+      case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_LCTRL || e.key.keysym.sym == SDLK_RCTRL) {
+          if (impl_->ctrl) actions.Skip(false);
+          impl_->ctrl = false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return open;
+}
+
+float GameWindow::OutputScale() const {
+  // Mouse positions are in window points; a high-density screen has more pixels per point.
+  if (!impl_->window) return 1.0f;
+  int points = 0;
+  int h = 0;
+  SDL_GetWindowSize(impl_->window, &points, &h);
+  return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
+}
+
+void GameWindow::Draw(engine::Engine& engine, const Overlay& overlay) {
+  lastOverlay_ = overlay;
+  drawer_->Draw(engine, Width(), Height(), overlay);
+  SDL_RenderPresent(impl_->renderer);
+}
+
+std::shared_ptr<engine::Texture> GameWindow::Capture() {
+  const int w = Width();
+  const int h = Height();
+  std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), w * 4) != 0) {
+    kLog.Warning(std::string("cannot read the window's pixels: ") + SDL_GetError());
+    return nullptr;
+  }
+  return std::make_shared<engine::Texture>(w, h, std::move(rgba), "screenshot");
+}
+
+bool GameWindow::Screenshot(const std::filesystem::path& path) {
+  auto picture = Capture();
+  return picture && engine::WritePng(*picture, path);
+}
+
+void GameWindow::PushClick(int x, int y) {
+  // Window points, as the mouse reports them.
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.windowID = impl_->window ? SDL_GetWindowID(impl_->window) : 0;
+    SDL_PushEvent(&e);
+  }
+}
+
+bool GameWindow::PushKey(const std::string& name) {
+  const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+  if (key == SDLK_UNKNOWN) return false;
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.windowID = impl_->window ? SDL_GetWindowID(impl_->window) : 0;
+    SDL_PushEvent(&e);
+  }
+  return true;
+}
+
+void GameWindow::PushWheel(int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = dy;
+  SDL_PushEvent(&e);
+}
+
+void GameWindow::PushText(const std::string& text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, text.c_str(), sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+
+}  // namespace device::window

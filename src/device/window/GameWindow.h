@@ -1,0 +1,98 @@
+#pragma once
+// The desktop window: an SDL window (or an off-screen picture of the same size) that draws the
+// scene graph every frame, turns mouse, touch and keys into taps and the player's actions, and
+// takes screenshots of what it shows.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "device/window/SceneDrawer.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Engine;
+class SceneObject;
+class Texture;
+class InputField;
+}  // namespace engine
+
+namespace device::window {
+
+// What the player asks for with keys and clicks beyond tapping controls; the game decides what
+// each means now.
+class IWindowActions {
+ public:
+  virtual ~IWindowActions() = default;
+  // Enter, Space, or a click that reaches no control.
+  virtual void Advance() = 0;
+  // Ctrl held and let go.
+  virtual void Skip(bool held) = 0;
+  virtual void ToggleAuto() = 0;
+  // Esc: the menu, or closing the open dialog.
+  virtual void Escape() = 0;
+  // The mouse wheel turned up.
+  virtual void Backlog() = 0;
+  virtual void QuickSave() = 0;
+  virtual void QuickLoad() = 0;
+  // The close button of the advert cover.
+  virtual void CloseAdvert() = 0;
+  // A tap reached this object (already queued to the engine).
+  virtual void Tapped(engine::SceneObject& /*target*/) {}
+};
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  // Drawn into a picture in memory with the software renderer: no display needed.
+  bool offscreen = false;
+  std::string title = "starnotes";
+};
+
+// "540x960" to a size; nothing for anything else or a side below 1 or above 16384.
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text);
+
+class GameWindow {
+ public:
+  // Nothing, with the reason in *error, when SDL has no display (or no renderer) to give.
+  static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string* error = nullptr);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // Handles the events waiting: taps go to the engine through the hit test, keys to the actions.
+  // False once the player closed the window.
+  bool PumpEvents(engine::Engine& engine, IWindowActions& actions);
+  // One frame of the scene graph with the overlay on top, shown at once.
+  void Draw(engine::Engine& engine, const Overlay& overlay = {});
+  // What the window shows now, as an image of its size.
+  std::shared_ptr<engine::Texture> Capture();
+  bool Screenshot(const std::filesystem::path& path);
+
+  // As if the player did it: queued as window events, handled by the next PumpEvents.
+  void PushClick(int x, int y);
+  // Key names as SDL spells them ("Return", "Escape", "F5", "A", "Left Ctrl").
+  bool PushKey(const std::string& name);
+  void PushWheel(int dy);
+  void PushText(const std::string& text);
+
+  int Width() const;
+  int Height() const;
+  const Letterbox& CurrentLetterbox() const { return drawer_->LastLetterbox(); }
+  bool Offscreen() const;
+
+ private:
+  struct Impl;
+  explicit GameWindow(std::unique_ptr<Impl> impl);
+  void PointerDown(engine::Engine& engine, float x, float y);
+  void PointerUp(engine::Engine& engine, IWindowActions& actions, float x, float y);
+  void Focus(engine::InputField* field);
+  void TypeInto(const std::string& text, bool erase);
+  float OutputScale() const;
+
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<SceneDrawer> drawer_;
+  Overlay lastOverlay_;
+};
+
+}  // namespace device::window

@@ -1,0 +1,301 @@
+#include "device/window/SceneDrawer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "device/window/Geometry.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
+#include "engine/UI.h"
+
+namespace device::window {
+namespace {
+
+constexpr engine::Logger kLog{"Window"};
+constexpr int64_t kTextKeptFrames = 120;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+engine::Color Times(engine::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+}  // namespace
+
+bool Letterbox::ToDesign(float px, float py, engine::Vector2& out) const {
+  if (scale <= 0) return false;
+  out = {(px - x) / scale, (py - y) / scale};
+  return out.x >= 0 && out.y >= 0 && out.x < kDesignSize.x && out.y < kDesignSize.y;
+}
+
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::filesystem::path font)
+    : renderer_(renderer), fontPath_(std::move(font)) {
+  if (!TTF_WasInit()) TTF_Init();
+}
+
+SceneDrawer::~SceneDrawer() {
+  for (auto& [_, e] : textures_) SDL_DestroyTexture(e.texture);
+  for (auto& [_, e] : texts_) SDL_DestroyTexture(e.texture);
+  for (auto& [_, f] : fonts_) TTF_CloseFont(f);
+}
+
+engine::Rect SceneDrawer::AdvertCloseButton() { return {kDesignSize.x - 96, 24, 72, 72}; }
+
+void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) {
+  ++frame_;
+  const float scale = std::min(outputWidth / kDesignSize.x, outputHeight / kDesignSize.y);
+  letterbox_.scale = scale;
+  letterbox_.width = kDesignSize.x * scale;
+  letterbox_.height = kDesignSize.y * scale;
+  letterbox_.x = std::floor((outputWidth - letterbox_.width) / 2);
+  letterbox_.y = std::floor((outputHeight - letterbox_.height) / 2);
+
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect design{static_cast<int>(letterbox_.x), static_cast<int>(letterbox_.y),
+                        static_cast<int>(std::lround(letterbox_.width)), static_cast<int>(std::lround(letterbox_.height))};
+  // The game's own background; nothing is drawn into the bands.
+  SDL_RenderSetClipRect(renderer_, &design);
+  SDL_SetRenderDrawColor(renderer_, 24, 26, 38, 255);
+  SDL_RenderFillRect(renderer_, &design);
+  for (auto* scene : engine.LoadedScenes())
+    for (auto* root : scene->Roots()) DrawObject(*root, 1.0f);
+  DrawOverlay(overlay);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Purge();
+}
+
+void SceneDrawer::DrawObject(const engine::SceneObject& object, float alpha) {
+  if (!object.ActiveInHierarchy()) return;
+  for (auto* group : object.GetComponents<engine::CanvasGroup>())
+    if (group->Enabled()) alpha *= group->Alpha();
+  if (alpha <= 0.0f) return;
+  const auto rect = DesignRect(object);
+  if (rect) {
+    // A control's state tints its own graphic, as a phone UI toolkit's colour transition does.
+    auto* selectable = object.GetComponent<engine::Selectable>();
+    float shade = 1.0f;
+    float fade = 1.0f;
+    if (selectable && selectable->Enabled()) {
+      if (!selectable->IsInteractableNow()) {
+        shade = 0.6f;
+        fade = 0.5f;
+      } else if (pressed_ == &object) {
+        shade = 0.7f;
+      }
+    }
+    const bool hasGraphic = object.GetComponent<engine::Graphic>() != nullptr;
+    if (selectable && selectable->Enabled() && !hasGraphic) {
+      // A control without a picture of its own gets a plain plate.
+      engine::Color plate = dynamic_cast<const engine::InputField*>(selectable) ? engine::Color{1, 1, 1, 0.95f}
+                                                                              : engine::Color{0.93f, 0.90f, 0.96f, 0.92f};
+      plate = Times(plate, shade);
+      plate.a *= alpha * fade;
+      if (!dynamic_cast<const engine::Toggle*>(selectable)) {
+        FillRect(*rect, plate);
+        OutlineRect(*rect, {0.35f, 0.30f, 0.45f, alpha * fade});
+      }
+    }
+    for (const auto& component : object.AllComponents()) {
+      if (!component->IsAlive() || !component->Enabled()) continue;
+      if (auto* image = dynamic_cast<const engine::Image*>(component.get())) {
+        engine::Color c = Times(image->GetColor(), shade);
+        c.a *= alpha * fade;
+        const auto& sprite = image->GetSprite();
+        if (sprite && sprite->texture) {
+          if (SDL_Texture* t = TextureFor(sprite->texture)) {
+            const SDL_Rect src{static_cast<int>(sprite->rect.x),
+                               static_cast<int>(sprite->texture->Height() - sprite->rect.y - sprite->rect.height),
+                               static_cast<int>(sprite->rect.width), static_cast<int>(sprite->rect.height)};
+            const SDL_FRect dst{letterbox_.x + rect->x * letterbox_.scale, letterbox_.y + rect->y * letterbox_.scale,
+                                rect->width * letterbox_.scale, rect->height * letterbox_.scale};
+            SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+            SDL_SetTextureAlphaMod(t, Byte(c.a));
+            SDL_RenderCopyF(renderer_, t, src.w > 0 && src.h > 0 ? &src : nullptr, &dst);
+          }
+        } else {
+          FillRect(*rect, c);
+        }
+      } else if (auto* raw = dynamic_cast<const engine::RawImage*>(component.get())) {
+        engine::Color c = raw->GetColor();
+        c.a *= alpha;
+        if (raw->GetTexture()) {
+          if (SDL_Texture* t = TextureFor(raw->GetTexture())) {
+            const SDL_FRect dst{letterbox_.x + rect->x * letterbox_.scale, letterbox_.y + rect->y * letterbox_.scale,
+                                rect->width * letterbox_.scale, rect->height * letterbox_.scale};
+            SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+            SDL_SetTextureAlphaMod(t, Byte(c.a));
+            SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+          }
+        } else {
+          FillRect(*rect, c);
+        }
+      } else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(component.get())) {
+        const auto& s = sprite->GetSprite();
+        if (!s || !s->texture) continue;
+        if (SDL_Texture* t = TextureFor(s->texture)) {
+          SDL_SetTextureColorMod(t, 255, 255, 255);
+          SDL_SetTextureAlphaMod(t, Byte(alpha));
+          const SDL_FRect dst{letterbox_.x + rect->x * letterbox_.scale, letterbox_.y + rect->y * letterbox_.scale,
+                              rect->width * letterbox_.scale, rect->height * letterbox_.scale};
+          SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+        }
+      } else if (auto* text = dynamic_cast<const engine::Text*>(component.get())) {
+        engine::Color c = text->GetColor();
+        // Captions on the light plate of their control read dark.
+        if (const auto* up = object.Parent(); up && up->GetComponent<engine::Selectable>() &&
+                                             !up->GetComponent<engine::Graphic>() && c == engine::Color::White())
+          c = {0.15f, 0.12f, 0.2f, 1.0f};
+        c.a *= alpha;
+        const bool centred = object.Parent() && object.Parent()->GetComponent<engine::Selectable>();
+        DrawText(text->GetText(), *rect, c, kTextSize, centred);
+      } else if (auto* toggle = dynamic_cast<const engine::Toggle*>(component.get())) {
+        const float side = std::min(rect->height, 40.0f);
+        const engine::Rect box{rect->x, rect->y + (rect->height - side) / 2, side, side};
+        FillRect(box, {1, 1, 1, alpha * fade});
+        OutlineRect(box, {0.35f, 0.30f, 0.45f, alpha * fade});
+        if (toggle->IsOn())
+          FillRect({box.x + side * 0.25f, box.y + side * 0.25f, side * 0.5f, side * 0.5f},
+                   {0.85f, 0.35f, 0.55f, alpha * fade});
+      } else if (auto* field = dynamic_cast<const engine::InputField*>(component.get())) {
+        const engine::Rect inner{rect->x + 8, rect->y + 4, rect->width - 16, rect->height - 8};
+        std::string shown = field->GetText();
+        if (focused_ == field && (frame_ / 30) % 2 == 0) shown += "|";
+        DrawText(shown, inner, {0.1f, 0.1f, 0.15f, alpha}, kTextSize, false);
+        if (focused_ == field) OutlineRect(*rect, {0.85f, 0.35f, 0.55f, alpha});
+      }
+    }
+  }
+  for (auto* child : object.Children()) DrawObject(*child, alpha);
+}
+
+SDL_Texture* SceneDrawer::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
+  auto it = textures_.find(texture.get());
+  if (it != textures_.end() && !it->second.source.expired()) return it->second.texture;
+  if (it != textures_.end()) {
+    SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+  }
+  if (texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                                     texture->Height());
+  if (!t) {
+    kLog.Warning("cannot make a texture of " + texture->Name() + ": " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, texture->Pixels().data(), texture->Width() * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  textures_[texture.get()] = {texture, t};
+  return t;
+}
+
+TTF_Font* SceneDrawer::FontOfSize(int pixels) {
+  if (auto it = fonts_.find(pixels); it != fonts_.end()) return it->second;
+  TTF_Font* font = fontPath_.empty() ? nullptr : TTF_OpenFont(fontPath_.c_str(), pixels);
+  if (!font && !fontReported_) {
+    fontReported_ = true;
+    kLog.Warning(fontPath_.empty() ? std::string("no font for Chinese text; texts are not drawn")
+                                   : "cannot open the font " + fontPath_.string() + ": " + TTF_GetError());
+  }
+  if (font) fonts_[pixels] = font;
+  return font;
+}
+
+bool SceneDrawer::DrawText(const std::string& text, engine::Rect box, engine::Color color, float size, bool centred) {
+  if (text.empty() || box.width <= 0 || box.height <= 0) return true;
+  const int pixels = std::max(6, static_cast<int>(std::lround(size * letterbox_.scale)));
+  const int wrap = std::max(1, static_cast<int>(box.width * letterbox_.scale));
+  const std::string key = std::to_string(pixels) + "|" + std::to_string(wrap) + "|" + text;
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TTF_Font* font = FontOfSize(pixels);
+    if (!font) return false;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                          static_cast<Uint32>(wrap));
+    if (!surface) return false;
+    TextEntry entry;
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!entry.texture) return false;
+    it = texts_.emplace(key, entry).first;
+  }
+  TextEntry& e = it->second;
+  e.lastFrame = frame_;
+  SDL_SetTextureColorMod(e.texture, Byte(color.r), Byte(color.g), Byte(color.b));
+  SDL_SetTextureAlphaMod(e.texture, Byte(color.a));
+  // Only what fits the box is shown, from its top.
+  const float boxW = box.width * letterbox_.scale;
+  const float boxH = box.height * letterbox_.scale;
+  const int shownW = std::min(e.width, static_cast<int>(boxW));
+  const int shownH = std::min(e.height, static_cast<int>(boxH));
+  const SDL_Rect src{0, 0, shownW, shownH};
+  float x = letterbox_.x + box.x * letterbox_.scale;
+  float y = letterbox_.y + box.y * letterbox_.scale;
+  if (centred) {
+    x += (boxW - shownW) / 2;
+    y += (boxH - shownH) / 2;
+  }
+  const SDL_FRect dst{x, y, static_cast<float>(shownW), static_cast<float>(shownH)};
+  SDL_RenderCopyF(renderer_, e.texture, &src, &dst);
+  return true;
+}
+
+void SceneDrawer::FillRect(engine::Rect box, engine::Color color) {
+  if (color.a <= 0) return;
+  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+  const SDL_FRect r{letterbox_.x + box.x * letterbox_.scale, letterbox_.y + box.y * letterbox_.scale,
+                    box.width * letterbox_.scale, box.height * letterbox_.scale};
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+void SceneDrawer::OutlineRect(engine::Rect box, engine::Color color) {
+  if (color.a <= 0) return;
+  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+  const SDL_FRect r{letterbox_.x + box.x * letterbox_.scale, letterbox_.y + box.y * letterbox_.scale,
+                    box.width * letterbox_.scale, box.height * letterbox_.scale};
+  SDL_RenderDrawRectF(renderer_, &r);
+}
+
+void SceneDrawer::DrawOverlay(const Overlay& overlay) {
+  if (overlay.banner) {
+    const engine::Rect banner{0, overlay.bannerAtTop ? 0.0f : kDesignSize.y - 100, kDesignSize.x, 100};
+    FillRect(banner, {0.95f, 0.85f, 0.3f, 1});
+    DrawText("广告 · 横幅", banner, {0.2f, 0.15f, 0.05f, 1}, kTextSize, true);
+  }
+  if (!overlay.fullScreenAdvert) return;
+  FillRect({0, 0, kDesignSize.x, kDesignSize.y}, {0.05f, 0.05f, 0.08f, 1});
+  const int seconds = static_cast<int>(std::ceil(std::max(0.0, overlay.advertSecondsLeft)));
+  const std::string kind = overlay.advertKind == "video" ? "视频广告" : "广告";
+  DrawText(kind + "\n" + std::to_string(seconds) + " 秒", {80, 460, kDesignSize.x - 160, 200}, {1, 1, 1, 1}, 40, true);
+  const engine::Rect close = AdvertCloseButton();
+  FillRect(close, {0.3f, 0.3f, 0.35f, 1});
+  DrawText("×", close, {1, 1, 1, 1}, 48, true);
+}
+
+void SceneDrawer::Purge() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastFrame > kTextKeptFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.source.expired()) {
+      SDL_DestroyTexture(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace device::window

@@ -1,0 +1,103 @@
+#pragma once
+// Draws the engine's scene graph with an SDL renderer: images and raw images with their tint and
+// alpha, canvas-group fades, texts with the CJK font, buttons with their pressed and disabled
+// looks, toggles, input fields and sprite layers, letter-boxed into the output.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+class Engine;
+class SceneObject;
+class Texture;
+class InputField;
+}  // namespace engine
+
+namespace device::window {
+
+// Where the design (640 x 1136) lands in an output of some size: scaled to fit whole, centred,
+// the rest black bands.
+struct Letterbox {
+  float scale = 1.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  // Output pixels to design units (origin top left, y down); nothing outside the design.
+  bool ToDesign(float px, float py, engine::Vector2& out) const;
+};
+
+// What the window lays over the game: the simulated advert's full-screen cover and banner.
+struct Overlay {
+  bool fullScreenAdvert = false;
+  std::string advertKind;      // "video", "interstitial"
+  double advertSecondsLeft = 0.0;
+  bool banner = false;
+  bool bannerAtTop = false;
+};
+
+class SceneDrawer {
+ public:
+  static constexpr float kTextSize = 26.0f;  // design units, for texts that say no size
+
+  // The renderer must outlive the drawer; without a font file texts are left out (logged once).
+  SceneDrawer(SDL_Renderer* renderer, std::filesystem::path font);
+  ~SceneDrawer();
+  SceneDrawer(const SceneDrawer&) = delete;
+  SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+  // One frame into an output of that size: black, the scenes' objects in order, the overlay.
+  void Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay = {});
+  const Letterbox& LastLetterbox() const { return letterbox_; }
+
+  // The object under the pointer while it is held (drawn pressed) and the field being typed into.
+  void SetPressed(const engine::SceneObject* pressed) { pressed_ = pressed; }
+  void SetFocused(const engine::InputField* focused) { focused_ = focused; }
+  // The close button of the advert cover, in design units.
+  static engine::Rect AdvertCloseButton();
+
+ private:
+  struct TextureEntry {
+    std::weak_ptr<engine::Texture> source;
+    SDL_Texture* texture = nullptr;
+  };
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int64_t lastFrame = 0;
+  };
+
+  void DrawObject(const engine::SceneObject& object, float alpha);
+  SDL_Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture);
+  TTF_Font* FontOfSize(int pixels);
+  // Writes the text inside the box (design units), wrapped at its width; false without a font.
+  bool DrawText(const std::string& text, engine::Rect box, engine::Color color, float size, bool centred);
+  void FillRect(engine::Rect box, engine::Color color);
+  void OutlineRect(engine::Rect box, engine::Color color);
+  void DrawOverlay(const Overlay& overlay);
+  void Purge();
+
+  SDL_Renderer* renderer_;
+  std::filesystem::path fontPath_;
+  bool fontReported_ = false;
+  std::map<int, TTF_Font*> fonts_;
+  std::unordered_map<const engine::Texture*, TextureEntry> textures_;
+  std::unordered_map<std::string, TextEntry> texts_;
+  Letterbox letterbox_;
+  int64_t frame_ = 0;
+  const engine::SceneObject* pressed_ = nullptr;
+  const engine::InputField* focused_ = nullptr;
+};
+
+}  // namespace device::window
