@@ -19,6 +19,8 @@
 #include "app/PrefsTool.h"
 #include "app/SessionRunner.h"
 #include "app/Warp.h"
+#include "app/WindowPlay.h"
+#include "device/window/GameWindow.h"
 #include "engine/AppInfo.h"
 #include "engine/FilePreferences.h"
 #include "engine/Log.h"
@@ -88,7 +90,20 @@ bool MakeHostOptions(const CommonOptions& common, app::TimeSource time, app::Hos
 
 // At a terminal the player plays; otherwise the bundled demo session plays and its transcript
 // is printed, so `make play` shows the game anywhere.
-int Play(const CommonOptions& common, const std::string& label, const std::string& record) {
+enum class FrontEnd { Any, Window, Terminal };
+
+int Play(const CommonOptions& common, const std::string& label, const std::string& record, FrontEnd frontEnd,
+         std::pair<int, int> size) {
+  if (frontEnd == FrontEnd::Window || (frontEnd == FrontEnd::Any && app::DisplayAvailable())) {
+    app::HostOptions options;
+    if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
+    app::WindowPlayOptions play;
+    play.width = size.first;
+    play.height = size.second;
+    play.label = label;
+    play.record = record;
+    return app::PlayInWindow(options, play, std::cout, std::cerr);
+  }
   if (::isatty(STDIN_FILENO)) {
     app::HostOptions options;
     if (!MakeHostOptions(common, app::TimeSource::System, options)) return 2;
@@ -150,7 +165,13 @@ int RunCommandLine(int argc, const char* const* argv) {
   std::string playWarp;
   play->add_option("--warp", playWarp, "start at the row of FILE:LINE (at a terminal)")->excludes("--label");
   std::string playRecord;
-  play->add_option("--record", playRecord, "write what the player does as a session script (at a terminal)");
+  play->add_option("--record", playRecord, "write what the player does as a session script");
+  bool playWindow = false;
+  bool playTerminal = false;
+  std::string playSize = "540x960";
+  play->add_flag("--window", playWindow, "play in a window (the default when a display is set)");
+  play->add_flag("--terminal", playTerminal, "play in the terminal")->excludes("--window");
+  play->add_option("--size", playSize, "the window's size in pixels, WxH");
 
   CommonOptions runOptions;
   std::string script;
@@ -162,6 +183,9 @@ int RunCommandLine(int argc, const char* const* argv) {
   run->add_flag("--strict", session.strict, "fail on any error the game logs that no expect log claims");
   run->add_flag("--quiet", session.quiet, "leave log and analytics lines out of the transcript");
   run->add_flag("--stamps", session.stamps, "start every transcript line with the frame number and the clock");
+  std::string runSize = "540x960";
+  run->add_flag("--window", session.window, "click, key and screenshot play against a real window");
+  run->add_option("--size", runSize, "the size of the window the script plays against, WxH");
   AddCommon(*run, runOptions);
 
   // Listed for the help text; its words are read by Prefs.
@@ -201,10 +225,23 @@ int RunCommandLine(int argc, const char* const* argv) {
       std::cerr << "starnotes: --warp " << playWarp << " is not FILE:LINE\n";
       return 2;
     }
-    return Play(playOptions, playWarp.empty() ? playLabel : playWarp, playRecord);
+    const auto size = device::window::ParseWindowSize(playSize);
+    if (!size) {
+      std::cerr << "starnotes: --size " << playSize << " is not WxH (such as 540x960)\n";
+      return 2;
+    }
+    return Play(playOptions, playWarp.empty() ? playLabel : playWarp, playRecord,
+                playWindow ? FrontEnd::Window : playTerminal ? FrontEnd::Terminal : FrontEnd::Any, *size);
   }
   if (check->parsed()) return RunContentCheck(checkContent, std::cout, std::cerr);
   if (run->parsed()) {
+    const auto size = device::window::ParseWindowSize(runSize);
+    if (!size) {
+      std::cerr << "starnotes: --size " << runSize << " is not WxH (such as 540x960)\n";
+      return 2;
+    }
+    session.windowWidth = size->first;
+    session.windowHeight = size->second;
     app::HostOptions options;
     // Checked before --fresh empties the folder: a file given as --data is never removed.
     if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;

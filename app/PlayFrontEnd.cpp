@@ -449,6 +449,29 @@ class RealTimeInput : public PlayInput {
 
 }  // namespace
 
+StartResult StartOnceBooted(const std::string& label, const std::function<void(const std::string&)>& record,
+                            std::string& error) {
+  if (label.empty()) return StartResult::Started;
+  auto* story = story::AdvEngineComponent::Find();
+  if (!story || story->IsLoadingBootData()) return StartResult::Waiting;
+  OpenStoryScreenForDirectStart();
+  if (const auto warp = ParseWarp(label); warp && label.find(':') != std::string::npos) {
+    std::string why;
+    if (!WarpOnceBooted(*story, *warp, why)) {
+      error = "cannot warp to " + label + ": " + why;
+      return StartResult::Failed;
+    }
+    record("warp " + label);
+  } else if (story->Player().GetScenario().FindLabel(label)) {
+    record("start " + label);
+    story->StartAtLabel(label);
+  } else {
+    error = "there is no label '" + label + "' to start at";
+    return StartResult::Failed;
+  }
+  return StartResult::Started;
+}
+
 int PlayInTerminal(const HostOptions& options, PlayInput& input, std::ostream& out, const std::string& label,
                    const std::filesystem::path& record) {
   auto sink = engine::Log::AddSink(std::make_shared<PlayLogSink>(out));
@@ -488,27 +511,15 @@ int PlayInTerminal(const HostOptions& options, PlayInput& input, std::ostream& o
     host.Step();
     if (recorder) recorder->Frame();
     // A label or a row starts straight in the story; otherwise the game starts at its title.
-    if (!started && !label.empty()) {
-      if (auto* story = story::AdvEngineComponent::Find(); story && !story->IsLoadingBootData()) {
-        std::string error;
-        OpenStoryScreenForDirectStart();
-        if (const auto warp = ParseWarp(label); warp && label.find(':') != std::string::npos) {
-          if (!WarpOnceBooted(*story, *warp, error)) {
-            out << "starnotes: cannot warp to " << label << ": " << error << "\n";
-            status = 2;
-            break;
-          }
-          play.Record("warp " + label);
-        } else if (story->Player().GetScenario().FindLabel(label)) {
-          play.Record("start " + label);
-          story->StartAtLabel(label);
-        } else {
-          out << "starnotes: there is no label '" << label << "' to start at\n";
-          status = 2;
-          break;
-        }
-        started = true;
+    if (!started) {
+      std::string error;
+      const StartResult start = StartOnceBooted(label, [&play](const std::string& c) { play.Record(c); }, error);
+      if (start == StartResult::Failed) {
+        out << "starnotes: " << error << "\n";
+        status = 2;
+        break;
       }
+      started = start == StartResult::Started;
     }
     transcript.Report();
     play.AfterFrame();

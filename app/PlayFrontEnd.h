@@ -2,6 +2,7 @@
 // `starnotes play` in a terminal: the screens and the story as text, driven by single keys (or
 // lines from a pipe), while the frame loop runs in real time; tests drive it on virtual time.
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -25,6 +26,13 @@ class PlayInput {
   // Returns once the next frame is due, with what was typed meanwhile.
   virtual TypedInput BeforeFrame() = 0;
 };
+
+enum class StartResult { Waiting, Started, Failed };
+// The game starts at its title; with a label, or a row as "FILE:LINE", straight in the story once
+// it has loaded its boot data, telling `record` the script line that does the same (error says
+// why not).
+StartResult StartOnceBooted(const std::string& label, const std::function<void(const std::string&)>& record,
+                            std::string& error);
 
 // Plays from the first row, or from `label` when one is given ("FILE:LINE": from that row of a
 // scenario file; 2 when there is no such label or row);

@@ -4,6 +4,7 @@
 #include "app/ShownImages.h"
 #include "app/StoryTranscript.h"
 #include "app/Warp.h"
+#include "app/WindowPlay.h"
 
 #include <algorithm>
 #include <cctype>
@@ -198,7 +199,9 @@ class Session {
   ~Session() {
     if (dry_) return;
     if (host_) host_->Shutdown();
+    windowActions_.reset();
     host_.reset();
+    window_.reset();
     DialogTranscript::OnShownForTranscript = nullptr;
     DialogTranscript::OnClosedForTranscript = nullptr;
     out_.flush();
@@ -430,11 +433,32 @@ class Session {
       if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) throw ScriptError{"usage: stamps on|off"};
       if (dry_) return;
       stamps_ = w[1] == "on";
+    } else if (cmd == "click") {
+      Need(w, 3, "click X Y");
+      const int x = ParseInteger(w[1], 0, 16384);
+      const int y = ParseInteger(w[2], 0, 16384);
+      if (dry_) return;
+      Window().PushClick(x, y);
+      out_ << "click " << x << " " << y << "\n";
+      RunFrames(1);
+    } else if (cmd == "key") {
+      Need(w, 2, "key NAME");
+      if (dry_) return;
+      if (!Window().PushKey(w[1])) throw ScriptError{"unknown key '" + w[1] + "'"};
+      out_ << "key " << w[1] << "\n";
+      RunFrames(1);
+    } else if (cmd == "screenshot") {
+      Need(w, 2, "screenshot FILE");
+      if (dry_) return;
+      Window().Draw(host_->Engine(), windowActions_->Overlay());
+      if (!Window().Screenshot(w[1])) throw ExpectFailed{"cannot write the screenshot " + w[1]};
+      out_ << "screenshot " << w[1] << "\n";
     } else if (cmd == "restart") {
       Need(w, 1, "restart");
       if (dry_) return;
       out_ << "restart\n";
       const auto clock = host_->VirtualClock().Now();
+      windowActions_.reset();
       host_.reset();
       story_.Reset();
       StartHost();
@@ -494,9 +518,32 @@ class Session {
     RunFrames(1);
   }
 
+  // The window the click, key and screenshot commands play against: a real one when the
+  // session asks for it, otherwise a picture in memory; made at the first of them.
+  device::window::GameWindow& Window() {
+    if (!window_) {
+      device::window::WindowOptions options;
+      options.width = session_.windowWidth;
+      options.height = session_.windowHeight;
+      options.offscreen = !session_.window;
+      std::string why;
+      window_ = device::window::GameWindow::Open(options, &why);
+      if (!window_) throw ExpectFailed{"cannot open a window: " + why};
+    }
+    if (!windowActions_) windowActions_ = std::make_unique<GameWindowActions>(*host_, nullptr);
+    // Clicks land where the last picture put things.
+    window_->Draw(host_->Engine(), windowActions_->Overlay());
+    return *window_;
+  }
+
   void RunFrames(int count) {
     for (int i = 0; i < count; ++i) {
+      if (window_ && windowActions_) {
+        if (!window_->PumpEvents(host_->Engine(), *windowActions_)) out_ << "the window was closed\n";
+        if (const std::string said = windowActions_->TakeMessage(); !said.empty()) out_ << said << "\n";
+      }
       host_->Step();
+      if (window_ && windowActions_) window_->Draw(host_->Engine(), windowActions_->Overlay());
       ++frame_;
       ReportStory();
       if (startFailure_) throw ExpectFailed{*std::exchange(startFailure_, std::nullopt)};
@@ -896,6 +943,8 @@ class Session {
   engine::LogSinkHandle sinkHandle_;
   engine::Subscription captureSaved_;
   std::unique_ptr<Host> host_;
+  std::unique_ptr<device::window::GameWindow> window_;
+  std::unique_ptr<GameWindowActions> windowActions_;
   StoryTranscript story_{out_};
   std::vector<int> firedNotifications_;
   bool networkReachable_ = true;

@@ -17,6 +17,11 @@ struct SessionOptions {
   bool quiet = false;
   // Every transcript line starts with the frame number and the clock.
   bool stamps = false;
+  // click, key and screenshot play against a real window (a display is needed), not a picture in
+  // memory, of this size.
+  bool window = false;
+  int windowWidth = 540;
+  int windowHeight = 960;
 };
 
 // The whole script is read and checked before its first command plays. 0 when every

@@ -91,6 +91,10 @@ struct AdSimulator::State : std::enable_shared_from_this<AdSimulator::State> {
   int libraryGravity = 87;
   bool libraryBannerVisible = false;
   bool fullScreen = false;
+  // The end of the advert covering the game, run by its timer or by the player closing it.
+  std::function<void(State&)> coverEnd;
+  uint64_t cover = 0;
+  double coverEndsAt = 0.0;  // unscaled seconds
 
   std::shared_ptr<SimAdmobPlugin> admob;
   // The deliveries and show timers; they end with the state, before what they read.
@@ -134,6 +138,20 @@ struct AdSimulator::State : std::enable_shared_from_this<AdSimulator::State> {
     engine.AddTimer(
         scope, seconds, [this, work = std::move(work)] { work(*shared_from_this()); }, engine::TimeKind::Unscaled);
   }
+  // Covers the game for the show time; `end` runs once, when it is up or when the player closes it.
+  void Cover(std::function<void(State&)> end) {
+    const uint64_t id = ++cover;
+    coverEnd = std::move(end);
+    coverEndsAt = UnscaledNow() + showSeconds;
+    After(showSeconds, [id](State& s) { s.EndCover(id); });
+  }
+  void EndCover(uint64_t id) {
+    if (id != cover || !coverEnd) return;
+    auto end = std::move(coverEnd);
+    coverEnd = nullptr;
+    end(*this);
+  }
+  double UnscaledNow() const { return engine.Time().unscaledTime; }
 
   // --- the maker's library
 
@@ -155,7 +173,7 @@ struct AdSimulator::State : std::enable_shared_from_this<AdSimulator::State> {
       s.Record(kLibraryNetwork, kind, "shown");
       s.Deliver(kReceiverName, "onShowSuccessCallback", kind);
       s.Deliver(kPauseReceiverName, "SEND_GAME_PAUSE", "");
-      s.After(s.showSeconds, [kind, video](State& s2) {
+      s.Cover([kind, video](State& s2) {
         s2.fullScreen = false;
         s2.Deliver(kPauseReceiverName, "SEND_GAME_LIVE", "");
         if (video) s2.Deliver(kReceiverName, "onADCompleteCallback", kind);
@@ -313,7 +331,7 @@ class SimInterstitial : public com::lumora::stagehand::plugin::IAdmobInterstitia
     s->Later([self = shared_from_this()](State& st) {
       st.Record(kAdmobNetwork, "interstitial", "shown");
       self->Fire(kOpening);
-      st.After(st.showSeconds, [self](State& st2) {
+      st.Cover([self](State& st2) {
         st2.fullScreen = false;
         st2.Record(kAdmobNetwork, "interstitial", "closed");
         self->Fire(kClosed);
@@ -376,7 +394,7 @@ class SimRewardedVideo : public com::lumora::stagehand::plugin::IAdmobRewardedVi
     s->Later([self = shared_from_this()](State& st) {
       st.Record(kAdmobNetwork, "video", "shown");
       self->Fire(kOpening);
-      st.After(st.showSeconds, [self](State& st2) {
+      st.Cover([self](State& st2) {
         st2.fullScreen = false;
         st2.Record(kAdmobNetwork, "video", "completed");
         self->Fire(kClosed);
@@ -551,5 +569,15 @@ const std::vector<std::string>& AdSimulator::AdmobCalls() const { return state_-
 const std::vector<std::string>& AdSimulator::OpenedLinks() const { return state_->openedLinks; }
 bool AdSimulator::BannerVisible() const { return state_->libraryBannerVisible || state_->admob->BannerVisible(); }
 bool AdSimulator::FullScreenShowing() const { return state_->fullScreen; }
+
+double AdSimulator::FullScreenSecondsLeft() const {
+  if (!state_->fullScreen || !state_->coverEnd) return 0.0;
+  return std::max(0.0, state_->coverEndsAt - state_->UnscaledNow());
+}
+
+void AdSimulator::CloseFullScreen() {
+  if (!state_->coverEnd) return;
+  state_->Later([id = state_->cover](State& s) { s.EndCover(id); });
+}
 
 }  // namespace device::sim

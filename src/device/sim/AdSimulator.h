@@ -82,6 +82,11 @@ class AdSimulator {
   const std::vector<std::string>& OpenedLinks() const;
   bool BannerVisible() const;
   bool FullScreenShowing() const;
+  // Unscaled seconds until the advert covering the game ends by itself (0 when none does).
+  double FullScreenSecondsLeft() const;
+  // The player closes the advert covering the game: it ends in the next frame as it would have at
+  // the end of its time, with the outcome already drawn for it.
+  void CloseFullScreen();
 
   struct State;
 

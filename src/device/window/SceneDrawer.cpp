@@ -269,6 +269,15 @@ void SceneDrawer::DrawOverlay(const Overlay& overlay) {
     FillRect(banner, {0.95f, 0.85f, 0.3f, 1});
     DrawText("广告 · 横幅", banner, {0.2f, 0.15f, 0.05f, 1}, kTextSize, true);
   }
+  if (overlay.backlogShown) {
+    FillRect({0, 0, kDesignSize.x, kDesignSize.y}, {0, 0, 0, 0.8f});
+    DrawText("回想", {40, 40, kDesignSize.x - 80, 60}, {1, 0.85f, 0.9f, 1}, 34, true);
+    float y = 120;
+    for (const auto& line : overlay.backlog) {
+      DrawText(line, {40, y, kDesignSize.x - 80, 80}, {1, 1, 1, 1}, kTextSize, false);
+      y += 80;
+    }
+  }
   if (!overlay.fullScreenAdvert) return;
   FillRect({0, 0, kDesignSize.x, kDesignSize.y}, {0.05f, 0.05f, 0.08f, 1});
   const int seconds = static_cast<int>(std::ceil(std::max(0.0, overlay.advertSecondsLeft)));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -44,6 +45,9 @@ struct Overlay {
   double advertSecondsLeft = 0.0;
   bool banner = false;
   bool bannerAtTop = false;
+  // The latest pages, oldest first, while the backlog is open.
+  bool backlogShown = false;
+  std::vector<std::string> backlog;
 };
 
 class SceneDrawer {
