@@ -10,6 +10,7 @@
 #include "app/SessionRecorder.h"
 #include "app/Warp.h"
 #include "device/sim/AdSimulator.h"
+#include "device/window/SoundOut.h"
 #include "dialogs/DialogTranscript.h"
 #include "engine/Clock.h"
 #include "engine/Fields.h"
@@ -187,6 +188,7 @@ int PlayInWindow(const HostOptions& options, const WindowPlayOptions& play, std:
   std::unique_ptr<SessionRecorder> recorder;
   if (!play.record.empty()) recorder = std::make_unique<SessionRecorder>(play.record, engine::SystemClock().Now());
   GameWindowActions actions(host, recorder.get());
+  auto sound = device::window::SoundOut::Open();
   if (auto* adverts = host.Adverts())
     adverts->SetEventListener([&out, &recorder](const device::sim::AdEventRecord& r) {
       out << "advert: " << device::sim::DescribeAdEvent(r) << "\n";
@@ -228,6 +230,7 @@ int PlayInWindow(const HostOptions& options, const WindowPlayOptions& play, std:
     }
     if (const std::string said = actions.TakeMessage(); !said.empty()) out << "(" << said << ")\n" << std::flush;
     window->Draw(host.Engine(), actions.Overlay());
+    if (sound) sound->Sync(host.Engine());
     // Sleep out the rest of the frame, so an idle game costs little.
     next += frame;
     const auto now = std::chrono::steady_clock::now();

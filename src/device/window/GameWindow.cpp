@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "device/window/Fonts.h"
-#include "device/window/Geometry.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Texture.h"
@@ -118,11 +118,21 @@ int GameWindow::Height() const {
   return h;
 }
 
+// The object that takes a tap at the point: the one hit, or the nearest above it with a click
+// handler; nullptr when nothing takes it (a dimmer or a background swallows it).
+engine::SceneObject* Taker(engine::SceneObject* hit) {
+  for (engine::SceneObject* o = hit; o; o = o->Parent())
+    for (const auto& c : o->AllComponents())
+      if (c->IsAlive() && c->Enabled() && dynamic_cast<const engine::IPointerClickHandler*>(c.get())) return o;
+  return nullptr;
+}
+
 void GameWindow::PointerDown(engine::Engine& engine, float x, float y) {
-  engine::Vector2 point;
-  if (!CurrentLetterbox().ToDesign(x, y, point) || lastOverlay_.fullScreenAdvert) return;
+  const engine::LetterBox& box = CurrentLetterBox();
+  if (!box.Contains({x, y}) || lastOverlay_.fullScreenAdvert) return;
+  const engine::Vector2 point = box.ToDesign({x, y});
   if (auto* input = engine::Input::Of(engine)) input->Press(point);
-  engine::SceneObject* target = HitTest(engine, point);
+  engine::SceneObject* target = Taker(engine::HitTest(engine, point));
   impl_->pressed = target;
   impl_->pressedSomewhere = true;
   drawer_->SetPressed(target);
@@ -134,16 +144,19 @@ void GameWindow::PointerUp(engine::Engine& engine, IWindowActions& actions, floa
   impl_->pressed.Reset();
   impl_->pressedSomewhere = false;
   drawer_->SetPressed(nullptr);
-  engine::Vector2 point;
-  if (!CurrentLetterbox().ToDesign(x, y, point)) return;
+  const engine::LetterBox& box = CurrentLetterBox();
+  if (!box.Contains({x, y})) return;
+  const engine::Vector2 point = box.ToDesign({x, y});
   if (lastOverlay_.fullScreenAdvert) {
     if (Inside(SceneDrawer::AdvertCloseButton(), point)) actions.CloseAdvert();
     return;  // the advert covers the game
   }
   if (auto* input = engine::Input::Of(engine)) input->Release(point);
   if (!wasDown) return;
-  engine::SceneObject* target = HitTest(engine, point);
+  engine::SceneObject* hit = engine::HitTest(engine, point);
+  engine::SceneObject* target = Taker(hit);
   if (!target) {
+    // A click on the page itself moves the story on; the game refuses it under a dialog.
     if (!pressed) actions.Advance();
     return;
   }
@@ -153,8 +166,10 @@ void GameWindow::PointerUp(engine::Engine& engine, IWindowActions& actions, floa
     return;
   }
   Focus(nullptr);
-  engine::Tap(*target);
-  actions.Tapped(*target);
+  engine::TapAt(engine, point);
+  // A disabled control swallows the tap; only one that takes it is the player's action.
+  const auto* control = target->GetComponent<engine::Selectable>();
+  if (!control || control->IsInteractableNow()) actions.Tapped(*target);
 }
 
 void GameWindow::Focus(engine::InputField* field) {
@@ -174,6 +189,9 @@ void GameWindow::TypeInto(const std::string& text, bool erase) {
   if (!field) return;
   if (erase) EraseLastCharacter(impl_->typed);
   else impl_->typed += text;
+  // What the field will hold, so that the next key edits that and not what was clipped away.
+  if (const int limit = field->CharacterLimit(); limit > 0)
+    impl_->typed = std::string(engine::Utf8Prefix(impl_->typed, static_cast<size_t>(limit)));
   field->SetTextFromUser(impl_->typed);
 }
 
@@ -273,19 +291,32 @@ bool GameWindow::Screenshot(const std::filesystem::path& path) {
   return picture && engine::WritePng(*picture, path);
 }
 
+namespace {
+void PushButton(Uint32 type, int x, int y, Uint32 windowId) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.windowID = windowId;
+  SDL_PushEvent(&e);
+}
+}  // namespace
+
+// Window points, as the mouse reports them.
+void GameWindow::PushPress(int x, int y) {
+  PushButton(SDL_MOUSEBUTTONDOWN, x, y, impl_->window ? SDL_GetWindowID(impl_->window) : 0);
+}
+
+void GameWindow::PushRelease(int x, int y) {
+  PushButton(SDL_MOUSEBUTTONUP, x, y, impl_->window ? SDL_GetWindowID(impl_->window) : 0);
+}
+
 void GameWindow::PushClick(int x, int y) {
-  // Window points, as the mouse reports them.
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.windowID = impl_->window ? SDL_GetWindowID(impl_->window) : 0;
-    SDL_PushEvent(&e);
-  }
+  PushPress(x, y);
+  PushRelease(x, y);
 }
 
 bool GameWindow::PushKey(const std::string& name) {

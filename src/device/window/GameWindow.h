@@ -71,6 +71,8 @@ class GameWindow {
 
   // As if the player did it: queued as window events, handled by the next PumpEvents.
   void PushClick(int x, int y);
+  void PushPress(int x, int y);
+  void PushRelease(int x, int y);
   // Key names as SDL spells them ("Return", "Escape", "F5", "A", "Left Ctrl").
   bool PushKey(const std::string& name);
   void PushWheel(int dy);
@@ -78,7 +80,7 @@ class GameWindow {
 
   int Width() const;
   int Height() const;
-  const Letterbox& CurrentLetterbox() const { return drawer_->LastLetterbox(); }
+  const engine::LetterBox& CurrentLetterBox() const { return drawer_->LastLetterBox(); }
   bool Offscreen() const;
 
  private:

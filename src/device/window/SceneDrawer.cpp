@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/window/Geometry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -26,12 +25,6 @@ engine::Color Times(engine::Color c, float k) { return {c.r * k, c.g * k, c.b * 
 
 }  // namespace
 
-bool Letterbox::ToDesign(float px, float py, engine::Vector2& out) const {
-  if (scale <= 0) return false;
-  out = {(px - x) / scale, (py - y) / scale};
-  return out.x >= 0 && out.y >= 0 && out.x < kDesignSize.x && out.y < kDesignSize.y;
-}
-
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::filesystem::path font)
     : renderer_(renderer), fontPath_(std::move(font)) {
   if (!TTF_WasInit()) TTF_Init();
@@ -43,40 +36,36 @@ SceneDrawer::~SceneDrawer() {
   for (auto& [_, f] : fonts_) TTF_CloseFont(f);
 }
 
-engine::Rect SceneDrawer::AdvertCloseButton() { return {kDesignSize.x - 96, 24, 72, 72}; }
+engine::Rect SceneDrawer::AdvertCloseButton() { return {engine::kDesignWidth - 96, 24, 72, 72}; }
 
 void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) {
   ++frame_;
-  const float scale = std::min(outputWidth / kDesignSize.x, outputHeight / kDesignSize.y);
-  letterbox_.scale = scale;
-  letterbox_.width = kDesignSize.x * scale;
-  letterbox_.height = kDesignSize.y * scale;
-  letterbox_.x = std::floor((outputWidth - letterbox_.width) / 2);
-  letterbox_.y = std::floor((outputHeight - letterbox_.height) / 2);
-
+  box_ = engine::FitDesign(outputWidth, outputHeight);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // The bands stay black; nothing is drawn outside the design.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect design{static_cast<int>(letterbox_.x), static_cast<int>(letterbox_.y),
-                        static_cast<int>(std::lround(letterbox_.width)), static_cast<int>(std::lround(letterbox_.height))};
-  // The game's own background; nothing is drawn into the bands.
-  SDL_RenderSetClipRect(renderer_, &design);
+  const SDL_FRect content = ToWindow(engine::DesignScreen());
+  const SDL_Rect clip{static_cast<int>(std::lround(content.x)), static_cast<int>(std::lround(content.y)),
+                      static_cast<int>(std::lround(content.w)), static_cast<int>(std::lround(content.h))};
+  SDL_RenderSetClipRect(renderer_, &clip);
   SDL_SetRenderDrawColor(renderer_, 24, 26, 38, 255);
-  SDL_RenderFillRect(renderer_, &design);
-  for (auto* scene : engine.LoadedScenes())
-    for (auto* root : scene->Roots()) DrawObject(*root, 1.0f);
+  SDL_RenderFillRect(renderer_, &clip);
+  for (const auto& placed : engine::PlaceAll(engine))
+    if (placed.alpha > 0.0f) DrawPlaced(*placed.object, placed.rect, placed.alpha);
   DrawOverlay(overlay);
   SDL_RenderSetClipRect(renderer_, nullptr);
   Purge();
 }
 
-void SceneDrawer::DrawObject(const engine::SceneObject& object, float alpha) {
-  if (!object.ActiveInHierarchy()) return;
-  for (auto* group : object.GetComponents<engine::CanvasGroup>())
-    if (group->Enabled()) alpha *= group->Alpha();
-  if (alpha <= 0.0f) return;
-  const auto rect = DesignRect(object);
-  if (rect) {
+SDL_FRect SceneDrawer::ToWindow(engine::Rect r) const {
+  const engine::Rect w = box_.ToWindow(r);
+  return {w.x, w.y, w.width, w.height};
+}
+
+void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect placedRect, float alpha) {
+  const engine::Rect* rect = &placedRect;
+  {
     // A control's state tints its own graphic, as a phone UI toolkit's colour transition does.
     auto* selectable = object.GetComponent<engine::Selectable>();
     float shade = 1.0f;
@@ -112,8 +101,7 @@ void SceneDrawer::DrawObject(const engine::SceneObject& object, float alpha) {
             const SDL_Rect src{static_cast<int>(sprite->rect.x),
                                static_cast<int>(sprite->texture->Height() - sprite->rect.y - sprite->rect.height),
                                static_cast<int>(sprite->rect.width), static_cast<int>(sprite->rect.height)};
-            const SDL_FRect dst{letterbox_.x + rect->x * letterbox_.scale, letterbox_.y + rect->y * letterbox_.scale,
-                                rect->width * letterbox_.scale, rect->height * letterbox_.scale};
+            const SDL_FRect dst = ToWindow(*rect);
             SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
             SDL_SetTextureAlphaMod(t, Byte(c.a));
             SDL_RenderCopyF(renderer_, t, src.w > 0 && src.h > 0 ? &src : nullptr, &dst);
@@ -126,8 +114,7 @@ void SceneDrawer::DrawObject(const engine::SceneObject& object, float alpha) {
         c.a *= alpha;
         if (raw->GetTexture()) {
           if (SDL_Texture* t = TextureFor(raw->GetTexture())) {
-            const SDL_FRect dst{letterbox_.x + rect->x * letterbox_.scale, letterbox_.y + rect->y * letterbox_.scale,
-                                rect->width * letterbox_.scale, rect->height * letterbox_.scale};
+            const SDL_FRect dst = ToWindow(*rect);
             SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
             SDL_SetTextureAlphaMod(t, Byte(c.a));
             SDL_RenderCopyF(renderer_, t, nullptr, &dst);
@@ -141,8 +128,7 @@ void SceneDrawer::DrawObject(const engine::SceneObject& object, float alpha) {
         if (SDL_Texture* t = TextureFor(s->texture)) {
           SDL_SetTextureColorMod(t, 255, 255, 255);
           SDL_SetTextureAlphaMod(t, Byte(alpha));
-          const SDL_FRect dst{letterbox_.x + rect->x * letterbox_.scale, letterbox_.y + rect->y * letterbox_.scale,
-                              rect->width * letterbox_.scale, rect->height * letterbox_.scale};
+          const SDL_FRect dst = ToWindow(*rect);
           SDL_RenderCopyF(renderer_, t, nullptr, &dst);
         }
       } else if (auto* text = dynamic_cast<const engine::Text*>(component.get())) {
@@ -171,7 +157,6 @@ void SceneDrawer::DrawObject(const engine::SceneObject& object, float alpha) {
       }
     }
   }
-  for (auto* child : object.Children()) DrawObject(*child, alpha);
 }
 
 SDL_Texture* SceneDrawer::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
@@ -208,8 +193,9 @@ TTF_Font* SceneDrawer::FontOfSize(int pixels) {
 
 bool SceneDrawer::DrawText(const std::string& text, engine::Rect box, engine::Color color, float size, bool centred) {
   if (text.empty() || box.width <= 0 || box.height <= 0) return true;
-  const int pixels = std::max(6, static_cast<int>(std::lround(size * letterbox_.scale)));
-  const int wrap = std::max(1, static_cast<int>(box.width * letterbox_.scale));
+  const SDL_FRect area = ToWindow(box);
+  const int pixels = std::max(6, static_cast<int>(std::lround(size * box_.scaleY)));
+  const int wrap = std::max(1, static_cast<int>(area.w));
   const std::string key = std::to_string(pixels) + "|" + std::to_string(wrap) + "|" + text;
   auto it = texts_.find(key);
   if (it == texts_.end()) {
@@ -231,16 +217,14 @@ bool SceneDrawer::DrawText(const std::string& text, engine::Rect box, engine::Co
   SDL_SetTextureColorMod(e.texture, Byte(color.r), Byte(color.g), Byte(color.b));
   SDL_SetTextureAlphaMod(e.texture, Byte(color.a));
   // Only what fits the box is shown, from its top.
-  const float boxW = box.width * letterbox_.scale;
-  const float boxH = box.height * letterbox_.scale;
-  const int shownW = std::min(e.width, static_cast<int>(boxW));
-  const int shownH = std::min(e.height, static_cast<int>(boxH));
+  const int shownW = std::min(e.width, static_cast<int>(area.w));
+  const int shownH = std::min(e.height, static_cast<int>(area.h));
   const SDL_Rect src{0, 0, shownW, shownH};
-  float x = letterbox_.x + box.x * letterbox_.scale;
-  float y = letterbox_.y + box.y * letterbox_.scale;
+  float x = area.x;
+  float y = area.y;
   if (centred) {
-    x += (boxW - shownW) / 2;
-    y += (boxH - shownH) / 2;
+    x += (area.w - static_cast<float>(shownW)) / 2;
+    y += (area.h - static_cast<float>(shownH)) / 2;
   }
   const SDL_FRect dst{x, y, static_cast<float>(shownW), static_cast<float>(shownH)};
   SDL_RenderCopyF(renderer_, e.texture, &src, &dst);
@@ -250,39 +234,37 @@ bool SceneDrawer::DrawText(const std::string& text, engine::Rect box, engine::Co
 void SceneDrawer::FillRect(engine::Rect box, engine::Color color) {
   if (color.a <= 0) return;
   SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
-  const SDL_FRect r{letterbox_.x + box.x * letterbox_.scale, letterbox_.y + box.y * letterbox_.scale,
-                    box.width * letterbox_.scale, box.height * letterbox_.scale};
+  const SDL_FRect r = ToWindow(box);
   SDL_RenderFillRectF(renderer_, &r);
 }
 
 void SceneDrawer::OutlineRect(engine::Rect box, engine::Color color) {
   if (color.a <= 0) return;
   SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
-  const SDL_FRect r{letterbox_.x + box.x * letterbox_.scale, letterbox_.y + box.y * letterbox_.scale,
-                    box.width * letterbox_.scale, box.height * letterbox_.scale};
+  const SDL_FRect r = ToWindow(box);
   SDL_RenderDrawRectF(renderer_, &r);
 }
 
 void SceneDrawer::DrawOverlay(const Overlay& overlay) {
   if (overlay.banner) {
-    const engine::Rect banner{0, overlay.bannerAtTop ? 0.0f : kDesignSize.y - 100, kDesignSize.x, 100};
+    const engine::Rect banner{0, overlay.bannerAtTop ? 0.0f : engine::kDesignHeight - 100, engine::kDesignWidth, 100};
     FillRect(banner, {0.95f, 0.85f, 0.3f, 1});
     DrawText("广告 · 横幅", banner, {0.2f, 0.15f, 0.05f, 1}, kTextSize, true);
   }
   if (overlay.backlogShown) {
-    FillRect({0, 0, kDesignSize.x, kDesignSize.y}, {0, 0, 0, 0.8f});
-    DrawText("回想", {40, 40, kDesignSize.x - 80, 60}, {1, 0.85f, 0.9f, 1}, 34, true);
+    FillRect({0, 0, engine::kDesignWidth, engine::kDesignHeight}, {0, 0, 0, 0.8f});
+    DrawText("回想", {40, 40, engine::kDesignWidth - 80, 60}, {1, 0.85f, 0.9f, 1}, 34, true);
     float y = 120;
     for (const auto& line : overlay.backlog) {
-      DrawText(line, {40, y, kDesignSize.x - 80, 80}, {1, 1, 1, 1}, kTextSize, false);
+      DrawText(line, {40, y, engine::kDesignWidth - 80, 80}, {1, 1, 1, 1}, kTextSize, false);
       y += 80;
     }
   }
   if (!overlay.fullScreenAdvert) return;
-  FillRect({0, 0, kDesignSize.x, kDesignSize.y}, {0.05f, 0.05f, 0.08f, 1});
+  FillRect({0, 0, engine::kDesignWidth, engine::kDesignHeight}, {0.05f, 0.05f, 0.08f, 1});
   const int seconds = static_cast<int>(std::ceil(std::max(0.0, overlay.advertSecondsLeft)));
   const std::string kind = overlay.advertKind == "video" ? "视频广告" : "广告";
-  DrawText(kind + "\n" + std::to_string(seconds) + " 秒", {80, 460, kDesignSize.x - 160, 200}, {1, 1, 1, 1}, 40, true);
+  DrawText(kind + "\n" + std::to_string(seconds) + " 秒", {80, 460, engine::kDesignWidth - 160, 200}, {1, 1, 1, 1}, 40, true);
   const engine::Rect close = AdvertCloseButton();
   FillRect(close, {0.3f, 0.3f, 0.35f, 1});
   DrawText("×", close, {1, 1, 1, 1}, 48, true);

@@ -10,11 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Layout.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -25,18 +27,6 @@ class InputField;
 }  // namespace engine
 
 namespace device::window {
-
-// Where the design (640 x 1136) lands in an output of some size: scaled to fit whole, centred,
-// the rest black bands.
-struct Letterbox {
-  float scale = 1.0f;
-  float x = 0.0f;
-  float y = 0.0f;
-  float width = 0.0f;
-  float height = 0.0f;
-  // Output pixels to design units (origin top left, y down); nothing outside the design.
-  bool ToDesign(float px, float py, engine::Vector2& out) const;
-};
 
 // What the window lays over the game: the simulated advert's full-screen cover and banner.
 struct Overlay {
@@ -62,7 +52,8 @@ class SceneDrawer {
 
   // One frame into an output of that size: black, the scenes' objects in order, the overlay.
   void Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay = {});
-  const Letterbox& LastLetterbox() const { return letterbox_; }
+  // Where the design landed in the last frame.
+  const engine::LetterBox& LastLetterBox() const { return box_; }
 
   // The object under the pointer while it is held (drawn pressed) and the field being typed into.
   void SetPressed(const engine::SceneObject* pressed) { pressed_ = pressed; }
@@ -82,7 +73,8 @@ class SceneDrawer {
     int64_t lastFrame = 0;
   };
 
-  void DrawObject(const engine::SceneObject& object, float alpha);
+  void DrawPlaced(const engine::SceneObject& object, engine::Rect rect, float alpha);
+  SDL_FRect ToWindow(engine::Rect designRect) const;
   SDL_Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture);
   TTF_Font* FontOfSize(int pixels);
   // Writes the text inside the box (design units), wrapped at its width; false without a font.
@@ -98,7 +90,7 @@ class SceneDrawer {
   std::map<int, TTF_Font*> fonts_;
   std::unordered_map<const engine::Texture*, TextureEntry> textures_;
   std::unordered_map<std::string, TextEntry> texts_;
-  Letterbox letterbox_;
+  engine::LetterBox box_;
   int64_t frame_ = 0;
   const engine::SceneObject* pressed_ = nullptr;
   const engine::InputField* focused_ = nullptr;
