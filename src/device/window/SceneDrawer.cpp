@@ -28,6 +28,8 @@ engine::Color Times(engine::Color c, float k) { return {c.r * k, c.g * k, c.b * 
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::filesystem::path font)
     : renderer_(renderer), fontPath_(std::move(font)) {
   if (!TTF_WasInit()) TTF_Init();
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SceneDrawer::~SceneDrawer() {
@@ -51,8 +53,12 @@ void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight
   SDL_RenderSetClipRect(renderer_, &clip);
   SDL_SetRenderDrawColor(renderer_, 24, 26, 38, 255);
   SDL_RenderFillRect(renderer_, &clip);
-  for (const auto& placed : engine::PlaceAll(engine))
-    if (placed.alpha > 0.0f) DrawPlaced(*placed.object, placed.rect, placed.alpha);
+  const auto placed = engine::PlaceAll(engine);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].alpha <= 0.0f) continue;
+    if (const size_t run = DrawLayerRun(placed, i); run > 0) i += run - 1;
+    else DrawPlaced(*placed[i].object, placed[i].rect, placed[i].alpha);
+  }
   DrawOverlay(overlay);
   SDL_RenderSetClipRect(renderer_, nullptr);
   Purge();
@@ -97,15 +103,7 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
         c.a *= alpha * fade;
         const auto& sprite = image->GetSprite();
         if (sprite && sprite->texture) {
-          if (SDL_Texture* t = TextureFor(sprite->texture)) {
-            const SDL_Rect src{static_cast<int>(sprite->rect.x),
-                               static_cast<int>(sprite->texture->Height() - sprite->rect.y - sprite->rect.height),
-                               static_cast<int>(sprite->rect.width), static_cast<int>(sprite->rect.height)};
-            const SDL_FRect dst = ToWindow(*rect);
-            SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
-            SDL_SetTextureAlphaMod(t, Byte(c.a));
-            SDL_RenderCopyF(renderer_, t, src.w > 0 && src.h > 0 ? &src : nullptr, &dst);
-          }
+          DrawTexture(sprite->texture, SpriteArea(*sprite), *rect, c);
         } else {
           FillRect(*rect, c);
         }
@@ -113,24 +111,13 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
         engine::Color c = raw->GetColor();
         c.a *= alpha;
         if (raw->GetTexture()) {
-          if (SDL_Texture* t = TextureFor(raw->GetTexture())) {
-            const SDL_FRect dst = ToWindow(*rect);
-            SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
-            SDL_SetTextureAlphaMod(t, Byte(c.a));
-            SDL_RenderCopyF(renderer_, t, nullptr, &dst);
-          }
+          DrawTexture(raw->GetTexture(), WholeOf(*raw->GetTexture()), *rect, c);
         } else {
           FillRect(*rect, c);
         }
       } else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(component.get())) {
         const auto& s = sprite->GetSprite();
-        if (!s || !s->texture) continue;
-        if (SDL_Texture* t = TextureFor(s->texture)) {
-          SDL_SetTextureColorMod(t, 255, 255, 255);
-          SDL_SetTextureAlphaMod(t, Byte(alpha));
-          const SDL_FRect dst = ToWindow(*rect);
-          SDL_RenderCopyF(renderer_, t, nullptr, &dst);
-        }
+        if (s && s->texture) DrawTexture(s->texture, SpriteArea(*s), *rect, {1, 1, 1, alpha});
       } else if (auto* text = dynamic_cast<const engine::Text*>(component.get())) {
         engine::Color c = text->GetColor();
         // Captions on the light plate of their control read dark.
@@ -159,23 +146,158 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
   }
 }
 
-SDL_Texture* SceneDrawer::TextureFor(const std::shared_ptr<engine::Texture>& texture) {
-  auto it = textures_.find(texture.get());
-  if (it != textures_.end() && !it->second.source.expired()) return it->second.texture;
+namespace {
+// An object that shows one sprite layer and nothing else.
+const engine::SpriteRenderer* LayerOf(const engine::SceneObject& object) {
+  const engine::SpriteRenderer* layer = nullptr;
+  for (const auto& c : object.AllComponents()) {
+    if (!c->IsAlive()) continue;
+    if (auto* s = dynamic_cast<const engine::SpriteRenderer*>(c.get())) layer = s;
+    else if (dynamic_cast<const engine::Graphic*>(c.get()) || dynamic_cast<const engine::Text*>(c.get()) ||
+             dynamic_cast<const engine::Selectable*>(c.get()))
+      return nullptr;
+  }
+  return layer;
+}
+}  // namespace
+
+size_t SceneDrawer::DrawLayerRun(const std::vector<engine::PlacedObject>& placed, size_t first) {
+  // Sprite layers lying exactly on each other (the heroine's eight) are drawn as one picture, made
+  // again only when one of the sprites shown changes: one blend a frame instead of eight.
+  std::vector<const engine::Sprite*> shown;
+  std::vector<const void*> key;
+  size_t end = first;
+  Area size;
+  for (; end < placed.size(); ++end) {
+    const auto& p = placed[end];
+    const engine::SpriteRenderer* layer = LayerOf(*p.object);
+    if (!layer || !(p.rect == placed[first].rect) || p.alpha != placed[first].alpha) break;
+    const engine::Sprite* sprite = layer->Enabled() ? layer->GetSprite().get() : nullptr;
+    if (sprite && !sprite->texture) sprite = nullptr;
+    if (sprite) {
+      const Area a = SpriteArea(*sprite);
+      if (shown.empty()) size = a;
+      else if (a.w != size.w || a.h != size.h) return 0;
+      shown.push_back(sprite);
+    }
+    key.push_back(sprite);
+    key.push_back(sprite ? sprite->texture.get() : nullptr);
+  }
+  if (end - first < 2) return 0;
+  Composite& composite = composites_[placed[first].object];
+  if (composite.key != key || !composite.picture) {
+    composite.key = key;
+    composite.picture = shown.empty() ? nullptr : std::make_shared<engine::Texture>(size.w, size.h, "layers");
+    if (composite.picture) {
+      auto& out = composite.picture->Pixels();
+      for (const engine::Sprite* sprite : shown) {
+        const Area a = SpriteArea(*sprite);
+        const auto& in = sprite->texture->Pixels();
+        const int stride = sprite->texture->Width() * 4;
+        for (int y = 0; y < a.h; ++y)
+          for (int x = 0; x < a.w; ++x) {
+            const unsigned char* src = &in[static_cast<size_t>((a.y + y) * stride + (a.x + x) * 4)];
+            unsigned char* dst = &out[static_cast<size_t>((y * a.w + x) * 4)];
+            const float sa = src[3] / 255.0f;
+            if (sa <= 0.0f) continue;
+            const float da = dst[3] / 255.0f;
+            const float oa = sa + da * (1.0f - sa);
+            for (int k = 0; k < 3; ++k)
+              dst[k] = static_cast<unsigned char>(std::lround((src[k] * sa + dst[k] * da * (1.0f - sa)) / oa));
+            dst[3] = static_cast<unsigned char>(std::lround(oa * 255.0f));
+          }
+      }
+    }
+  }
+  composite.lastFrame = frame_;
+  if (composite.picture)
+    DrawTexture(composite.picture, WholeOf(*composite.picture), placed[first].rect, {1, 1, 1, placed[first].alpha});
+  return end - first;
+}
+
+SceneDrawer::Area SceneDrawer::SpriteArea(const engine::Sprite& sprite) {
+  // Sprite rectangles count from the bottom row of their texture.
+  const int h = sprite.texture->Height();
+  Area a{static_cast<int>(sprite.rect.x), h - static_cast<int>(sprite.rect.y + sprite.rect.height),
+         static_cast<int>(sprite.rect.width), static_cast<int>(sprite.rect.height)};
+  if (a.w <= 0 || a.h <= 0) return WholeOf(*sprite.texture);
+  return a;
+}
+
+SceneDrawer::Area SceneDrawer::WholeOf(const engine::Texture& texture) { return {0, 0, texture.Width(), texture.Height()}; }
+
+void SceneDrawer::DrawTexture(const std::shared_ptr<engine::Texture>& texture, Area area, engine::Rect designRect,
+                              engine::Color tint) {
+  if (tint.a <= 0.0f) return;
+  const SDL_FRect dst = ToWindow(designRect);
+  const SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                       static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+  if (whole.w <= 0 || whole.h <= 0) return;
+  // The software renderer scales and blends in two slow passes: it gets the picture scaled once,
+  // at the size it is shown, and only blends it every frame.
+  const bool prescale = software_;
+  SDL_Texture* t = prescale ? TextureFor(texture, area, whole.w, whole.h) : TextureFor(texture, area, 0, 0);
+  if (!t) return;
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, Byte(tint.a));
+  // An opaque picture shown whole is copied, not blended.
+  const auto entry = textures_.find(TextureKey{texture.get(), area.x, area.y, area.w, area.h, prescale ? whole.w : 0,
+                                               prescale ? whole.h : 0});
+  const bool opaque = entry != textures_.end() && entry->second.opaque && Byte(tint.a) == 255;
+  SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (prescale) {
+    SDL_RenderCopy(renderer_, t, nullptr, &whole);
+  } else {
+    const SDL_Rect src{area.x, area.y, area.w, area.h};
+    SDL_RenderCopyF(renderer_, t, &src, &dst);
+  }
+}
+
+SDL_Texture* SceneDrawer::TextureFor(const std::shared_ptr<engine::Texture>& texture, Area area, int width,
+                                     int height) {
+  const TextureKey key{texture.get(), area.x, area.y, area.w, area.h, width, height};
+  auto it = textures_.find(key);
+  if (it != textures_.end() && !it->second.source.expired()) {
+    it->second.lastFrame = frame_;
+    return it->second.texture;
+  }
   if (it != textures_.end()) {
     SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
   }
   if (texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, texture->Width(),
-                                     texture->Height());
+  SDL_Texture* t = nullptr;
+  if (width <= 0) {
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                          texture->Height());
+    if (t) SDL_UpdateTexture(t, nullptr, texture->Pixels().data(), texture->Width() * 4);
+  } else {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(texture->Pixels().data()),
+                                                             texture->Width(), texture->Height(), 32,
+                                                             texture->Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (source && scaled) {
+      SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+      SDL_Rect from{area.x, area.y, area.w, area.h};
+      if (SDL_BlitScaled(source, &from, scaled, nullptr) == 0) t = SDL_CreateTextureFromSurface(renderer_, scaled);
+    }
+    if (scaled) SDL_FreeSurface(scaled);
+    if (source) SDL_FreeSurface(source);
+  }
   if (!t) {
     kLog.Warning("cannot make a texture of " + texture->Name() + ": " + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(t, nullptr, texture->Pixels().data(), texture->Width() * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  textures_[texture.get()] = {texture, t};
+  bool opaque = true;
+  const auto& pixels = texture->Pixels();
+  for (int y = area.y; opaque && y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x)
+      if (pixels[static_cast<size_t>((y * texture->Width() + x) * 4 + 3)] != 255) {
+        opaque = false;
+        break;
+      }
+  textures_[key] = {texture, t, frame_, opaque};
   return t;
 }
 
@@ -233,6 +355,7 @@ bool SceneDrawer::DrawText(const std::string& text, engine::Rect box, engine::Co
 
 void SceneDrawer::FillRect(engine::Rect box, engine::Color color) {
   if (color.a <= 0) return;
+  SDL_SetRenderDrawBlendMode(renderer_, Byte(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
   const SDL_FRect r = ToWindow(box);
   SDL_RenderFillRectF(renderer_, &r);
@@ -240,6 +363,7 @@ void SceneDrawer::FillRect(engine::Rect box, engine::Color color) {
 
 void SceneDrawer::OutlineRect(engine::Rect box, engine::Color color) {
   if (color.a <= 0) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
   const SDL_FRect r = ToWindow(box);
   SDL_RenderDrawRectF(renderer_, &r);
@@ -271,6 +395,7 @@ void SceneDrawer::DrawOverlay(const Overlay& overlay) {
 }
 
 void SceneDrawer::Purge() {
+  std::erase_if(composites_, [this](const auto& entry) { return frame_ - entry.second.lastFrame > kTextKeptFrames; });
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastFrame > kTextKeptFrames) {
       SDL_DestroyTexture(it->second.texture);
@@ -280,7 +405,8 @@ void SceneDrawer::Purge() {
     }
   }
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second.source.expired()) {
+    // Gone, or not shown at that size for a while (the window was resized).
+    if (it->second.source.expired() || frame_ - it->second.lastFrame > kTextKeptFrames) {
       SDL_DestroyTexture(it->second.texture);
       it = textures_.erase(it);
     } else {

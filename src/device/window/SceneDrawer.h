@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,7 @@ class Engine;
 class SceneObject;
 class Texture;
 class InputField;
+struct Sprite;
 }  // namespace engine
 
 namespace device::window {
@@ -62,9 +64,23 @@ class SceneDrawer {
   static engine::Rect AdvertCloseButton();
 
  private:
+  // A rectangle of a texture in its pixels, top row first.
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  // A texture, the part of it shown, and the size it was scaled to (0: not scaled).
+  struct TextureKey {
+    const engine::Texture* texture;
+    int x, y, w, h, width, height;
+    bool operator<(const TextureKey& o) const {
+      return std::tie(texture, x, y, w, h, width, height) < std::tie(o.texture, o.x, o.y, o.w, o.h, o.width, o.height);
+    }
+  };
   struct TextureEntry {
     std::weak_ptr<engine::Texture> source;
     SDL_Texture* texture = nullptr;
+    int64_t lastFrame = 0;
+    bool opaque = false;  // every pixel of the part shown
   };
   struct TextEntry {
     SDL_Texture* texture = nullptr;
@@ -75,7 +91,13 @@ class SceneDrawer {
 
   void DrawPlaced(const engine::SceneObject& object, engine::Rect rect, float alpha);
   SDL_FRect ToWindow(engine::Rect designRect) const;
-  SDL_Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture);
+  // Draws the layers starting there as one picture; how many objects it drew (0: none).
+  size_t DrawLayerRun(const std::vector<engine::PlacedObject>& placed, size_t first);
+  static Area SpriteArea(const engine::Sprite& sprite);
+  static Area WholeOf(const engine::Texture& texture);
+  void DrawTexture(const std::shared_ptr<engine::Texture>& texture, Area area, engine::Rect designRect,
+                   engine::Color tint);
+  SDL_Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture, Area area, int width, int height);
   TTF_Font* FontOfSize(int pixels);
   // Writes the text inside the box (design units), wrapped at its width; false without a font.
   bool DrawText(const std::string& text, engine::Rect box, engine::Color color, float size, bool centred);
@@ -88,7 +110,14 @@ class SceneDrawer {
   std::filesystem::path fontPath_;
   bool fontReported_ = false;
   std::map<int, TTF_Font*> fonts_;
-  std::unordered_map<const engine::Texture*, TextureEntry> textures_;
+  std::map<TextureKey, TextureEntry> textures_;
+  bool software_ = false;
+  struct Composite {
+    std::vector<const void*> key;
+    std::shared_ptr<engine::Texture> picture;
+    int64_t lastFrame = 0;
+  };
+  std::map<const engine::SceneObject*, Composite> composites_;
   std::unordered_map<std::string, TextEntry> texts_;
   engine::LetterBox box_;
   int64_t frame_ = 0;
