@@ -211,6 +211,10 @@ class Session {
     EnsureStarted();
     return *host_;
   }
+  std::optional<engine::LetterBox> WindowLetterBox() const {
+    if (!window_) return std::nullopt;
+    return window_->CurrentLetterBox();
+  }
   void KeepTranscriptLines(bool keep) { buffer_.KeepLines(keep); }
 
   // Strict sessions fail on an error logged while a command before this one played, unless an
@@ -958,17 +962,20 @@ class Session {
 class SessionPlayer::Impl {
  public:
   // Lines played one at a time by a driver of its own (the soak): no script to check first.
-  Impl(const HostOptions& options, std::ostream& out) : session(options, SessionOptions{}, out, false) {}
+  Impl(const HostOptions& options, std::ostream& out, const SessionOptions& sessionOptions)
+      : session(options, sessionOptions, out, false) {}
   Session session;
   int line = 0;
 };
 
-SessionPlayer::SessionPlayer(const HostOptions& options, std::ostream& transcript)
-    : impl_(std::make_unique<Impl>(options, transcript)) {}
+SessionPlayer::SessionPlayer(const HostOptions& options, std::ostream& transcript, const SessionOptions& session)
+    : impl_(std::make_unique<Impl>(options, transcript, session)) {}
 
 SessionPlayer::~SessionPlayer() = default;
 
 Host& SessionPlayer::CurrentHost() { return impl_->session.CurrentHost(); }
+
+std::optional<engine::LetterBox> SessionPlayer::WindowLetterBox() const { return impl_->session.WindowLetterBox(); }
 
 SessionPlayer::Result SessionPlayer::Execute(const std::string& line) {
   const size_t first = line.find_first_not_of(" \t");

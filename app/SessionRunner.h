@@ -3,10 +3,12 @@
 // what the player would see and what the game reports.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/Host.h"
+#include "engine/Layout.h"
 
 namespace app {
 
@@ -41,7 +43,7 @@ class SessionPlayer {
     std::string message;  // why, unless Done
   };
 
-  SessionPlayer(const HostOptions& options, std::ostream& transcript);
+  SessionPlayer(const HostOptions& options, std::ostream& transcript, const SessionOptions& session = {});
   ~SessionPlayer();
   SessionPlayer(const SessionPlayer&) = delete;
   SessionPlayer& operator=(const SessionPlayer&) = delete;
@@ -50,6 +52,9 @@ class SessionPlayer {
   Result Execute(const std::string& line);
   // The running game (a new one after each restart).
   Host& CurrentHost();
+  // Where the design lands in the window the click, key and screenshot commands use (nothing
+  // before the first of them).
+  std::optional<engine::LetterBox> WindowLetterBox() const;
 
  private:
   class Impl;

@@ -46,7 +46,6 @@ std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
 
 struct GameWindow::Impl {
   WindowOptions options;
-  Uint32 subsystems = 0;
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // off-screen only
   SDL_Renderer* renderer = nullptr;
@@ -60,7 +59,9 @@ struct GameWindow::Impl {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     if (window) SDL_DestroyWindow(window);
-    if (subsystems) SDL_QuitSubSystem(subsystems);
+    // SDL's video and events stay up for the rest of the process: quitting them unloads the
+    // display libraries while their own allocations are still held, and a game that restarts
+    // opens its window again.
   }
 };
 
@@ -80,7 +81,6 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
   impl->options = options;
   const Uint32 wanted = options.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
   if (SDL_InitSubSystem(wanted) != 0) return fail(std::string("SDL: ") + SDL_GetError());
-  impl->subsystems = wanted;
   if (options.offscreen) {
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!impl->surface) return fail(std::string("SDL: ") + SDL_GetError());

@@ -89,8 +89,8 @@ struct SoundOut::Impl {
 SoundOut::SoundOut(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SoundOut::~SoundOut() {
+  // The audio subsystem stays up, as the video does (see GameWindow).
   if (impl_->device) SDL_CloseAudioDevice(impl_->device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::unique_ptr<SoundOut> SoundOut::Open() {
@@ -110,7 +110,6 @@ std::unique_ptr<SoundOut> SoundOut::Open() {
   impl->device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (!impl->device) {
     kLog.Info(std::string("no audio device (") + SDL_GetError() + "); the game is silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   SDL_PauseAudioDevice(impl->device, 0);
