@@ -454,8 +454,7 @@ class Session {
     } else if (cmd == "screenshot") {
       Need(w, 2, "screenshot FILE");
       if (dry_) return;
-      Window().Draw(host_->Engine(), windowActions_->Overlay());
-      if (!Window().Screenshot(w[1])) throw ExpectFailed{"cannot write the screenshot " + w[1]};
+      if (!Window().Screenshot(w[1], host_->Engine(), windowActions_->Overlay())) throw ExpectFailed{"cannot write the screenshot " + w[1]};
       out_ << "screenshot " << w[1] << "\n";
     } else if (cmd == "restart") {
       Need(w, 1, "restart");

@@ -70,8 +70,7 @@ TEST(WindowDrawTest, TheDesignIsLetterBoxedWithBlackBands) {
     TestWorld world;
     PlainImage(world.Engine().CreateObject("Backdrop"), {1, 0, 0, 1});
     auto window = Offscreen(c.width, c.height);
-    window->Draw(world.Engine());
-    auto picture = window->Capture();
+    auto picture = window->Capture(world.Engine());
     ASSERT_TRUE(picture);
     const LetterBox box = FitDesign(c.width, c.height);
     const Rect& content = box.content;
@@ -108,8 +107,7 @@ TEST(WindowDrawTest, ImagesShowTheirSpriteTintedAndFadedByTheirGroup) {
   hidden.SetActive(false);
 
   auto window = Offscreen(640, 1136);
-  window->Draw(world.Engine());
-  auto picture = window->Capture();
+  auto picture = window->Capture(world.Engine());
   ASSERT_TRUE(picture);
   EXPECT_TRUE(Near(At(*picture, 50, 50), {0, 255, 0})) << Show(At(*picture, 50, 50));
   EXPECT_TRUE(Near(At(*picture, 250, 50), {128, 128, 255}, 4)) << Show(At(*picture, 250, 50));
@@ -131,8 +129,7 @@ TEST(WindowDrawTest, SpriteLayersStackInTheirOrder) {
     for (int x = 0; x < 4; ++x) top->SetPixel(x, y, Color::Clear());
 
   auto window = Offscreen(640, 1136);
-  window->Draw(world.Engine());
-  auto picture = window->Capture();
+  auto picture = window->Capture(world.Engine());
   const Rect r = WorldRect(heroine);
   EXPECT_TRUE(Near(At(*picture, r.x + r.width * 0.75f, r.y + r.height / 2), {0, 0, 255}));
   EXPECT_TRUE(Near(At(*picture, r.x + r.width * 0.25f, r.y + r.height / 2), {255, 0, 0}));
@@ -156,8 +153,7 @@ TEST(WindowDrawTest, ButtonsLookPressedAndDisabled) {
   window->PushPress(120, 260);
   testing_support::RecordingWindowActions actions;
   window->PumpEvents(world.Engine(), actions);
-  window->Draw(world.Engine());
-  auto picture = window->Capture();
+  auto picture = window->Capture(world.Engine());
   const Rgb normal = At(*picture, 120, 60);
   const Rgb disabled = At(*picture, 120, 160);
   const Rgb pressed = At(*picture, 120, 260);
@@ -176,8 +172,7 @@ TEST(WindowDrawTest, AChineseTextLineLeavesGlyphPixelsInsideItsBoxOnly) {
   Box(line, Align::TopLeft, {300, 40}, {100, 100});
   line.AddComponent<Text>("七月的午后，一场骤雨毫无预兆地落了下来。")->SetColor(Color::White());
   auto window = Offscreen(640, 1136);
-  window->Draw(world.Engine());
-  auto picture = window->Capture();
+  auto picture = window->Capture(world.Engine());
   int inside = 0;
   int outside = 0;
   for (int y = 60; y < 200; ++y)
@@ -188,6 +183,35 @@ TEST(WindowDrawTest, AChineseTextLineLeavesGlyphPixelsInsideItsBoxOnly) {
     }
   EXPECT_GT(inside, 200) << "glyphs are drawn in the box";
   EXPECT_EQ(outside, 0) << "a line longer than its box is wrapped and cut, never drawn outside it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowDrawTest, AFrameThatLooksAsTheLastIsNotDrawnAgain) {
+  TestWorld world;
+  SceneObject& root = world.Engine().CreateObject("Canvas");
+  Image& image = PlainImage(root, {1, 0, 0, 1});
+  Text* caption = root.CreateChild("Caption").AddComponent<Text>("一");
+  auto window = Offscreen(320, 568);
+  EXPECT_TRUE(window->Draw(world.Engine()));
+  world.RunFrames(1);
+  EXPECT_FALSE(window->Draw(world.Engine())) << "nothing changed";
+  image.SetColor({0, 1, 0, 1});
+  EXPECT_TRUE(window->Draw(world.Engine())) << "a tint";
+  caption->SetText("二");
+  EXPECT_TRUE(window->Draw(world.Engine())) << "a text";
+  root.Child(0)->SetActive(false);
+  EXPECT_TRUE(window->Draw(world.Engine())) << "an object hidden";
+  device::window::Overlay advert;
+  advert.fullScreenAdvert = true;
+  advert.advertSecondsLeft = 2.5;
+  EXPECT_TRUE(window->Draw(world.Engine(), advert));
+  advert.advertSecondsLeft = 2.2;
+  EXPECT_FALSE(window->Draw(world.Engine(), advert)) << "the countdown shows whole seconds";
+  advert.advertSecondsLeft = 1.9;
+  EXPECT_TRUE(window->Draw(world.Engine(), advert));
 }
 
 }  // namespace

@@ -205,6 +205,9 @@ bool GameWindow::PumpEvents(engine::Engine& engine, IWindowActions& actions) {
       case SDL_QUIT:
         open = false;
         break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) exposed_ = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           PointerDown(engine, static_cast<float>(e.button.x) * OutputScale(), static_cast<float>(e.button.y) * OutputScale());
@@ -269,13 +272,22 @@ float GameWindow::OutputScale() const {
   return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
 }
 
-void GameWindow::Draw(engine::Engine& engine, const Overlay& overlay) {
+bool GameWindow::Draw(engine::Engine& engine, const Overlay& overlay) {
   lastOverlay_ = overlay;
+  const uint64_t look = drawer_->Look(engine, Width(), Height(), overlay);
+  if (look == shown_ && !exposed_) return false;
   drawer_->Draw(engine, Width(), Height(), overlay);
   SDL_RenderPresent(impl_->renderer);
+  shown_ = look;
+  exposed_ = false;
+  return true;
 }
 
-std::shared_ptr<engine::Texture> GameWindow::Capture() {
+std::shared_ptr<engine::Texture> GameWindow::Capture(engine::Engine& engine, const Overlay& overlay) {
+  lastOverlay_ = overlay;
+  // What was presented may be gone from the renderer: the picture is drawn anew.
+  drawer_->Draw(engine, Width(), Height(), overlay);
+  exposed_ = true;
   const int w = Width();
   const int h = Height();
   std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -286,8 +298,8 @@ std::shared_ptr<engine::Texture> GameWindow::Capture() {
   return std::make_shared<engine::Texture>(w, h, std::move(rgba), "screenshot");
 }
 
-bool GameWindow::Screenshot(const std::filesystem::path& path) {
-  auto picture = Capture();
+bool GameWindow::Screenshot(const std::filesystem::path& path, engine::Engine& engine, const Overlay& overlay) {
+  auto picture = Capture(engine, overlay);
   return picture && engine::WritePng(*picture, path);
 }
 

@@ -2,6 +2,7 @@
 // The desktop window: an SDL window (or an off-screen picture of the same size) that draws the
 // scene graph every frame, turns mouse, touch and keys into taps and the player's actions, and
 // takes screenshots of what it shows.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,11 +64,12 @@ class GameWindow {
   // Handles the events waiting: taps go to the engine through the hit test, keys to the actions.
   // False once the player closed the window.
   bool PumpEvents(engine::Engine& engine, IWindowActions& actions);
-  // One frame of the scene graph with the overlay on top, shown at once.
-  void Draw(engine::Engine& engine, const Overlay& overlay = {});
-  // What the window shows now, as an image of its size.
-  std::shared_ptr<engine::Texture> Capture();
-  bool Screenshot(const std::filesystem::path& path);
+  // One frame of the scene graph with the overlay on top, shown at once; a frame that would look
+  // as the last one shown is not drawn again (false), so an idle game costs little.
+  bool Draw(engine::Engine& engine, const Overlay& overlay = {});
+  // The picture of the scene graph now, of the window's size.
+  std::shared_ptr<engine::Texture> Capture(engine::Engine& engine, const Overlay& overlay = {});
+  bool Screenshot(const std::filesystem::path& path, engine::Engine& engine, const Overlay& overlay = {});
 
   // As if the player did it: queued as window events, handled by the next PumpEvents.
   void PushClick(int x, int y);
@@ -95,6 +97,8 @@ class GameWindow {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<SceneDrawer> drawer_;
   Overlay lastOverlay_;
+  uint64_t shown_ = 0;  // the look of the frame on screen
+  bool exposed_ = true;  // the window system lost what was shown
 };
 
 }  // namespace device::window

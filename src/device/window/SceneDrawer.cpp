@@ -64,6 +64,50 @@ void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight
   Purge();
 }
 
+namespace {
+struct Fingerprint {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& value) {
+    Bytes(&value, sizeof value);
+  }
+  void Add(const std::string& text) {
+    Add(text.size());
+    Bytes(text.data(), text.size());
+  }
+  void Add(const engine::Color& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+  void Add(const engine::Rect& r) { Add(r.x), Add(r.y), Add(r.width), Add(r.height); }
+};
+}  // namespace
+
+uint64_t SceneDrawer::Look(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) const {
+  Fingerprint f;
+  f.Add(outputWidth), f.Add(outputHeight), f.Add(pressed_), f.Add(focused_);
+  if (focused_) f.Add(frame_ / 30);  // the caret blinks
+  for (const auto& placed : engine::PlaceAll(engine)) {
+    f.Add(placed.object), f.Add(placed.rect), f.Add(placed.alpha);
+    for (const auto& c : placed.object->AllComponents()) {
+      if (!c->IsAlive()) continue;
+      f.Add(c.get()), f.Add(c->Enabled());
+      if (auto* image = dynamic_cast<const engine::Image*>(c.get())) f.Add(image->GetSprite().get()), f.Add(image->GetColor());
+      else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) f.Add(raw->GetTexture().get()), f.Add(raw->GetColor());
+      else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get())) f.Add(sprite->GetSprite().get());
+      else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) f.Add(text->GetText()), f.Add(text->GetColor());
+      if (auto* control = dynamic_cast<const engine::Selectable*>(c.get())) f.Add(control->IsInteractableNow());
+      if (auto* toggle = dynamic_cast<const engine::Toggle*>(c.get())) f.Add(toggle->IsOn());
+      if (auto* field = dynamic_cast<const engine::InputField*>(c.get())) f.Add(field->GetText());
+    }
+  }
+  f.Add(overlay.fullScreenAdvert), f.Add(overlay.advertKind), f.Add(static_cast<int>(std::ceil(overlay.advertSecondsLeft)));
+  f.Add(overlay.banner), f.Add(overlay.bannerAtTop), f.Add(overlay.backlogShown);
+  for (const auto& line : overlay.backlog) f.Add(line);
+  return f.h;
+}
+
 SDL_FRect SceneDrawer::ToWindow(engine::Rect r) const {
   const engine::Rect w = box_.ToWindow(r);
   return {w.x, w.y, w.width, w.height};

@@ -54,6 +54,8 @@ class SceneDrawer {
 
   // One frame into an output of that size: black, the scenes' objects in order, the overlay.
   void Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay = {});
+  // A fingerprint of everything the frame would show: equal for frames that look the same.
+  uint64_t Look(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) const;
   // Where the design landed in the last frame.
   const engine::LetterBox& LastLetterBox() const { return box_; }
 
