@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/window/Fonts.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Layout.h"
@@ -195,7 +196,14 @@ void GameWindow::TypeInto(const std::string& text, bool erase) {
   field->SetTextFromUser(impl_->typed);
 }
 
+void GameWindow::ReportSize(engine::Engine& engine) {
+  // The game sees the window as its screen, so its fitters letter-box the design into it.
+  engine::Screen* screen = engine.Services().screen;
+  if (screen && (screen->Width() != Width() || screen->Height() != Height())) screen->SetSize(Width(), Height());
+}
+
 bool GameWindow::PumpEvents(engine::Engine& engine, IWindowActions& actions) {
+  ReportSize(engine);
   if (impl_->focused.Get() == nullptr && impl_->typed.size()) impl_->typed.clear();
   if (!impl_->focused) drawer_->SetFocused(nullptr);
   SDL_Event e;
@@ -273,6 +281,7 @@ float GameWindow::OutputScale() const {
 }
 
 bool GameWindow::Draw(engine::Engine& engine, const Overlay& overlay) {
+  ReportSize(engine);
   lastOverlay_ = overlay;
   const uint64_t look = drawer_->Look(engine, Width(), Height(), overlay);
   if (look == shown_ && !exposed_) return false;

@@ -93,6 +93,7 @@ class GameWindow {
   void Focus(engine::InputField* field);
   void TypeInto(const std::string& text, bool erase);
   float OutputScale() const;
+  void ReportSize(engine::Engine& engine);
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<SceneDrawer> drawer_;

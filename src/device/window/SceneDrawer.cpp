@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -42,7 +43,7 @@ engine::Rect SceneDrawer::AdvertCloseButton() { return {engine::kDesignWidth - 9
 
 void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) {
   ++frame_;
-  box_ = engine::FitDesign(outputWidth, outputHeight);
+  box_ = FitFor(engine, outputWidth, outputHeight);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // The bands stay black; nothing is drawn outside the design.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -84,9 +85,18 @@ struct Fingerprint {
 };
 }  // namespace
 
+engine::LetterBox SceneDrawer::FitFor(engine::Engine& engine, int outputWidth, int outputHeight) {
+  // The game's camera fitters choose where the design lands, as on a device; without a camera the
+  // design is fitted whole.
+  if (const engine::Camera* camera = engine::Camera::Main(engine))
+    return engine::FitViewport(outputWidth, outputHeight, camera->Viewport());
+  return engine::FitDesign(outputWidth, outputHeight);
+}
+
 uint64_t SceneDrawer::Look(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) const {
   Fingerprint f;
   f.Add(outputWidth), f.Add(outputHeight), f.Add(pressed_), f.Add(focused_);
+  f.Add(FitFor(engine, outputWidth, outputHeight).content);
   if (focused_) f.Add(frame_ / 30);  // the caret blinks
   for (const auto& placed : engine::PlaceAll(engine)) {
     f.Add(placed.object), f.Add(placed.rect), f.Add(placed.alpha);

@@ -56,6 +56,8 @@ class SceneDrawer {
   void Draw(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay = {});
   // A fingerprint of everything the frame would show: equal for frames that look the same.
   uint64_t Look(engine::Engine& engine, int outputWidth, int outputHeight, const Overlay& overlay) const;
+  // Where the design lands in an output of that size now.
+  static engine::LetterBox FitFor(engine::Engine& engine, int outputWidth, int outputHeight);
   // Where the design landed in the last frame.
   const engine::LetterBox& LastLetterBox() const { return box_; }
 
