@@ -215,3 +215,29 @@ TEST(WindowDrawTest, AFrameThatLooksAsTheLastIsNotDrawnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowDrawTest, APlayingEffectShowsSparksThatAreGoneOnceItStops) {
+  TestWorld world;
+  SceneObject& effect = world.Engine().CreateObject("TapEffect");
+  Box(effect, Align::TopLeft, {100, 100}, {100, 100});
+  auto* particles = effect.AddComponent<ParticleSystem>();
+  particles->SetDuration(1.0);
+  particles->SetLoop(false);
+  world.RunFrames(1);
+  particles->Play();
+  world.Advance(0.25);
+  auto window = Offscreen(640, 1136);
+  const auto lit = [&](const Texture& picture) {
+    int n = 0;
+    for (int y = 80; y < 220; ++y)
+      for (int x = 80; x < 220; ++x) n += At(picture, static_cast<float>(x), static_cast<float>(y)).r > 150 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(lit(*window->Capture(world.Engine())), 20);
+  particles->Stop();
+  EXPECT_EQ(lit(*window->Capture(world.Engine())), 0);
+}
+
+}  // namespace

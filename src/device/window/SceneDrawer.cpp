@@ -107,6 +107,8 @@ uint64_t SceneDrawer::Look(engine::Engine& engine, int outputWidth, int outputHe
       else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) f.Add(raw->GetTexture().get()), f.Add(raw->GetColor());
       else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get())) f.Add(sprite->GetSprite().get());
       else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) f.Add(text->GetText()), f.Add(text->GetColor());
+      else if (auto* particles = dynamic_cast<const engine::ParticleSystem*>(c.get()))
+        f.Add(particles->IsPlaying() ? particles->Time() : -1.0);
       if (auto* control = dynamic_cast<const engine::Selectable*>(c.get())) f.Add(control->IsInteractableNow());
       if (auto* toggle = dynamic_cast<const engine::Toggle*>(c.get())) f.Add(toggle->IsOn());
       if (auto* field = dynamic_cast<const engine::InputField*>(c.get())) f.Add(field->GetText());
@@ -181,6 +183,20 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
         c.a *= alpha;
         const bool centred = object.Parent() && object.Parent()->GetComponent<engine::Selectable>();
         DrawText(text->GetText(), *rect, c, kTextSize, centred);
+      } else if (auto* particles = dynamic_cast<const engine::ParticleSystem*>(component.get())) {
+        // The engine models an effect's time only: it shows as a ring of sparks flying out and
+        // fading over its duration.
+        if (!particles->IsPlaying() || particles->Duration() <= 0) continue;
+        const double t = std::fmod(particles->Time(), particles->Duration()) / particles->Duration();
+        const float cx = rect->x + rect->width / 2, cy = rect->y + rect->height / 2;
+        const float reach = std::max(24.0f, std::min(rect->width, rect->height) / 2) * static_cast<float>(t);
+        const float spark = 8.0f * (1.0f - static_cast<float>(t)) + 2.0f;
+        for (int i = 0; i < 8; ++i) {
+          const double angle = i * 3.14159265358979 / 4;
+          FillRect({cx + reach * static_cast<float>(std::cos(angle)) - spark / 2,
+                    cy + reach * static_cast<float>(std::sin(angle)) - spark / 2, spark, spark},
+                   {1.0f, 0.9f, 0.5f, alpha * (1.0f - static_cast<float>(t))});
+        }
       } else if (auto* toggle = dynamic_cast<const engine::Toggle*>(component.get())) {
         const float side = std::min(rect->height, 40.0f);
         const engine::Rect box{rect->x, rect->y + (rect->height - side) / 2, side, side};
