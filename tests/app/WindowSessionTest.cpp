@@ -147,6 +147,15 @@ TEST_F(WindowSessionTest, FromTheTitleThroughTheLoginBonusIntoTheStory) {
   EXPECT_LT(Brightness(dimmed->GetPixel(ux, uy)) + 0.1f, Brightness(clear->GetPixel(ux, uy)))
       << "the dialog darkens the hub behind it";
 
+  // On a fresh game there is nothing to continue: a click on that disabled button reaches nothing.
+  engine::SceneObject* continueButton = Held<ADV::StartSelectPanel>("_btnContinue");
+  ASSERT_TRUE(continueButton && continueButton->ActiveInHierarchy());
+  ASSERT_FALSE(continueButton->GetComponent<engine::Button>()->IsInteractableNow());
+  ClickOn(*continueButton);
+  Run("wait 1");
+  EXPECT_TRUE(hub->IsOpen());
+  EXPECT_FALSE(story::AdvEngineComponent::Find() && story::AdvEngineComponent::Find()->CurrentPage());
+
   // Into the story: its first page in Chinese, and the heroine.
   ClickOn(*hubStart);
   Run("wait 4");
