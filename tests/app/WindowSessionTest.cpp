@@ -56,7 +56,7 @@ class WindowSessionTest : public ::testing::Test {
   }
   void TearDown() override {
     player.reset();
-    if (!dir.empty()) fs::remove_all(dir);
+    if (!dir.empty() && !HasFailure()) fs::remove_all(dir);  // kept to be looked at
   }
   void Run(const std::string& line) {
     const auto result = player->Execute(line);
