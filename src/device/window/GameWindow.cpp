@@ -87,10 +87,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     if (!impl->surface) return fail(std::string("SDL: ") + SDL_GetError());
     impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
   } else {
+    // A fixed size, as a phone's screen: the game fits its design to the screen it starts on.
     // The finger's own events carry touches; no mouse events are made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    options.width, options.height, SDL_WINDOW_RESIZABLE);
+                                    options.width, options.height, SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) return fail(std::string("SDL: ") + SDL_GetError());
     impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
   }
