@@ -179,6 +179,11 @@ class Session {
         buffer_(out, [this] { return Stamp(); }),
         out_(&buffer_) {
     if (dry_) return;
+    // A real window is the device's screen: the game fits its design into it.
+    if (session_.window) {
+      options_.screenWidth = session_.windowWidth;
+      options_.screenHeight = session_.windowHeight;
+    }
     stamps_ = session_.stamps;
     sink_ = std::make_shared<TranscriptSink>(out_, session_.quiet, session_.strict);
     sinkHandle_ = engine::Log::AddSink(sink_);

@@ -179,7 +179,11 @@ int PlayInWindow(const HostOptions& options, const WindowPlayOptions& play, std:
   windowOptions.height = play.height;
   std::string why;
   auto sink = engine::Log::AddSink(std::make_shared<engine::StderrLogSink>(engine::LogLevel::Warning));
-  Host host(options);
+  // The window is the device's screen: the game fits its design into it.
+  HostOptions onScreen = options;
+  onScreen.screenWidth = play.width;
+  onScreen.screenHeight = play.height;
+  Host host(onScreen);
   auto window = device::window::GameWindow::Open(windowOptions, &why);
   if (!window) {
     err << "starnotes: cannot open a window: " << why << "\n";
