@@ -8,7 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "app/SessionRunner.h"
 #include "dialogs/LoginDialog.h"
@@ -142,6 +144,11 @@ TEST_F(WindowSessionTest, FromTheTitleThroughTheLoginBonusIntoTheStory) {
   ASSERT_TRUE(take && take->ActiveInHierarchy());
   ClickOn(*take);
   Run("wait 1");
+  // Its reward comes with a video: the advert covers the window while it plays.
+  auto advert = Shot("advert");
+  EXPECT_TRUE(Same(advert->GetPixel(ux, uy), advert->GetPixel(5, static_cast<int>(Box().content.y) + 300)))
+      << "nothing of the hub shows through the advert";
+  Run("wait 4");
   EXPECT_FALSE(Engine().FindComponentOfType<Scripts::UI::LoginDialog>()) << transcript.str();
   auto clear = Shot("hub");
   EXPECT_LT(Brightness(dimmed->GetPixel(ux, uy)) + 0.1f, Brightness(clear->GetPixel(ux, uy)))
@@ -170,6 +177,7 @@ TEST_F(WindowSessionTest, FromTheTitleThroughTheLoginBonusIntoTheStory) {
   auto* text = dynamic_cast<engine::Text*>(engine::GetFieldTarget(*messages, "_text"));
   ASSERT_TRUE(text && !text->GetText().empty());
   const Rect box = InWindow(text->Owner());
+  const engine::SceneObject* messageBox = &messages->Owner();
   const Color ink = text->GetColor();
   int glyphs = 0;
   for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
@@ -177,25 +185,59 @@ TEST_F(WindowSessionTest, FromTheTitleThroughTheLoginBonusIntoTheStory) {
       glyphs += Same(page->GetPixel(x, y), ink, 0.15f) ? 1 : 0;
   EXPECT_GT(glyphs, 100) << "the page's text leaves glyph pixels in its box";
 
-  // The heroine's front hair, her topmost layer, shows its own colour inside her rectangle.
-  engine::SceneObject* otome = nullptr;
+  // The heroine's front hair, her topmost layer, is drawn where her rectangle puts it: taking it
+  // away changes the picture exactly where the layer is opaque, towards the colour under it.
+  engine::SpriteRenderer* hair = nullptr;
   for (auto* layer : Engine().FindComponentsOfType<engine::SpriteRenderer>())
-    if (layer->Owner().Name() == "HairFront" && layer->Enabled() && layer->GetSprite()) otome = &layer->Owner();
-  ASSERT_TRUE(otome) << "the heroine shows";
-  const auto& sprite = *otome->GetComponent<engine::SpriteRenderer>()->GetSprite();
-  const Rect her = InWindow(*otome);
-  int matched = 0, tried = 0;
-  for (int ty = 0; ty < sprite.texture->Height() / 3; ty += 4)
-    for (int tx = 0; tx < sprite.texture->Width(); tx += 4) {
-      const Color c = sprite.texture->GetPixel(tx, ty);
-      if (c.a < 1.0f) continue;
-      const int wx = static_cast<int>(her.x + (tx + 0.5f) * her.width / sprite.texture->Width());
-      const int wy = static_cast<int>(her.y + (ty + 0.5f) * her.height / sprite.texture->Height());
-      ++tried;
-      matched += Same(page->GetPixel(wx, wy), c, 0.02f) ? 1 : 0;
+    if (layer->Owner().Name() == "HairFront" && layer->Enabled() && layer->GetSprite()) hair = layer;
+  ASSERT_TRUE(hair) << "the heroine shows";
+  const auto texture = hair->GetSprite()->texture;
+  const Rect her = InWindow(hair->Owner());
+  hair->SetEnabled(false);
+  auto bare = Shot("story-without-front-hair");
+  hair->SetEnabled(true);
+  // Where the layer is opaque the screen shows its colour, whatever lies under it (a colour of
+  // the layer shows as one colour, through whatever weather lies over her); where it is clear, what
+  // lies under it.
+  std::map<std::tuple<int, int, int>, Color> shownAs;
+  int opaque = 0, changed = 0, uniform = 0, transparent = 0, unchanged = 0;
+  for (int ty = 2; ty < texture->Height(); ty += 6)
+    for (int tx = 2; tx < texture->Width(); tx += 6) {
+      const Color c = texture->GetPixel(tx, ty);
+      const int wx = static_cast<int>(her.x + (tx + 0.5f) * her.width / texture->Width());
+      const int wy = static_cast<int>(her.y + (ty + 0.5f) * her.height / texture->Height());
+      if (wy >= static_cast<int>(InWindow(*messageBox).y)) continue;  // the text box lies over her feet
+      // Points at the edge of the layer's shapes blend when scaled: only clearly inside or outside.
+      bool solid = true, empty = true;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const float a = texture->GetPixel(tx + dx, ty + dy).a;
+          solid = solid && a >= 1.0f;
+          empty = empty && a <= 0.0f;
+        }
+      const Color shown = page->GetPixel(wx, wy);
+      if (solid) {
+        ++opaque;
+        changed += Same(shown, bare->GetPixel(wx, wy)) ? 0 : 1;
+        const auto key = std::tuple{static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255)};
+        const auto [it, first] = shownAs.emplace(key, shown);
+        uniform += first || Same(it->second, shown) ? 1 : 0;
+      } else if (empty) {
+        ++transparent;
+        unchanged += Same(shown, bare->GetPixel(wx, wy), 0.0f) ? 1 : 0;
+      }
     }
-  ASSERT_GT(tried, 10);
-  EXPECT_GT(matched, tried / 2) << "the front hair's pixels are on screen where her rectangle puts them";
+  ASSERT_GT(opaque, 20);
+  ASSERT_GT(transparent, 20);
+  EXPECT_EQ(uniform, opaque) << "the front hair shows its own colours where it is opaque";
+  EXPECT_GT(changed, opaque / 2) << "over what lies under it";
+  EXPECT_EQ(unchanged, transparent) << "and nothing where it is clear";
+  for (int y = 0; y < page->Height(); y += 3)
+    for (int x = 0; x < page->Width(); x += 3) {
+      if (Same(page->GetPixel(x, y), bare->GetPixel(x, y), 0.0f)) continue;
+      ASSERT_TRUE(x >= her.x - 1 && x <= her.x + her.width + 1 && y >= her.y - 1 && y <= her.y + her.height + 1)
+          << "a change outside her rectangle at " << x << "," << y;
+    }
 }
 
 TEST_F(WindowSessionTest, TheBandsAroundTheDesignAreBlack) {
