@@ -147,6 +147,13 @@ TEST(WindowDrawTest, ButtonsLookPressedAndDisabled) {
     buttons.push_back(o.AddComponent<Button>());
   }
   buttons[1]->SetInteractable(false);
+  Toggle* toggles[2];
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& o = root.CreateChild("Toggle" + std::to_string(i));
+    Box(o, Align::TopLeft, {200, 80}, {320, 20.0f + 100.0f * static_cast<float>(i)});
+    toggles[i] = o.AddComponent<Toggle>();
+  }
+  toggles[1]->SetIsOn(true);
   auto window = Offscreen(640, 1136);
   window->Draw(world.Engine());
   // Held down over the third button, not let go.
@@ -161,6 +168,10 @@ TEST(WindowDrawTest, ButtonsLookPressedAndDisabled) {
   EXPECT_LT(disabled.g, normal.g - 20) << "a disabled button is greyed: " << Show(disabled);
   EXPECT_LT(pressed.g, normal.g - 20) << "a held button is darker: " << Show(pressed);
   EXPECT_TRUE(actions.done.empty()) << "a press alone does nothing";
+  const Rgb off = At(*picture, 420, 60);
+  const Rgb on = At(*picture, 420, 160);
+  EXPECT_GT(on.r - on.g, 60) << "a toggle that is on shows the accent: " << Show(on);
+  EXPECT_LT(std::abs(off.r - off.g), 30) << "one that is off a plain plate: " << Show(off);
 }
 
 TEST(WindowDrawTest, AChineseTextLineLeavesGlyphPixelsInsideItsBoxOnly) {

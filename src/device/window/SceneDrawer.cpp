@@ -19,6 +19,7 @@ namespace {
 
 constexpr engine::Logger kLog{"Window"};
 constexpr int64_t kTextKeptFrames = 120;
+constexpr engine::Color kAccent{0.85f, 0.35f, 0.55f, 1.0f};
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -147,10 +148,13 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
                                                                               : engine::Color{0.93f, 0.90f, 0.96f, 0.92f};
       plate = Times(plate, shade);
       plate.a *= alpha * fade;
-      if (!dynamic_cast<const engine::Toggle*>(selectable)) {
-        FillRect(*rect, plate);
-        OutlineRect(*rect, {0.35f, 0.30f, 0.45f, alpha * fade});
+      // A toggle that is on shows the accent colour.
+      if (auto* toggle = dynamic_cast<const engine::Toggle*>(selectable); toggle && toggle->IsOn()) {
+        plate = Times(kAccent, shade);
+        plate.a = alpha * fade;
       }
+      FillRect(*rect, plate);
+      OutlineRect(*rect, {0.35f, 0.30f, 0.45f, alpha * fade});
     }
     for (const auto& component : object.AllComponents()) {
       if (!component->IsAlive() || !component->Enabled()) continue;
@@ -176,10 +180,13 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
         if (s && s->texture) DrawTexture(s->texture, SpriteArea(*s), *rect, {1, 1, 1, alpha});
       } else if (auto* text = dynamic_cast<const engine::Text*>(component.get())) {
         engine::Color c = text->GetColor();
-        // Captions on the light plate of their control read dark.
+        // Captions on the light plate of their control read dark (a toggle that is on keeps its
+        // accent plate, and white reads there).
         if (const auto* up = object.Parent(); up && up->GetComponent<engine::Selectable>() &&
-                                             !up->GetComponent<engine::Graphic>() && c == engine::Color::White())
-          c = {0.15f, 0.12f, 0.2f, 1.0f};
+                                             !up->GetComponent<engine::Graphic>() && c == engine::Color::White()) {
+          const auto* toggle = up->GetComponent<engine::Toggle>();
+          if (!toggle || !toggle->IsOn()) c = {0.15f, 0.12f, 0.2f, 1.0f};
+        }
         c.a *= alpha;
         const bool centred = object.Parent() && object.Parent()->GetComponent<engine::Selectable>();
         DrawText(text->GetText(), *rect, c, kTextSize, centred);
@@ -197,20 +204,12 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
                     cy + reach * static_cast<float>(std::sin(angle)) - spark / 2, spark, spark},
                    {1.0f, 0.9f, 0.5f, alpha * (1.0f - static_cast<float>(t))});
         }
-      } else if (auto* toggle = dynamic_cast<const engine::Toggle*>(component.get())) {
-        const float side = std::min(rect->height, 40.0f);
-        const engine::Rect box{rect->x, rect->y + (rect->height - side) / 2, side, side};
-        FillRect(box, {1, 1, 1, alpha * fade});
-        OutlineRect(box, {0.35f, 0.30f, 0.45f, alpha * fade});
-        if (toggle->IsOn())
-          FillRect({box.x + side * 0.25f, box.y + side * 0.25f, side * 0.5f, side * 0.5f},
-                   {0.85f, 0.35f, 0.55f, alpha * fade});
       } else if (auto* field = dynamic_cast<const engine::InputField*>(component.get())) {
         const engine::Rect inner{rect->x + 8, rect->y + 4, rect->width - 16, rect->height - 8};
         std::string shown = field->GetText();
         if (focused_ == field && (frame_ / 30) % 2 == 0) shown += "|";
         DrawText(shown, inner, {0.1f, 0.1f, 0.15f, alpha}, kTextSize, false);
-        if (focused_ == field) OutlineRect(*rect, {0.85f, 0.35f, 0.55f, alpha});
+        if (focused_ == field) OutlineRect(*rect, {kAccent.r, kAccent.g, kAccent.b, alpha});
       }
     }
   }
@@ -388,11 +387,13 @@ bool SceneDrawer::DrawText(const std::string& text, engine::Rect box, engine::Co
   const SDL_FRect area = ToWindow(box);
   const int pixels = std::max(6, static_cast<int>(std::lround(size * box_.scaleY)));
   const int wrap = std::max(1, static_cast<int>(area.w));
-  const std::string key = std::to_string(pixels) + "|" + std::to_string(wrap) + "|" + text;
+  const std::string key = std::to_string(pixels) + "|" + std::to_string(wrap) + (centred ? "|c|" : "|l|") + text;
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     TTF_Font* font = FontOfSize(pixels);
     if (!font) return false;
+    // Each line of a centred text is centred too.
+    TTF_SetFontWrappedAlign(font, centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                           static_cast<Uint32>(wrap));
     if (!surface) return false;
