@@ -37,7 +37,7 @@ void DrawStoryScreen(benchmark::State& state) {
     return;
   }
   drawn->Draw(engine);  // the textures and the text are made once
-  for (auto _ : state) drawn->Draw(engine);
+  for (auto _ : state) drawn->Draw(engine, {}, device::window::GameWindow::Redraw::Always);
 }
 BENCHMARK(DrawStoryScreen)->Unit(benchmark::kMillisecond);
 

@@ -281,11 +281,11 @@ float GameWindow::OutputScale() const {
   return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
 }
 
-bool GameWindow::Draw(engine::Engine& engine, const Overlay& overlay) {
+bool GameWindow::Draw(engine::Engine& engine, const Overlay& overlay, Redraw redraw) {
   ReportSize(engine);
   lastOverlay_ = overlay;
   const uint64_t look = drawer_->Look(engine, Width(), Height(), overlay);
-  if (look == shown_ && !exposed_) return false;
+  if (look == shown_ && !exposed_ && redraw == Redraw::IfChanged) return false;
   drawer_->Draw(engine, Width(), Height(), overlay);
   SDL_RenderPresent(impl_->renderer);
   shown_ = look;

@@ -66,7 +66,8 @@ class GameWindow {
   bool PumpEvents(engine::Engine& engine, IWindowActions& actions);
   // One frame of the scene graph with the overlay on top, shown at once; a frame that would look
   // as the last one shown is not drawn again (false), so an idle game costs little.
-  bool Draw(engine::Engine& engine, const Overlay& overlay = {});
+  enum class Redraw { IfChanged, Always };
+  bool Draw(engine::Engine& engine, const Overlay& overlay = {}, Redraw redraw = Redraw::IfChanged);
   // The picture of the scene graph now, of the window's size.
   std::shared_ptr<engine::Texture> Capture(engine::Engine& engine, const Overlay& overlay = {});
   bool Screenshot(const std::filesystem::path& path, engine::Engine& engine, const Overlay& overlay = {});

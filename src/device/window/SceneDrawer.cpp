@@ -46,9 +46,13 @@ void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight
   ++frame_;
   box_ = FitFor(engine, outputWidth, outputHeight);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  // The bands stay black; nothing is drawn outside the design.
+  // The bands are black; nothing is drawn outside the design.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  for (const engine::Rect& band : box_.bands) {
+    const SDL_FRect r{band.x, band.y, band.width, band.height};
+    SDL_RenderFillRectF(renderer_, &r);
+  }
   const SDL_FRect content = ToWindow(engine::DesignScreen());
   const SDL_Rect clip{static_cast<int>(std::lround(content.x)), static_cast<int>(std::lround(content.y)),
                       static_cast<int>(std::lround(content.w)), static_cast<int>(std::lround(content.h))};
@@ -231,42 +235,69 @@ const engine::SpriteRenderer* LayerOf(const engine::SceneObject& object) {
 }  // namespace
 
 size_t SceneDrawer::DrawLayerRun(const std::vector<engine::PlacedObject>& placed, size_t first) {
-  // Sprite layers lying exactly on each other (the heroine's eight) are drawn as one picture, made
-  // again only when one of the sprites shown changes: one blend a frame instead of eight.
-  std::vector<const engine::Sprite*> shown;
+  // Sprite layers side by side under one parent (the heroine's eight) are drawn as one picture of
+  // the rectangle they cover, made again only when a sprite shown or a layer's place changes: one
+  // blend a frame instead of eight.
+  struct Shown {
+    const engine::Sprite* sprite;
+    engine::Rect rect;
+  };
+  std::vector<Shown> shown;
   std::vector<const void*> key;
+  std::vector<float> places;
+  const engine::SceneObject* parent = placed[first].object->Parent();
   size_t end = first;
-  Area size;
+  engine::Rect all{};
+  float perUnit = 0.0f;  // texture pixels per design unit, the finest of the layers
   for (; end < placed.size(); ++end) {
     const auto& p = placed[end];
     const engine::SpriteRenderer* layer = LayerOf(*p.object);
-    if (!layer || !(p.rect == placed[first].rect) || p.alpha != placed[first].alpha) break;
+    if (!layer || p.object->Parent() != parent || p.alpha != placed[first].alpha) break;
     const engine::Sprite* sprite = layer->Enabled() ? layer->GetSprite().get() : nullptr;
     if (sprite && !sprite->texture) sprite = nullptr;
-    if (sprite) {
-      const Area a = SpriteArea(*sprite);
-      if (shown.empty()) size = a;
-      else if (a.w != size.w || a.h != size.h) return 0;
-      shown.push_back(sprite);
-    }
     key.push_back(sprite);
     key.push_back(sprite ? sprite->texture.get() : nullptr);
+    if (!sprite || p.rect.width <= 0 || p.rect.height <= 0) continue;
+    if (shown.empty()) {
+      all = p.rect;
+    } else {
+      const float right = std::max(all.x + all.width, p.rect.x + p.rect.width);
+      const float bottom = std::max(all.y + all.height, p.rect.y + p.rect.height);
+      all.x = std::min(all.x, p.rect.x);
+      all.y = std::min(all.y, p.rect.y);
+      all.width = right - all.x;
+      all.height = bottom - all.y;
+    }
+    perUnit = std::max(perUnit, static_cast<float>(SpriteArea(*sprite).w) / p.rect.width);
+    shown.push_back({sprite, p.rect});
+    places.insert(places.end(), {p.rect.x, p.rect.y, p.rect.width, p.rect.height});
   }
   if (end - first < 2) return 0;
   Composite& composite = composites_[placed[first].object];
-  if (composite.key != key || !composite.picture) {
+  if (composite.key != key || composite.places != places) {
     composite.key = key;
-    composite.picture = shown.empty() ? nullptr : std::make_shared<engine::Texture>(size.w, size.h, "layers");
-    if (composite.picture) {
+    composite.places = places;
+    composite.picture = nullptr;
+    const int w = static_cast<int>(std::ceil(all.width * perUnit));
+    const int h = static_cast<int>(std::ceil(all.height * perUnit));
+    if (!shown.empty() && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      composite.picture = std::make_shared<engine::Texture>(w, h, "layers");
       auto& out = composite.picture->Pixels();
-      for (const engine::Sprite* sprite : shown) {
-        const Area a = SpriteArea(*sprite);
-        const auto& in = sprite->texture->Pixels();
-        const int stride = sprite->texture->Width() * 4;
-        for (int y = 0; y < a.h; ++y)
-          for (int x = 0; x < a.w; ++x) {
-            const unsigned char* src = &in[static_cast<size_t>((a.y + y) * stride + (a.x + x) * 4)];
-            unsigned char* dst = &out[static_cast<size_t>((y * a.w + x) * 4)];
+      for (const Shown& layer : shown) {
+        const Area a = SpriteArea(*layer.sprite);
+        const auto& in = layer.sprite->texture->Pixels();
+        const int stride = layer.sprite->texture->Width() * 4;
+        // The layer's place in the picture, its pixels picked nearest.
+        const int x0 = static_cast<int>(std::lround((layer.rect.x - all.x) * perUnit));
+        const int y0 = static_cast<int>(std::lround((layer.rect.y - all.y) * perUnit));
+        const int lw = std::max(1, static_cast<int>(std::lround(layer.rect.width * perUnit)));
+        const int lh = std::max(1, static_cast<int>(std::lround(layer.rect.height * perUnit)));
+        for (int y = std::max(0, y0); y < std::min(h, y0 + lh); ++y)
+          for (int x = std::max(0, x0); x < std::min(w, x0 + lw); ++x) {
+            const int sx = a.x + (x - x0) * a.w / lw;
+            const int sy = a.y + (y - y0) * a.h / lh;
+            const unsigned char* src = &in[static_cast<size_t>(sy * stride + sx * 4)];
+            unsigned char* dst = &out[static_cast<size_t>((y * w + x) * 4)];
             const float sa = src[3] / 255.0f;
             if (sa <= 0.0f) continue;
             const float da = dst[3] / 255.0f;
@@ -279,8 +310,7 @@ size_t SceneDrawer::DrawLayerRun(const std::vector<engine::PlacedObject>& placed
     }
   }
   composite.lastFrame = frame_;
-  if (composite.picture)
-    DrawTexture(composite.picture, WholeOf(*composite.picture), placed[first].rect, {1, 1, 1, placed[first].alpha});
+  if (composite.picture) DrawTexture(composite.picture, WholeOf(*composite.picture), all, {1, 1, 1, placed[first].alpha});
   return end - first;
 }
 

@@ -95,7 +95,7 @@ class SceneDrawer {
 
   void DrawPlaced(const engine::SceneObject& object, engine::Rect rect, float alpha);
   SDL_FRect ToWindow(engine::Rect designRect) const;
-  // Draws the layers starting there as one picture; how many objects it drew (0: none).
+  // Draws the sprite layers starting there as one picture; how many objects it drew (0: none).
   size_t DrawLayerRun(const std::vector<engine::PlacedObject>& placed, size_t first);
   static Area SpriteArea(const engine::Sprite& sprite);
   static Area WholeOf(const engine::Texture& texture);
@@ -118,6 +118,7 @@ class SceneDrawer {
   bool software_ = false;
   struct Composite {
     std::vector<const void*> key;
+    std::vector<float> places;  // the layers' rectangles
     std::shared_ptr<engine::Texture> picture;
     int64_t lastFrame = 0;
   };
