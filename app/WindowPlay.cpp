@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/PlayFrontEnd.h"
+#include "app/Screens.h"
 #include "app/SessionRecorder.h"
 #include "app/Warp.h"
 #include "device/sim/AdSimulator.h"
@@ -47,15 +48,13 @@ bool DisplayAvailable() {
 }
 
 std::string TapCommandFor(engine::Engine&, const engine::SceneObject& target) {
+  const auto* control = target.GetComponent<engine::Selectable>();
+  if (!control) return {};
   for (const engine::SceneObject* up = &target; up; up = up->Parent())
     for (const auto& component : up->AllComponents()) {
-      if (!component->IsAlive()) continue;
-      for (const auto& name : engine::FieldRegistry::Instance().FieldNames(component->TypeName())) {
-        engine::Object* held = engine::GetFieldTarget(*component, name);
-        const auto* heldComponent = dynamic_cast<const engine::Component*>(held);
-        if (held == &target || (heldComponent && &heldComponent->Owner() == &target))
-          return "tap " + std::string(component->TypeName()) + "." + name;
-      }
+      if (!component->IsAlive() || component.get() == control) continue;
+      if (const std::string field = FieldHolding(*component, *control); !field.empty())
+        return "tap " + std::string(component->TypeName()) + "." + field;
     }
   return {};
 }
