@@ -182,9 +182,19 @@ Vector3 Camera::WorldToScreenPoint(Vector3 p) const {
 
 std::shared_ptr<Texture> ScreenCapture::CaptureToTexture(Engine& engine) {
   const Screen& screen = Screen::Of(engine);
+  return CaptureToTexture(engine, RectInt{0, 0, screen.Width(), screen.Height()});
+}
+
+std::shared_ptr<Texture> ScreenCapture::CaptureToTexture(Engine& engine, RectInt area) {
+  const Screen& screen = Screen::Of(engine);
+  const int left = std::clamp(area.x, 0, screen.Width());
+  const int bottom = std::clamp(area.y, 0, screen.Height());
+  const int right = std::clamp(area.x + std::max(area.width, 0), left, screen.Width());
+  const int top = std::clamp(area.y + std::max(area.height, 0), bottom, screen.Height());
   const Camera* camera = Camera::Main(engine);
   const Color fill = camera ? camera->BackgroundColor() : Color::Black();
-  auto texture = std::make_shared<Texture>(screen.Width(), screen.Height(), "ScreenCapture");
+  auto texture = std::make_shared<Texture>(right - left, top - bottom, "ScreenCapture");
+  if (texture->Pixels().empty()) return texture;
   texture->SetPixel(0, 0, Color{fill.r, fill.g, fill.b, 1.0f});
   auto& pixels = texture->Pixels();
   // Doubling copies: a full screen is filled in a few dozen block moves.

@@ -172,6 +172,9 @@ class ScreenCapture {
   static AsyncOperation<bool> CaptureToFile(std::filesystem::path path);
   // The picture now.
   static std::shared_ptr<Texture> CaptureToTexture(Engine& engine);
+  // The part of the picture inside the pixel rectangle, clipped to the screen (an empty
+  // texture when nothing of it is on screen).
+  static std::shared_ptr<Texture> CaptureToTexture(Engine& engine, RectInt area);
   // Told of every capture written to a file, until the subscription ends (one listener at a time).
   using SavedListener = std::function<void(const std::filesystem::path& file, int width, int height)>;
   static Subscription OnSaved(SavedListener listener);

@@ -24,6 +24,15 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Whole pixels, origin at the bottom left.
+struct RectInt {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const RectInt&, const RectInt&) = default;
+};
+
 // Components from 0 to 1.
 struct Color {
   float r = 0.0f;

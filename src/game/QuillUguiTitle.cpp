@@ -32,7 +32,12 @@ void QuillUguiTitle::DescribeFields(engine::FieldRegistrar<QuillUguiTitle>& r) {
       .Field("_btnMainGame", &QuillUguiTitle::_btnMainGame)
       .Field("_btnSimpleGame", &QuillUguiTitle::_btnSimpleGame)
       .Field("_btnPrivacypolicy", &QuillUguiTitle::_btnPrivacypolicy)
-      .Field("_simpleGameTitles", &QuillUguiTitle::_simpleGameTitles);
+      .Field("_simpleGameTitles", &QuillUguiTitle::_simpleGameTitles)
+      .Field("_btnStart", &QuillUguiTitle::_btnStart)
+      .Field("_btnLoad", &QuillUguiTitle::_btnLoad)
+      .Field("_btnConfig", &QuillUguiTitle::_btnConfig)
+      .Field("_btnGallery", &QuillUguiTitle::_btnGallery)
+      .Field("_btnDownLoad", &QuillUguiTitle::_btnDownLoad);
 }
 
 std::string QuillUguiTitle::PrivacyPolicyUrl() {
@@ -53,6 +58,11 @@ void QuillUguiTitle::OnStart() {
     if (engine::IUrlOpener* opener = GetEngine().Services().urlOpener) opener->Open(PrivacyPolicyUrl());
     else kLog.Error("no way to open the privacy policy");
   });
+  engine::OnClicks(*this, _btnStart, [this] { OnTapStart(); });
+  engine::OnClicks(*this, _btnLoad, [this] { OnTapLoad(); });
+  engine::OnClicks(*this, _btnConfig, [this] { OnTapConfig(); });
+  engine::OnClicks(*this, _btnGallery, [this] { OnTapGallery(); });
+  engine::OnClicks(*this, _btnDownLoad, [this] { OnTapDownLoad(); });
 }
 
 bool QuillUguiTitle::SimpleGameIsFree() {
@@ -103,16 +113,26 @@ void QuillUguiTitle::OnTapSelect() {
   else kLog.Error("no hub wired");
 }
 
-void QuillUguiTitle::OpenReturningHere(const engine::Handle<story::View>& view) {
+void QuillUguiTitle::OpenReturningHere(story::View* view) {
   Close();
-  if (story::View* v = view.Get()) v->OpenWithPrevious(this);
+  if (view) view->OpenWithPrevious(this);
   else kLog.Error("that view is not wired");
 }
 
-void QuillUguiTitle::OnTapLoad() { OpenReturningHere(load); }
-void QuillUguiTitle::OnTapConfig() { OpenReturningHere(config); }
-void QuillUguiTitle::OnTapGallery() { OpenReturningHere(gallery); }
-void QuillUguiTitle::OnTapDownLoad() { OpenReturningHere(download); }
+void QuillUguiTitle::OnTapLoad() {
+  Close();
+  if (story::SaveLoadView* view = load.Get()) view->OpenLoad(this);
+  else kLog.Error("no save/load view wired");
+}
+
+void QuillUguiTitle::OnTapConfig() { OpenReturningHere(config.Get()); }
+void QuillUguiTitle::OnTapGallery() { OpenReturningHere(gallery.Get()); }
+void QuillUguiTitle::OnTapDownLoad() { OpenReturningHere(download.Get()); }
+
+void QuillUguiTitle::OnCloseLoadChapter(std::string startLabel) {
+  if (story::LoadWaitView* wait = download.Get()) wait->RemoveAllCloseListeners();
+  OnTapStartLabel(std::move(startLabel));
+}
 
 void QuillUguiTitle::OnTapStartLabel(std::string label) {
   Close();

@@ -8,6 +8,9 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
+#include "story/GalleryView.h"
+#include "story/LoadWaitView.h"
+#include "story/SaveLoadView.h"
 #include "story/View.h"
 
 enum class VideoOutcome;  // ads/GameAdManager.h
@@ -31,6 +34,9 @@ class QuillUguiTitle : public story::View {
   void OnTapGallery();
   void OnTapDownLoad();
   void OnTapStartLabel(std::string label);
+  // The chapter is in: the loading-wait view's close event is emptied, the story starts at the
+  // label.
+  void OnCloseLoadChapter(std::string startLabel);
   // A rewarded video; a failure shows the advert error under the title. The tag is not used.
   engine::AsyncOperation<VideoOutcome> ShowRewardAd(const std::string& tag);
 
@@ -44,15 +50,15 @@ class QuillUguiTitle : public story::View {
 
  private:
   // Closes the title and opens the view with the title to return to.
-  void OpenReturningHere(const engine::Handle<story::View>& view);
+  void OpenReturningHere(story::View* view);
   bool SimpleGameIsFree();
   engine::Routine SimpleGame();
 
   engine::Handle<QuillUguiMainGame> mainGame;
   engine::Handle<story::View> config;
-  engine::Handle<story::View> load;
+  engine::Handle<story::SaveLoadView> load;
   engine::Handle<story::View> gallery;
-  engine::Handle<story::View> download;
+  engine::Handle<story::LoadWaitView> download;
   engine::Handle<engine::SceneObject> downloadButton;
   engine::Handle<StartSelectPanel> startSelectPanel;
   engine::Handle<engine::Button> _btnMainGame;
@@ -60,6 +66,12 @@ class QuillUguiTitle : public story::View {
   engine::Handle<engine::Button> _btnPrivacypolicy;
   // 0 shows while the short story is free, 1 while it needs a video.
   std::vector<engine::Handle<engine::SceneObject>> _simpleGameTitles;
+  // The buttons the scene binds to the tap operations.
+  engine::Handle<engine::Button> _btnStart;
+  engine::Handle<engine::Button> _btnLoad;
+  engine::Handle<engine::Button> _btnConfig;
+  engine::Handle<engine::Button> _btnGallery;
+  engine::Handle<engine::Button> _btnDownLoad;
 };
 
 }  // namespace ADV

@@ -10,6 +10,7 @@
 #include "engine/ContentPaths.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/SceneObject.h"
 #include "story/CustomCommandManagerBase.h"
 #include "story/ParameterSheet.h"
@@ -111,6 +112,7 @@ void AdvEngineComponent::OnCreate() {
   adv_->Assets().SetEngine(&host);
   sound_ = std::make_unique<SoundManager>(Owner().CreateChild("Sound"));
   graphics_ = std::make_unique<GraphicManager>(Owner().CreateChild("Layers"));
+  LoadPreferences();
   // Last of all in the late phase, so a raise in the input phase or the update phase is seen by
   // this frame's step and a raise at the end of the frame survives into the next one.
   host.AfterLateUpdates(Scope(), [this] {
@@ -345,10 +347,57 @@ bool AdvEngineComponent::IsTypingCharacter(std::string_view characterLabel) cons
   return page && page->speaker == characterLabel && IsPageTyping();
 }
 
+void AdvEngineComponent::LoadPreferences() {
+  engine::IPreferences* preferences = GetEngine().Services().preferences;
+  if (!preferences) {
+    kLog.Warning("no preferences; the settings are the defaults and the gallery starts empty");
+  } else {
+    config_.Load(*preferences);
+    const std::string reached = preferences->GetString(kReachedScenesKey);
+    for (size_t start = 0; start < reached.size();) {
+      size_t end = reached.find('\t', start);
+      if (end == std::string::npos) end = reached.size();
+      if (end > start) reachedScenes_.insert(reached.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  config_.ApplyTo(Player(), *sound_);
+}
+
+float AdvEngineComponent::SetConfig(ConfigItem item, float value) {
+  const float kept = config_.Set(item, value);
+  if (sound_) config_.ApplyTo(Player(), *sound_);
+  if (engine::IPreferences* preferences = GetEngine().Services().preferences) {
+    config_.Save(*preferences);
+    preferences->Save();
+  }
+  return kept;
+}
+
+void AdvEngineComponent::RecordReachedScene() {
+  if (sceneGallery_) return;
+  const Position position = Player().CurrentPosition();
+  if (position.label.empty() || !reachedScenes_.insert(position.label).second) return;
+  engine::IPreferences* preferences = GetEngine().Services().preferences;
+  if (!preferences) return;
+  std::string joined;
+  for (const auto& label : reachedScenes_) joined += (joined.empty() ? "" : "\t") + label;
+  preferences->SetString(kReachedScenesKey, joined);
+  preferences->Save();
+}
+
+std::vector<std::string> AdvEngineComponent::GalleryScenes() const {
+  std::vector<std::string> out;
+  for (const ScenarioLabel& label : Player().GetScenario().Labels())
+    if (reachedScenes_.count(label.name)) out.push_back(label.name);
+  return out;
+}
+
 void AdvEngineComponent::OnPageShown() {
   const uint64_t id = Player().LastPageId();
   if (id == lastPageId_) return;
   lastPageId_ = id;
+  RecordReachedScene();
   const ScenarioRow* row = Player().PageRow();
   const TextPage* page = Player().CurrentPage();
   if (!row || !page || row->IsEmpty("Voice") || !sound_ || Player().IsSkipping()) return;

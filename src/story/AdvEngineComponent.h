@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "story/ParameterStore.h"
 #include "story/SaveManager.h"
 #include "story/SoundManager.h"
+#include "story/StoryConfig.h"
 #include "story/SystemParameterFile.h"
 #include "story/UiManager.h"
 
@@ -120,6 +122,18 @@ class AdvEngineComponent : public engine::Component {
     return Player().AddPageFinishedHandler(std::move(handler));
   }
 
+  // --- the player's settings, read from the preferences when the component is created
+  const StoryConfig& Config() const { return config_; }
+  // Keeps the value (clamped) in the preferences and applies it; returns the value kept.
+  float SetConfig(ConfigItem item, float value);
+
+  // --- the scene gallery: the labels a page has been read under, outside gallery replays,
+  // kept in the preferences for every story
+  static constexpr std::string_view kReachedScenesKey = "QuillGallery.ReachedScenes";
+  const std::set<std::string, std::less<>>& ReachedScenes() const { return reachedScenes_; }
+  // The reached labels that the scenario still has, in scenario order.
+  std::vector<std::string> GalleryScenes() const;
+
   // --- chapters: extra scenario files by content address (a folder or a .tsv file)
   bool HasChapter(std::string_view address) const;
   // Completes in a later frame with true once the chapter's rows are part of the scenario.
@@ -163,6 +177,8 @@ class AdvEngineComponent : public engine::Component {
   void RunBoot(BootMode mode, std::string label, std::optional<SaveData> save);
   void OnPageShown();
   void Flush(engine::WritePacing pacing);
+  void LoadPreferences();
+  void RecordReachedScene();
 
   std::filesystem::path contentFolder_;
   std::filesystem::path dataDirectory_;
@@ -187,6 +203,8 @@ class AdvEngineComponent : public engine::Component {
   int chapterLoads_ = 0;
   bool sceneGallery_ = false;
   uint64_t lastPageId_ = 0;
+  StoryConfig config_;
+  std::set<std::string, std::less<>> reachedScenes_;
 };
 
 }  // namespace story

@@ -26,6 +26,7 @@ void SoundManager::PlaySe(std::shared_ptr<const engine::AudioClip> clip) {
   }
   engine::SceneObject& object = root->CreateChild("Se:" + clip->name);
   auto* source = object.AddComponent<engine::AudioSource>();
+  source->SetVolume(Volume(SoundGroup::Se));
   source->SetClip(std::move(clip));
   source->Play();
 }
@@ -52,6 +53,7 @@ void SoundManager::PlayVoice(std::string_view characterLabel, std::shared_ptr<co
     source = root->CreateChild("Voice:" + std::string(characterLabel)).AddComponent<engine::AudioSource>();
     voices_[std::string(characterLabel)] = engine::Handle<engine::AudioSource>(source);
   }
+  source->SetVolume(Volume(SoundGroup::Voice));
   source->SetClip(std::move(clip));
   source->Play();
 }
@@ -78,7 +80,60 @@ void SoundManager::StopVoice(std::string_view characterLabel) {
   if (engine::AudioSource* source = it->second.Get()) source->Stop();
 }
 
+void SoundManager::PlayBgm(std::shared_ptr<const engine::AudioClip> clip) {
+  engine::SceneObject* root = Root();
+  if (!clip || !root) {
+    engine::Log::Warning("Sound", "no clip or no sound root; the background music is not played");
+    return;
+  }
+  engine::AudioSource* source = bgm_.Get();
+  if (!source) {
+    source = root->CreateChild("Bgm").AddComponent<engine::AudioSource>();
+    bgm_ = engine::Handle<engine::AudioSource>(source);
+  }
+  source->SetLoop(true);
+  source->SetVolume(Volume(SoundGroup::Bgm));
+  source->SetClip(std::move(clip));
+  source->Play();
+}
+
+void SoundManager::StopBgm() {
+  if (engine::AudioSource* source = bgm_.Get()) source->Stop();
+}
+
+bool SoundManager::IsPlayingBgm() const {
+  const engine::AudioSource* source = bgm_.Get();
+  return source && source->IsPlaying();
+}
+
+void SoundManager::SetVolume(SoundGroup group, float volume) {
+  volumes_[static_cast<int>(group)] = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
+  ApplyVolume(group);
+}
+
+float SoundManager::Volume(SoundGroup group) const { return volumes_[static_cast<int>(group)]; }
+
+void SoundManager::ApplyVolume(SoundGroup group) {
+  const float volume = Volume(group);
+  switch (group) {
+    case SoundGroup::Bgm:
+      if (engine::AudioSource* source = bgm_.Get()) source->SetVolume(volume);
+      break;
+    case SoundGroup::Voice:
+      for (auto& [label, voice] : voices_)
+        if (engine::AudioSource* source = voice.Get()) source->SetVolume(volume);
+      break;
+    case SoundGroup::Se:
+      if (engine::SceneObject* root = Root())
+        for (engine::SceneObject* child : root->Children())
+          if (child->Name().starts_with("Se:"))
+            if (auto* source = child->GetComponent<engine::AudioSource>()) source->SetVolume(volume);
+      break;
+  }
+}
+
 void SoundManager::StopAll() {
+  StopBgm();
   for (auto& [label, voice] : voices_)
     if (engine::AudioSource* source = voice.Get()) source->Stop();
   if (engine::SceneObject* root = Root())

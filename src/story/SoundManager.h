@@ -1,6 +1,7 @@
 #pragma once
-// The scenario engine's sounds: effects added to those already playing, and one voice per
-// character label. Sources are objects under the manager's root; finished effects go away.
+// The scenario engine's sounds: effects added to those already playing, one voice per character
+// label and one background music. Sources are objects under the manager's root; finished effects
+// go away. Each of the three groups has its volume, applied to what plays and what comes.
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "engine/SceneObject.h"
 
 namespace story {
+
+enum class SoundGroup { Se, Bgm, Voice };
 
 class SoundManager {
  public:
@@ -31,11 +34,24 @@ class SoundManager {
   void StopVoice(std::string_view characterLabel);
   void StopAll();
 
+  // The background music loops until stopped or replaced.
+  void PlayBgm(std::shared_ptr<const engine::AudioClip> clip);
+  void StopBgm();
+  bool IsPlayingBgm() const;
+
+  // 0..1 (clamped); the group's sources playing now take it at once.
+  void SetVolume(SoundGroup group, float volume);
+  float Volume(SoundGroup group) const;
+
   // Drops effect sources that have finished; the engine calls it every frame.
   void Update();
 
  private:
   engine::SceneObject* Root() const { return root_.Get(); }
+  void ApplyVolume(SoundGroup group);
+
+  float volumes_[3] = {1.0f, 1.0f, 1.0f};
+  engine::Handle<engine::AudioSource> bgm_;
 
   engine::Handle<engine::SceneObject> root_;
   std::map<std::string, std::shared_ptr<const engine::AudioClip>, std::less<>> clips_;

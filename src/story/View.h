@@ -4,6 +4,7 @@
 // OnOpen and may replace Open itself.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -32,6 +33,10 @@ class View : public engine::Component {
 
   // Runs after the opening hook, every time the view opens.
   engine::Subscription AddOpenHandler(std::function<void(View&)> handler);
+
+  // What the view shows, as lines a front end without pictures can print; empty for views
+  // that show nothing to read.
+  virtual std::vector<std::string> Listing() const { return {}; }
 
  protected:
   virtual void OnOpen() {}

@@ -1,0 +1,53 @@
+#include "story/StoryViewTemplates.h"
+
+#include <string>
+
+#include "engine/Resources.h"
+#include "engine/UI.h"
+#include "story/ConfigView.h"
+#include "story/GalleryView.h"
+#include "story/LoadWaitView.h"
+#include "story/SaveLoadView.h"
+
+namespace story {
+namespace {
+
+// Background, title, the list's root and the back button, as the three list views have them.
+template <class V>
+V* ListView(engine::TemplateBuilder& b) {
+  auto* view = b.Add<V>(b.Root());
+  b.Add<engine::Image>("Background");
+  b.Wire(*view, "_textTitle", b.Add<engine::Text>("Title"));
+  b.Wire(*view, "_listRoot", &b.Child("List"));
+  b.Add<engine::Text>("Back/Caption", "返回");
+  b.Wire(*view, "_btnBack", b.Add<engine::Button>("Back"));
+  return view;
+}
+
+void BuildSaveLoad(engine::TemplateBuilder& b) { ListView<SaveLoadView>(b); }
+void BuildConfig(engine::TemplateBuilder& b) { ListView<ConfigView>(b); }
+
+void BuildGallery(engine::TemplateBuilder& b) {
+  auto* gallery = ListView<GalleryView>(b);
+  b.Wire(*gallery, "_textEmpty", b.Add<engine::Text>("Empty"));
+}
+
+void BuildLoadWait(engine::TemplateBuilder& b) {
+  auto* wait = b.Add<LoadWaitView>(b.Root());
+  b.Add<engine::Image>("Background");
+  b.Wire(*wait, "_textMessage", b.Add<engine::Text>("Message"));
+  auto* bar = b.Add<engine::Slider>("Progress");
+  bar->SetInteractable(false);
+  b.Wire(*wait, "_progressBar", bar);
+}
+
+}  // namespace
+
+void RegisterStoryViewTemplates(engine::Resources& resources) {
+  resources.RegisterTemplate(std::string(StoryViewPaths::SaveLoad), BuildSaveLoad);
+  resources.RegisterTemplate(std::string(StoryViewPaths::Config), BuildConfig);
+  resources.RegisterTemplate(std::string(StoryViewPaths::Gallery), BuildGallery);
+  resources.RegisterTemplate(std::string(StoryViewPaths::LoadWait), BuildLoadWait);
+}
+
+}  // namespace story

@@ -1,0 +1,22 @@
+#pragma once
+// The templates of the engine's own views ("Prefabs/..."): save/load, settings, gallery and
+// loading-wait, each built with its view's fields wired as scene data would wire them. The story
+// screen they load into or replay through is the scene's to wire ("mainGame").
+#include <string_view>
+
+namespace engine {
+class Resources;
+}
+
+namespace story {
+
+struct StoryViewPaths {
+  static constexpr std::string_view SaveLoad = "Prefabs/SaveLoadView";
+  static constexpr std::string_view Config = "Prefabs/ConfigView";
+  static constexpr std::string_view Gallery = "Prefabs/GalleryView";
+  static constexpr std::string_view LoadWait = "Prefabs/LoadWaitView";
+};
+
+void RegisterStoryViewTemplates(engine::Resources& resources);
+
+}  // namespace story
