@@ -48,6 +48,7 @@ void ConfigView::Build() {
     values_.emplace_back(item.CreateChild("Value").AddComponent<engine::Text>());
     auto* slider = item.AddComponent<engine::Slider>();
     slider->SetRange(info.min, info.max);
+    slider->SetValueWithoutNotify(Entries()[static_cast<size_t>(info.item)].value);
     sliders_.emplace_back(slider);
     const ConfigItem which = info.item;
     // A slider publishes its value on subscribing; only a change made by the player is kept.
