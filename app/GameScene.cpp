@@ -27,6 +27,7 @@
 #include "scenario/ScenarioTemplates.h"
 #include "story/AdvEngineComponent.h"
 #include "story/StoryPage.h"
+#include "story/StoryViewTemplates.h"
 #include "story/SystemUi.h"
 #include "story/View.h"
 
@@ -37,6 +38,7 @@ void RegisterGameSceneTemplates(engine::Resources& resources) {
   RegisterDialogTemplates(resources);
   RegisterWebviewTemplates(resources);
   story::RegisterStoryPageTemplate(resources);
+  story::RegisterStoryViewTemplates(resources);
 }
 
 namespace {
@@ -134,6 +136,9 @@ void BuildGameScene(engine::Scene& scene, engine::Resources& resources) {
   if (menu) engine::SetFieldTarget(*menu, "TitlePanel", title);
   // The catalogues, closed until the hub or the menu opens them; dialogs show above them.
   const Scripts::UI::CatalogueScreens catalogues = Scripts::UI::BuildCatalogueScreens(canvas, resources);
+  // The engine's own views (save/load, settings, gallery, loading-wait) over the screens that
+  // open them.
+  WireStoryViews(story::BuildStoryViews(canvas, resources), title, mainGame, menu);
 
   // The system-UI layer: the header, and the parent of dialogs, above the screens.
   engine::SceneObject& systemUiObject = canvas.CreateChild("SystemUI");

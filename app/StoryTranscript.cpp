@@ -11,6 +11,7 @@
 #include "story/AdvEngineComponent.h"
 #include "app/Screens.h"
 #include "game/EmberLogo.h"
+#include "story/View.h"
 
 namespace app {
 
@@ -38,7 +39,13 @@ void StoryTranscript::ReportScreens() {
   logo_ = playing;
   const std::string view = OpenViewName();
   if (view != view_) out_ << "view: " << view << "\n";
+  // The lines under it, again whenever they change (a slot saved into).
+  story::View* top = OpenView();
+  std::vector<std::string> listing = top ? top->Listing() : std::vector<std::string>{};
+  if (view != view_ || listing != listing_)
+    for (const auto& line : listing) out_ << "  " << line << "\n";
   view_ = view;
+  listing_ = std::move(listing);
 }
 
 void StoryTranscript::Reset() {
@@ -48,6 +55,7 @@ void StoryTranscript::Reset() {
   lastMoney_ = -1;
   lastStamina_ = -1;
   panels_.clear();
+  listing_.clear();
   animations_.clear();
   heroine_ = {};
   view_ = "none";

@@ -1,11 +1,13 @@
 #pragma once
 // What the player sees of the story, as transcript lines: each text page once it shows, each set
-// of choices when it opens, the end of the scenario, the screen on top, the header's coins and
-// stamina, the heroine's looks, and the calendar, favorability and job offers.
+// of choices when it opens, the end of the scenario, the screen on top with what it lists (the
+// engine's own views: slots, settings, scenes), the header's coins and stamina, the heroine's
+// looks, and the calendar, favorability and job offers.
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/CataloguePlay.h"
 #include "app/SidePanelsPlay.h"
@@ -48,6 +50,7 @@ class StoryTranscript {
   } heroine_;
   CatalogueTranscript catalogues_;
   SidePanelsTranscript sidePanels_{out_};
+  std::vector<std::string> listing_;  // what the screen on top lists
   void ReportPanels();
   void ReportScreens();
   void ReportHeroine();

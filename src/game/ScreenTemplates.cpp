@@ -7,6 +7,7 @@
 
 #include "engine/Animator.h"
 #include "engine/Audio.h"
+#include "engine/Fields.h"
 #include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
@@ -23,6 +24,11 @@
 #include "game/ShareButton.h"
 #include "game/StartSelectPanel.h"
 #include "story/SelectionDisplay.h"
+#include "story/ConfigView.h"
+#include "story/GalleryView.h"
+#include "story/LoadWaitView.h"
+#include "story/SaveLoadView.h"
+#include "story/StoryViewTemplates.h"
 
 namespace {
 
@@ -308,4 +314,23 @@ void RegisterScreenTemplates(engine::Resources& resources) {
   for (int stamina : ScreenTemplatePaths::ByteSelectionStamina)
     resources.RegisterTemplate(ScreenTemplatePaths::ByteSelectionItem(stamina),
                                [stamina](engine::TemplateBuilder& b) { BuildByteSelectionItem(b, stamina); });
+}
+
+void WireStoryViews(const story::StoryViews& views, ADV::QuillUguiTitle* title, ADV::QuillUguiMainGame* mainGame,
+                    ADV::MenuPanel* menu) {
+  const auto wire = [](engine::Component* from, std::string_view field, engine::Object* to) {
+    if (from && to) engine::SetFieldTarget(*from, field, to);
+  };
+  wire(title, "config", views.config);
+  wire(title, "load", views.saveLoad);
+  wire(title, "gallery", views.gallery);
+  wire(title, "download", views.loadWait);
+  wire(mainGame, "title", title);
+  wire(mainGame, "config", views.config);
+  wire(mainGame, "saveLoad", views.saveLoad);
+  wire(mainGame, "gallery", views.gallery);
+  wire(mainGame, "_menuPanel", menu);
+  wire(menu, "config", views.config);
+  wire(views.saveLoad, "mainGame", mainGame);
+  wire(views.gallery, "mainGame", mainGame);
 }

@@ -11,6 +11,14 @@
 namespace engine {
 class Resources;
 }
+namespace story {
+struct StoryViews;
+}
+namespace ADV {
+class MenuPanel;
+class QuillUguiMainGame;
+class QuillUguiTitle;
+}  // namespace ADV
 
 struct ScreenTemplatePaths {
   static constexpr std::string_view Header = "Prefabs/Header";
@@ -37,3 +45,8 @@ struct CalendarPages {
 inline constexpr double kLogoSeconds = 1.5;
 
 void RegisterScreenTemplates(engine::Resources& resources);
+
+// Wires the engine's own views into the screens that open them, and the story screen into the
+// views that load or replay through it. Any of the screens may be null.
+void WireStoryViews(const story::StoryViews& views, ADV::QuillUguiTitle* title, ADV::QuillUguiMainGame* mainGame,
+                    ADV::MenuPanel* menu);

@@ -50,4 +50,25 @@ void RegisterStoryViewTemplates(engine::Resources& resources) {
   resources.RegisterTemplate(std::string(StoryViewPaths::LoadWait), BuildLoadWait);
 }
 
+namespace {
+template <class V>
+V* Made(engine::SceneObject& parent, engine::Resources& resources, std::string_view path) {
+  engine::SceneObject* root = resources.Instantiate(resources.Load(path), &parent);
+  V* view = root ? root->GetComponent<V>() : nullptr;
+  if (!view) return nullptr;
+  root->SetName(std::string(view->TypeName()));
+  view->Close();
+  return view;
+}
+}  // namespace
+
+StoryViews BuildStoryViews(engine::SceneObject& parent, engine::Resources& resources) {
+  StoryViews views;
+  views.saveLoad = Made<SaveLoadView>(parent, resources, StoryViewPaths::SaveLoad);
+  views.config = Made<ConfigView>(parent, resources, StoryViewPaths::Config);
+  views.gallery = Made<GalleryView>(parent, resources, StoryViewPaths::Gallery);
+  views.loadWait = Made<LoadWaitView>(parent, resources, StoryViewPaths::LoadWait);
+  return views;
+}
+
 }  // namespace story

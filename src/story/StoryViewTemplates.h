@@ -6,9 +6,15 @@
 
 namespace engine {
 class Resources;
-}
+class SceneObject;
+}  // namespace engine
 
 namespace story {
+
+class ConfigView;
+class GalleryView;
+class LoadWaitView;
+class SaveLoadView;
 
 struct StoryViewPaths {
   static constexpr std::string_view SaveLoad = "Prefabs/SaveLoadView";
@@ -18,5 +24,15 @@ struct StoryViewPaths {
 };
 
 void RegisterStoryViewTemplates(engine::Resources& resources);
+
+// The four views made from their templates under the parent, closed; null where a template
+// could not be built (logged).
+struct StoryViews {
+  SaveLoadView* saveLoad = nullptr;
+  ConfigView* config = nullptr;
+  GalleryView* gallery = nullptr;
+  LoadWaitView* loadWait = nullptr;
+};
+StoryViews BuildStoryViews(engine::SceneObject& parent, engine::Resources& resources);
 
 }  // namespace story

@@ -15,6 +15,7 @@
 #include "game/QuillUguiMainGame.h"
 #include "game/QuillUguiTitle.h"
 #include "game/SampleChapter0.h"
+#include "game/ScreenTemplates.h"
 #include "story/AdvEngineComponent.h"
 #include "story/ConfigView.h"
 #include "story/GalleryView.h"
@@ -31,14 +32,6 @@ using ADV::QuillUguiTitle;
 
 const std::filesystem::path kScreens = std::filesystem::path(SN_TEST_DATA) / "game" / "screens";
 
-template <class V>
-V* ViewFrom(testing_support::TestWorld& world, std::string_view path) {
-  engine::SceneObject* root = world.Resources().Instantiate(world.Resources().Load(path));
-  V* view = root ? root->GetComponent<V>() : nullptr;
-  if (view) view->Close();
-  return view;
-}
-
 // The title, the story screen and the engine's views, wired as the scene wires them. The data
 // directory is given, so a second fixture on it is the game started again.
 struct Screens {
@@ -49,21 +42,13 @@ struct Screens {
     systemUi = testing_support::Spawn<story::SystemUi>(world.Engine(), "SystemUI");
     title = testing_support::Spawn<QuillUguiTitle>(world.Engine(), "Title");
     game = testing_support::Spawn<QuillUguiMainGame>(world.Engine(), "MainGame");
-    saveLoad = ViewFrom<story::SaveLoadView>(world, story::StoryViewPaths::SaveLoad);
-    config = ViewFrom<story::ConfigView>(world, story::StoryViewPaths::Config);
-    gallery = ViewFrom<story::GalleryView>(world, story::StoryViewPaths::Gallery);
-    loadWait = ViewFrom<story::LoadWaitView>(world, story::StoryViewPaths::LoadWait);
-    Wire(*game, "title", title);
-    Wire(*game, "config", config);
-    Wire(*game, "saveLoad", saveLoad);
-    Wire(*game, "gallery", gallery);
+    const story::StoryViews views = story::BuildStoryViews(world.Engine().CreateObject("Canvas"), world.Resources());
+    saveLoad = views.saveLoad;
+    config = views.config;
+    gallery = views.gallery;
+    loadWait = views.loadWait;
+    WireStoryViews(views, title, game, nullptr);
     Wire(*title, "mainGame", game);
-    Wire(*title, "load", saveLoad);
-    Wire(*title, "config", config);
-    Wire(*title, "gallery", gallery);
-    Wire(*title, "download", loadWait);
-    Wire(*saveLoad, "mainGame", game);
-    Wire(*gallery, "mainGame", game);
     title->Close();
     game->Close();
   }
