@@ -12,6 +12,7 @@
 #include "engine/Audio.h"
 #include "engine/Fields.h"
 #include "engine/UI.h"
+#include "game/MenuPanel.h"
 #include "game/QuillUguiMainGame.h"
 #include "game/QuillUguiTitle.h"
 #include "game/SampleChapter0.h"
@@ -306,6 +307,45 @@ TEST(StoryScreensTest, ButtonsShowWhileTheUiAllowsThemAndTheTogglesFollowTheEngi
   s.game->Close();
   EXPECT_FALSE(s.adv->IsSkip()) << "closing switches skipping off";
   EXPECT_FALSE(s.adv->IsUiOpen());
+}
+
+// The busy indicator follows the engine's loads while the screen is open, and goes with the
+// screen; the characters go when the screen comes back from a list the menu opened.
+TEST(StoryScreensTest, TheBusyIndicatorFollowsTheLoadsAndTheCharactersGoAfterTheMenusLists) {
+  Screens s;
+  engine::SceneObject& busy = s.world.Engine().CreateObject("Busy");
+  Screens::Wire(*s.systemUi, "_busyIndicator", &busy);
+  auto* menu = testing_support::Spawn<ADV::MenuPanel>(s.world.Engine(), "Menu");
+  menu->Close();
+  auto* list = testing_support::Spawn<ADV::MenuPanel>(s.world.Engine(), "DatabaseList");
+  list->Close();
+  s.Boot();
+  s.game->OpenStartLabel("Opening");
+  s.world.RunFrames(1);
+  EXPECT_FALSE(busy.ActiveSelf());
+  // Asked for in a frame's input phase, as a tap would, the chapter is in during the next one.
+  const auto loadChapter = [&s] {
+    s.world.Engine().Post(s.adv->Scope(), [&s] { (void)s.adv->LoadChapterAsync("chapters/ch1"); });
+  };
+  loadChapter();
+  s.world.RunFrames(1);
+  EXPECT_TRUE(busy.ActiveSelf()) << "a chapter on its way in";
+  s.world.RunFrames(1);
+  EXPECT_FALSE(busy.ActiveSelf());
+  loadChapter();
+  s.world.RunFrames(1);
+  ASSERT_TRUE(busy.ActiveSelf());
+  s.game->Close();
+  EXPECT_FALSE(busy.ActiveSelf()) << "the indicator goes with the screen";
+
+  s.adv->Graphics().CharacterLayer()->CreateChild("おとめ");
+  Screens::Wire(*s.game, "_menuPanel", menu);
+  menu->SetPrevView(s.game);
+  s.game->Open();
+  EXPECT_EQ(s.adv->Graphics().CharacterLayer()->Children().size(), 1u) << "back from the menu itself";
+  menu->SetPrevView(list);
+  s.game->Open();
+  EXPECT_TRUE(s.adv->Graphics().CharacterLayer()->Children().empty());
 }
 
 TEST(StoryScreensTest, AChapterLoadedByAddressWaitsInTheLoadingViewThenStartsAtItsLabel) {
