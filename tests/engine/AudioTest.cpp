@@ -145,6 +145,25 @@ TEST(ScreenCaptureTest, CaptureWritesAPngOfTheScreenSizeAtTheEndOfTheFrame) {
   EXPECT_FALSE(blocked.Result());
 }
 
+// A part of the screen is captured in the camera's colour to its last pixel, clipped to the
+// screen; a part off the screen gives an empty picture.
+TEST(ScreenCaptureTest, APartOfTheScreenIsClippedToIt) {
+  TestWorld world;
+  Screen screen(64, 36);
+  world.Engine().Services().screen = &screen;
+  world.Engine().CreateObject("Main Camera").AddComponent<Camera>()->SetBackgroundColor(Color{0, 0, 1, 1});
+  auto part = ScreenCapture::CaptureToTexture(world.Engine(), RectInt{10, 6, 33, 50});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->Width(), 33);
+  EXPECT_EQ(part->Height(), 30);
+  EXPECT_EQ(part->GetPixel(0, 0), (Color{0, 0, 1, 1}));
+  EXPECT_EQ(part->GetPixel(32, 29), (Color{0, 0, 1, 1}));
+  EXPECT_EQ(part->GetPixel(17, 13), (Color{0, 0, 1, 1}));
+  auto off = ScreenCapture::CaptureToTexture(world.Engine(), RectInt{70, 0, 10, 10});
+  ASSERT_TRUE(off);
+  EXPECT_EQ(off->Width(), 0);
+}
+
 TEST(InputTest, PressAndReleaseAreInputOfTheNextFrameAndLastOneFrame) {
   TestWorld world;
   Input input(world.Engine());
