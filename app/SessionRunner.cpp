@@ -3,6 +3,9 @@
 #include "app/Screens.h"
 #include "app/ShownImages.h"
 #include "app/StoryTranscript.h"
+#include "story/ConfigView.h"
+#include "story/StoryScreen.h"
+#include "story/View.h"
 #include "app/Warp.h"
 #include "app/WindowPlay.h"
 
@@ -322,6 +325,37 @@ class Session {
       auto* p = &player;
       host_->Engine().QueueInput(Story().Scope(), [p, n] { p->Select(n - 1); });
       RunFrames(1);
+    } else if (cmd == "pick") {
+      // pick N: the Nth entry of the list view on top (a save slot, a gallery scene).
+      Need(w, 2, "pick N");
+      const auto n = static_cast<size_t>(ParseInteger(w[1], 1, kMaxIndex));
+      if (dry_) return;
+      auto* list = story::ViewManager::NewestOpen<story::IPickList>();
+      if (!list) throw ExpectFailed{"no save/load or gallery view is open"};
+      if (n > list->EntryCount())
+        throw ExpectFailed{"there is no entry " + w[1] + " of " + std::to_string(list->EntryCount())};
+      out_ << "pick " << n << ": " << list->EntryCaption(n - 1) << "\n";
+      auto* view = dynamic_cast<story::View*>(list);
+      host_->Engine().QueueInput(view->Scope(), [list, n] { list->Pick(n - 1); });
+      RunFrames(1);
+    } else if (cmd == "setting") {
+      // setting N VALUE|up|down: the Nth setting of the open settings view.
+      Need(w, 3, "setting N VALUE|up|down");
+      const auto n = static_cast<size_t>(ParseInteger(w[1], 1, static_cast<int>(story::StoryConfig::kItemCount)));
+      const bool step = w[2] == "up" || w[2] == "down";
+      const double value = step ? 0.0 : ParseSignedNumber(w[2]);
+      if (dry_) return;
+      auto* settings = story::ViewManager::NewestOpen<story::ConfigView>();
+      if (!settings) throw ExpectFailed{"no settings view is open"};
+      const story::ConfigItemInfo& info = story::StoryConfig::Items()[n - 1];
+      host_->Engine().QueueInput(settings->Scope(), [settings, n, step, up = w[2] == "up", item = info.item, value] {
+        if (step) settings->Step(n - 1, up ? 1 : -1);
+        else settings->Set(item, static_cast<float>(value));
+      });
+      RunFrames(1);
+      const auto entries = settings->Entries();
+      out_ << "setting " << n << ": " << info.name << " "
+           << story::ConfigView::FormatValue(info, entries[n - 1].value) << "\n";
     } else if (cmd == "ad") {
       if (w.size() != 3 || (w[1] != "video" && w[1] != "inst"))
         throw ScriptError{"usage: ad video ok|fail|unavailable, ad inst ok|fail"};

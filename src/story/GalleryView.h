@@ -15,14 +15,18 @@ namespace story {
 
 class AdvEngineComponent;
 
-class GalleryView : public View {
+class GalleryView : public View, public IPickList {
   SN_COMPONENT(GalleryView)
  public:
   static void DescribeFields(engine::FieldRegistrar<GalleryView>& r);
 
   const std::vector<std::string>& Entries() const { return entries_; }
   // Replays the scene; false (logged) when there is no such entry or no story screen.
-  bool Pick(size_t index);
+  bool Pick(size_t index) override;
+  size_t EntryCount() const override { return entries_.size(); }
+  std::string EntryCaption(size_t index) const override {
+    return index < entries_.size() ? entries_[index] : std::string();
+  }
   void Refresh();
 
   std::vector<std::string> Listing() const override;

@@ -19,7 +19,7 @@ class AdvEngineComponent;
 
 enum class SaveLoadMode { Save, Load };
 
-class SaveLoadView : public View {
+class SaveLoadView : public View, public IPickList {
   SN_COMPONENT(SaveLoadView)
  public:
   static constexpr size_t kPageTextShown = 24;  // characters of a page in a slot's caption
@@ -36,7 +36,11 @@ class SaveLoadView : public View {
   static std::string Caption(const SaveData& slot);
   // Saves into the slot, or loads it; false (logged) for no such entry, an empty or damaged slot
   // to load, or a save that was refused.
-  bool Pick(size_t index);
+  bool Pick(size_t index) override;
+  size_t EntryCount() const override { return entries_.size(); }
+  std::string EntryCaption(size_t index) const override {
+    return index < entries_.size() ? Caption(entries_[index]) : std::string();
+  }
   // Reads the slots again and shows them.
   void Refresh();
 

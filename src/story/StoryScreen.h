@@ -20,6 +20,16 @@ class IStoryScreen {
   virtual void OpenSceneGallery(std::string scenarioLabel) = 0;
 };
 
+// A view listing entries to pick (save slots, gallery scenes), as front ends operate it.
+class IPickList {
+ public:
+  virtual ~IPickList() = default;
+  virtual size_t EntryCount() const = 0;
+  virtual std::string EntryCaption(size_t index) const = 0;
+  // False (logged) for no such entry or one that cannot be picked now.
+  virtual bool Pick(size_t index) = 0;
+};
+
 // The wired view when it is a story screen, else the first story screen among the views.
 IStoryScreen* FindStoryScreen(const engine::Handle<View>& wired);
 

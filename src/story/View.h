@@ -54,6 +54,14 @@ class ViewManager {
  public:
   static std::vector<View*> AllViews();
   static std::vector<View*> OpenViews();
+  // The newest open view that is a T (a view type or an interface of views), or null.
+  template <class T>
+  static T* NewestOpen() {
+    const auto open = OpenViews();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+      if (auto* found = dynamic_cast<T*>(*it)) return found;
+    return nullptr;
+  }
   static void CloseAll();
 };
 
