@@ -216,6 +216,12 @@ void BuildTitle(engine::TemplateBuilder& b) {
     Box(b.Child(badge), Align::TopRight, {120, 40}, {-8, 8});
   CaptionedButton(b, *title, "_btnPrivacypolicy", "Privacypolicy", "隐私政策");
   Box(b.Child("Privacypolicy"), Align::Bottom, {240, 64}, {0, -40});
+  // The engine's own views, each returning to the title, in a row under the two ways in.
+  CaptionedButton(b, *title, "_btnLoad", "Load", "读档");
+  CaptionedButton(b, *title, "_btnConfig", "Config", "设定");
+  CaptionedButton(b, *title, "_btnGallery", "Gallery", "回想");
+  const char* views[] = {"Load", "Config", "Gallery"};
+  for (int i = 0; i < 3; ++i) Box(b.Child(views[i]), Align::Top, {160, 64}, {180.0f * static_cast<float>(i - 1), 920});
 }
 
 // The story screen: the engine's own UI draws the text; the screen holds the in-story buttons.
@@ -225,14 +231,23 @@ void BuildMainGame(engine::TemplateBuilder& b) {
   Stretch(b.Root());
   auto* screen = b.Add<ADV::QuillUguiMainGame>(b.Root());
   b.Wire(*screen, "buttons", &b.Child("Buttons"));
-  Box(b.Child("Buttons"), Align::TopRight, {360, 64}, {-16, kHeaderHeight + 12});
+  Box(b.Child("Buttons"), Align::TopRight, {360, 216}, {-16, kHeaderHeight + 12});
   CaptionedButton(b, *screen, "_buttonMenu", "Buttons/Menu", "菜单");
   b.Add<engine::Text>("Buttons/Skip/Caption", "快进");
   b.Wire(*screen, "checkSkip", b.Add<engine::Toggle>("Buttons/Skip"));
   b.Add<engine::Text>("Buttons/Auto/Caption", "自动");
   b.Wire(*screen, "checkAuto", b.Add<engine::Toggle>("Buttons/Auto"));
-  const char* row[] = {"Buttons/Skip", "Buttons/Auto", "Buttons/Menu"};
-  for (int i = 0; i < 3; ++i) Box(b.Child(row[i]), Align::TopLeft, {110, 64}, {125.0f * static_cast<float>(i), 0});
+  CaptionedButton(b, *screen, "_btnSave", "Buttons/Save", "存档");
+  CaptionedButton(b, *screen, "_btnLoad", "Buttons/Load", "读档");
+  CaptionedButton(b, *screen, "_btnQSave", "Buttons/QSave", "快存");
+  CaptionedButton(b, *screen, "_btnQLoad", "Buttons/QLoad", "快读");
+  CaptionedButton(b, *screen, "_btnConfig", "Buttons/Config", "设定");
+  // Three rows of three: reading modes and the menu, then saving, loading and the settings.
+  const char* grid[] = {"Buttons/Skip", "Buttons/Auto", "Buttons/Menu", "Buttons/Save", "Buttons/Load",
+                        "Buttons/QSave", "Buttons/QLoad", "Buttons/Config"};
+  for (int i = 0; i < 8; ++i)
+    Box(b.Child(grid[i]), Align::TopLeft, {110, 64},
+        {125.0f * static_cast<float>(i % 3), 76.0f * static_cast<float>(i / 3)});
   for (const char* caption : {"Buttons/Skip/Caption", "Buttons/Auto/Caption"}) Stretch(b.Child(caption));
 }
 
