@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CataloguePlay.h"
@@ -28,6 +29,8 @@
 #include "game/GameManager.h"
 #include "game/QuillUguiMainGame.h"
 #include "story/AdvEngineComponent.h"
+#include "story/ConfigView.h"
+#include "story/StoryScreen.h"
 #include "story/View.h"
 
 namespace app {
@@ -36,7 +39,8 @@ namespace {
 constexpr const char* kHelp =
     "keys: 1-9 = press a button of the screen (or pick a choice), Enter = next page, m = the story's menu,\n"
     "      y / n = answer the dialog, t = type into its fields, s = skip on/off, a = automatic advance on/off,\n"
-    "      b = backlog, i = coins and stamina, q = quick save, l = quick load, h = help, x = quit\n"
+    "      b = backlog, i = coins and stamina, q = quick save, l = quick load, w / r / o = the story's save,\n"
+    "      load and settings views (a number and Enter picks a slot or scene there), h = help, x = quit\n"
     "      (a scenario or sheet file saved meanwhile is read again, the story staying where it is)\n";
 constexpr size_t kBacklogShown = 10;
 
@@ -155,6 +159,10 @@ class TerminalPlay {
       out_.flush();
       return;
     }
+    if (!NewestDialog(engine) && EngineViewKey(key)) {
+      out_.flush();
+      return;
+    }
     if (key == '\n' || key == '\r') {
       if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
       else if (story && story->Player().IsChoosing()) out_ << "(pick a choice with 1-" << story->Player().Choices().size() << ")\n";
@@ -168,7 +176,13 @@ class TerminalPlay {
                !ListedButtons().empty()) {
       PressListed(static_cast<size_t>(key - '1'));
     } else if (key == 'm') {
-      OpenMenu();
+      PressStoryButton("_buttonMenu", "the menu");
+    } else if (key == 'w') {
+      PressStoryButton("_btnSave", "saving");
+    } else if (key == 'r') {
+      PressStoryButton("_btnLoad", "loading");
+    } else if (key == 'o') {
+      PressStoryButton("_btnConfig", "the settings");
     } else if (key >= '1' && key <= '9') {
       const size_t n = static_cast<size_t>(key - '1');
       if (NewestDialog(engine)) out_ << "(a dialog is open: " << DialogKeys(engine) << ")\n";
@@ -229,6 +243,10 @@ class TerminalPlay {
     }
     if (line.empty()) Key('\n');
     else if (line.size() == 1) Key(line[0]);
+    else if (OpenPickList() && line.find_first_not_of("0123456789") == std::string::npos) {
+      number_ = line;
+      Key('\n');
+    }
     else out_ << "(\"" << line << "\" is not a key; h shows the keys)\n";
   }
 
@@ -259,7 +277,16 @@ class TerminalPlay {
     out_ << "== " << view->TypeName() << " ==\n";
     if (const std::string header = HeaderLine(); !header.empty()) out_ << "  " << header << "\n";
     if (dynamic_cast<ADV::QuillUguiMainGame*>(view)) {
-      out_ << "  (the story: Enter = next page, m = menu, s / a = skip / automatic advance)\n";
+      out_ << "  (the story: Enter = next page, m = menu, s / a = skip / automatic advance, w / r = save / load,\n"
+              "   o = settings)\n";
+      return;
+    }
+    // The engine's own views list what they show; their keys pick from it.
+    if (OpenPickList() || OpenSettings()) {
+      for (const auto& line : view->Listing()) out_ << "  " << line << "\n";
+      out_ << (OpenPickList() ? "  (type a number and Enter to pick it, 0 Enter = back)\n"
+                              : "  (1-5 = choose a setting, + / - = change it, 0 = back)\n");
+      shownListing_ = view->Listing();
       return;
     }
     const auto buttons = ListedButtons();
@@ -298,14 +325,85 @@ class TerminalPlay {
     b.button->Click();
   }
 
-  void OpenMenu() {
-    auto* screen = dynamic_cast<ADV::QuillUguiMainGame*>(OpenView());
-    auto* button = screen ? dynamic_cast<engine::Button*>(engine::GetFieldTarget(*screen, "_buttonMenu")) : nullptr;
-    if (!button || !button->IsInteractableNow()) {
-      out_ << "(the menu opens from the story)\n";
+  // The list view on top (save/load slots, gallery scenes), or null.
+  story::IPickList* OpenPickList() { return dynamic_cast<story::IPickList*>(OpenView()); }
+  story::ConfigView* OpenSettings() { return dynamic_cast<story::ConfigView*>(OpenView()); }
+
+  // Presses the back button of the view on top.
+  void BackFromView() {
+    story::View* view = OpenView();
+    auto* back = view ? dynamic_cast<engine::Button*>(engine::GetFieldTarget(*view, "_btnBack")) : nullptr;
+    if (!back) {
+      out_ << "(this screen has no way back)\n";
       return;
     }
-    Record("tap QuillUguiMainGame._buttonMenu");
+    Record("tap " + std::string(view->TypeName()) + "._btnBack");
+    back->Click();
+  }
+
+  // Keys of the engine's own views: a typed number picks a slot or scene; a digit chooses a
+  // setting and + / - change it; 0 goes back. True when the key was theirs.
+  bool EngineViewKey(char key) {
+    if (story::IPickList* list = OpenPickList()) {
+      if (key >= '0' && key <= '9') {
+        number_ += key;
+        out_ << key << std::flush;
+      } else if ((key == 127 || key == '\b') && !number_.empty()) {
+        number_.pop_back();
+        out_ << "\b \b";
+      } else if (key == '\n' || key == '\r') {
+        const std::string typed = std::exchange(number_, {});
+        if (!typed.empty()) out_ << "\n";
+        if (typed.empty()) {
+          out_ << "(type the number of an entry, then Enter; 0 goes back)\n";
+        } else if (typed.find_first_not_of('0') == std::string::npos) {
+          BackFromView();
+        } else if (typed.size() > 6 || std::stoul(typed) > list->EntryCount()) {
+          out_ << "(there is no entry " << typed << "; 1-" << list->EntryCount() << ")\n";
+        } else {
+          const size_t n = std::stoul(typed);
+          Record("pick " + std::to_string(n));
+          auto* view = dynamic_cast<story::View*>(list);
+          host_.Engine().QueueInput(view->Scope(), [list, n] { list->Pick(n - 1); });
+        }
+      } else {
+        return false;
+      }
+      return true;
+    }
+    story::ConfigView* settings = OpenSettings();
+    if (!settings) return false;
+    if (key == '0') {
+      BackFromView();
+    } else if (key >= '1' && key <= '9') {
+      const auto entries = settings->Entries();
+      const size_t n = static_cast<size_t>(key - '1');
+      if (n >= entries.size()) {
+        out_ << "(there is no setting " << key << "; 1-" << entries.size() << ")\n";
+      } else {
+        setting_ = n;
+        out_ << "(" << entries[n].info.name << ": + / - change it)\n";
+      }
+    } else if (key == '+' || key == '=' || key == '-') {
+      const bool up = key != '-';
+      Record("setting " + std::to_string(setting_ + 1) + (up ? " up" : " down"));
+      const size_t n = setting_;
+      host_.Engine().QueueInput(settings->Scope(), [settings, n, up] { settings->Step(n, up ? 1 : -1); });
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A button of the story screen, by its field, while the story screen is on top.
+  void PressStoryButton(const char* field, const char* what) {
+    auto* screen = dynamic_cast<ADV::QuillUguiMainGame*>(OpenView());
+    auto* button = screen ? dynamic_cast<engine::Button*>(engine::GetFieldTarget(*screen, field)) : nullptr;
+    if (!button || !button->IsInteractableNow()) {
+      out_ << "(" << what << " opens from the story)\n";
+      return;
+    }
+    Record(std::string("tap QuillUguiMainGame.") + field);
     button->Click();
   }
 
@@ -317,8 +415,11 @@ class TerminalPlay {
     logoShown_ = logoShown;
     const std::string view = OpenViewName();
     const bool dialogOpen = NewestDialog(engine) != nullptr;
-    // A screen shows when it opens, and again when the dialog over it has gone.
-    if (view != shownView_ || (dialogWasOpen_ && !dialogOpen)) ShowScreen();
+    // A screen shows when it opens, again when the dialog over it has gone, and when what it
+    // lists has changed (a slot saved into, a setting changed).
+    story::View* top = OpenView();
+    const bool listingChanged = top && (OpenPickList() || OpenSettings()) && top->Listing() != shownListing_;
+    if (view != shownView_ || (dialogWasOpen_ && !dialogOpen) || listingChanged) ShowScreen();
     shownView_ = view;
     dialogWasOpen_ = dialogOpen;
   }
@@ -403,6 +504,9 @@ class TerminalPlay {
   size_t field_ = 0;
   std::string text_;
   std::string shownView_ = "none";
+  std::vector<std::string> shownListing_;  // what the engine's view on top listed when shown
+  std::string number_;                     // the entry number being typed
+  size_t setting_ = 0;                     // the setting + and - change
   bool logoShown_ = false;
   bool dialogWasOpen_ = false;
 };

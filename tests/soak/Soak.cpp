@@ -103,7 +103,9 @@ struct Options {
   bool clockBack = true;  // whether the player sets the clock back now and then
 };
 
-constexpr size_t kMaxFiles = 12;            // the game's files, their pictures and copies
+// The game's files, their pictures and copies; the gallery's record of the scenes read is a long
+// preference of its own (two files taking turns).
+constexpr size_t kMaxFiles = 14;
 constexpr uintmax_t kMaxFileBytes = 4 << 20;  // no file the game keeps should get near this
 constexpr int kMinutesPerDay = 24 * 60;
 
