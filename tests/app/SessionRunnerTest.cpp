@@ -197,6 +197,33 @@ TEST(SessionRunner, ChoosingWithoutChoicesOrOutOfRangeFails) {
   EXPECT_NE(r.err.find("test.session:10: expect failed: there is no choice 3 of 2"), std::string::npos) << r.err;
 }
 
+// The engine's views from a script: pick and setting need their view on top and an entry that
+// exists; a setting's number and value are checked with the whole script.
+TEST(SessionRunner, PickAndSettingOperateTheEnginesViewsOnTop) {
+  struct Case {
+    std::string script;
+    int code;
+    std::string message;
+  };
+  const std::string title = "wait 2\n";
+  const Case cases[] = {
+      {title + "pick 1\n", 1, "test.session:2: expect failed: no save/load or gallery view is open"},
+      {title + "setting 1 up\n", 1, "test.session:2: expect failed: no settings view is open"},
+      {title + "tap QuillUguiTitle._btnLoad\nframes 1\npick 12\n", 1, "there is no entry 12 of 11"},
+      {title + "tap QuillUguiTitle._btnLoad\nframes 1\npick 2\n", 0, ""},  // empty: refused, logged
+      {title + "tap QuillUguiTitle._btnConfig\nframes 1\nsetting 2 9\nexpect transcript \"2) 自动播放间隔 5秒\"\n",
+       0, ""},
+      {"setting 6 up\n", 2, "test.session:1: script error"},
+      {"setting 1 loud\n", 2, "test.session:1: script error"},
+      {"pick 0\n", 2, "test.session:1: script error"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Play(c.script);
+    EXPECT_EQ(r.code, c.code) << c.script << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << r.err;
+  }
+}
+
 TEST(SessionRunner, WarpStartsAtTheRowOfAFileLine) {
   // Line 26 of the events file is the goldfish stall's "no" branch, past its label.
   Outcome r = Play("wait 0.2\nwarp scenario/20_events.tsv:26\nwait 2\n"
