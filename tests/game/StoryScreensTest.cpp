@@ -245,8 +245,15 @@ TEST(StoryScreensTest, ASlotSavedFromTheViewLoadsAfterARestartEvenWhileTheBootDa
     ASSERT_TRUE(s.saveLoad->IsOpen());
     EXPECT_EQ(s.saveLoad->Entries().size(), 10u) << "save mode lists the numbered slots only";
     EXPECT_EQ(s.saveLoad->Listing()[3], "3) No.3  （空）");
-    ASSERT_TRUE(s.saveLoad->Pick(2));
+    // The third slot's button, as the player taps it.
+    auto* list = dynamic_cast<engine::SceneObject*>(engine::GetFieldTarget(*s.saveLoad, "_listRoot"));
+    ASSERT_TRUE(list && list->Children().size() == 10u);
+    auto* third = list->Children()[2]->GetComponent<engine::Button>();
+    ASSERT_NE(third, nullptr);
+    third->Click();
+    s.world.RunFrames(1);
     EXPECT_EQ(s.saveLoad->Listing()[3], "3) No.3  2026/12/24 21:05:30  第一页");
+    EXPECT_EQ(third->Owner().GetComponentInChildren<engine::Text>()->GetText(), "No.3  2026/12/24 21:05:30  第一页");
     EXPECT_TRUE(s.saveLoad->IsOpen()) << "the player may save into another slot";
     s.saveLoad->Back();
     EXPECT_TRUE(s.game->IsOpen());
