@@ -13,7 +13,6 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "engine/Subscription.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
 #include "story/SaveLoadView.h"

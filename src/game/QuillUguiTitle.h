@@ -8,7 +8,6 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
-#include "story/GalleryView.h"
 #include "story/LoadWaitView.h"
 #include "story/SaveLoadView.h"
 #include "story/View.h"
