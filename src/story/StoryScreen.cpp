@@ -24,8 +24,9 @@ void ViewList::Show(engine::Component& owner, engine::SceneObject* root, const s
       item.CreateChild("Caption").AddComponent<engine::Text>();
       auto* button = item.AddComponent<engine::Button>();
       // The list is a member of its owner, whose scope ends this subscription.
+      // A pick may refresh the list and replace the handler: the call runs on a copy.
       owner.Own(button->OnClickAsObservable().Subscribe([this, i](const engine::Unit&) {
-        if (onPick_) onPick_(i);
+        if (const auto pick = onPick_) pick(i);
       }));
       if (i == items_.size()) items_.emplace_back(&item);
       else items_[i] = engine::Handle<engine::SceneObject>(&item);
