@@ -105,8 +105,8 @@ TEST_F(TerminalPlay, AKeyThatDoesNothingSaysSo) {
     const char* says;
   } cases[] = {
       {2, "z", "(the key z does nothing; h shows the keys)"},
-      {0, "\n", "(press a button of the screen: 1-3)"},
-      {0, "7", "(this screen has the buttons 1-3)"},
+      {0, "\n", "(press a button of the screen: 1-6)"},
+      {0, "7", "(this screen has the buttons 1-6)"},
       {0, "y", "(no dialog is open)"},
       {0, "m", "(the menu opens from the story)"},
       {0, "s", "(the story is not running yet)"},
