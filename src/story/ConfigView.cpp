@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "story/AdvEngineComponent.h"
 
@@ -46,6 +47,9 @@ void ConfigView::Build() {
     engine::SceneObject& item = root->CreateChild(std::string(info.key.substr(info.key.find('.') + 1)));
     item.CreateChild("Caption").AddComponent<engine::Text>(std::string(info.name));
     values_.emplace_back(item.CreateChild("Value").AddComponent<engine::Text>());
+    // The name on the left, the value on the right, the slider over the whole row.
+    engine::Box(*item.Find("Caption"), engine::Align::Left, {240, 56});
+    engine::Box(*item.Find("Value"), engine::Align::Right, {160, 56});
     auto* slider = item.AddComponent<engine::Slider>();
     slider->SetRange(info.min, info.max);
     slider->SetValueWithoutNotify(Entries()[static_cast<size_t>(info.item)].value);
@@ -62,6 +66,7 @@ void ConfigView::Build() {
 void ConfigView::OnOpen() {
   if (engine::Text* title = _textTitle.Get()) title->SetText("设定");
   Build();
+  if (engine::SceneObject* root = _listRoot.Get()) engine::VerticalList(root->Children(), 0.0f, 56.0f, 24.0f);
   const auto entries = Entries();
   for (size_t i = 0; i < entries.size() && i < sliders_.size(); ++i) {
     if (engine::Slider* slider = sliders_[i].Get()) slider->SetValueWithoutNotify(entries[i].value);

@@ -1,5 +1,6 @@
 #include "story/StoryScreen.h"
 
+#include "engine/Layout.h"
 #include "engine/SceneObject.h"
 #include "engine/UI.h"
 
@@ -22,6 +23,7 @@ void ViewList::Show(engine::Component& owner, engine::SceneObject* root, const s
     if (i == items_.size() || !items_[i]) {
       engine::SceneObject& item = root->CreateChild("Item" + std::to_string(i));
       item.CreateChild("Caption").AddComponent<engine::Text>();
+      engine::Stretch(*item.Find("Caption"));
       auto* button = item.AddComponent<engine::Button>();
       // The list is a member of its owner, whose scope ends this subscription.
       // A pick may refresh the list and replace the handler: the call runs on a copy.
@@ -35,6 +37,10 @@ void ViewList::Show(engine::Component& owner, engine::SceneObject* root, const s
     item->SetActive(true);
     if (auto* text = item->GetComponentInChildren<engine::Text>(engine::Inactive::Include)) text->SetText(captions[i]);
   }
+  // One row each from the list's top.
+  std::vector<engine::SceneObject*> rows;
+  for (size_t i = 0; i < captions.size(); ++i) rows.push_back(items_[i].Get());
+  engine::VerticalList(rows, 0.0f, 56.0f, 8.0f);
   for (size_t i = captions.size(); i < items_.size(); ++i)
     if (engine::SceneObject* item = items_[i].Get()) item->SetActive(false);
   shown_ = captions.size();

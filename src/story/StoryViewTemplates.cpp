@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Layout.h"
 #include "engine/Resources.h"
 #include "engine/UI.h"
 #include "story/ConfigView.h"
@@ -13,14 +14,22 @@ namespace story {
 namespace {
 
 // Background, title, the list's root and the back button, as the three list views have them.
+// On the whole screen: the title at the top, the list under it, back at the bottom.
 template <class V>
 V* ListView(engine::TemplateBuilder& b) {
+  namespace Align = engine::Align;
+  engine::Stretch(b.Root());
   auto* view = b.Add<V>(b.Root());
   b.Add<engine::Image>("Background");
+  engine::Stretch(b.Child("Background"));
   b.Wire(*view, "_textTitle", b.Add<engine::Text>("Title"));
+  engine::Box(b.Child("Title"), Align::Top, {560, 80}, {0, 120});
   b.Wire(*view, "_listRoot", &b.Child("List"));
+  engine::Box(b.Child("List"), Align::Top, {560, 760}, {0, 220});
   b.Add<engine::Text>("Back/Caption", "返回");
   b.Wire(*view, "_btnBack", b.Add<engine::Button>("Back"));
+  engine::Box(b.Child("Back"), Align::Bottom, {240, 64}, {0, -40});
+  engine::Stretch(b.Child("Back/Caption"));
   return view;
 }
 
@@ -30,13 +39,18 @@ void BuildConfig(engine::TemplateBuilder& b) { ListView<ConfigView>(b); }
 void BuildGallery(engine::TemplateBuilder& b) {
   auto* gallery = ListView<GalleryView>(b);
   b.Wire(*gallery, "_textEmpty", b.Add<engine::Text>("Empty"));
+  engine::Box(b.Child("Empty"), engine::Align::Center, {560, 80});
 }
 
 void BuildLoadWait(engine::TemplateBuilder& b) {
+  engine::Stretch(b.Root());
   auto* wait = b.Add<LoadWaitView>(b.Root());
   b.Add<engine::Image>("Background");
+  engine::Stretch(b.Child("Background"));
   b.Wire(*wait, "_textMessage", b.Add<engine::Text>("Message"));
+  engine::Box(b.Child("Message"), engine::Align::Center, {560, 80}, {0, -60});
   auto* bar = b.Add<engine::Slider>("Progress");
+  engine::Box(b.Child("Progress"), engine::Align::Center, {480, 24}, {0, 40});
   bar->SetInteractable(false);
   b.Wire(*wait, "_progressBar", bar);
 }
