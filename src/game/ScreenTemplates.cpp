@@ -225,13 +225,13 @@ void BuildTitle(engine::TemplateBuilder& b) {
 }
 
 // The story screen: the engine's own UI draws the text; the screen holds the in-story buttons.
-// The buttons sit in a row at the top right under the header, clear of the choices and the text
+// The buttons sit in one row under the header, clear of the heroine, the choices and the text
 // box below.
 void BuildMainGame(engine::TemplateBuilder& b) {
   Stretch(b.Root());
   auto* screen = b.Add<ADV::QuillUguiMainGame>(b.Root());
   b.Wire(*screen, "buttons", &b.Child("Buttons"));
-  Box(b.Child("Buttons"), Align::TopRight, {360, 216}, {-16, kHeaderHeight + 12});
+  Box(b.Child("Buttons"), Align::TopRight, {618, 52}, {-11, kHeaderHeight + 8});
   CaptionedButton(b, *screen, "_buttonMenu", "Buttons/Menu", "菜单");
   b.Add<engine::Text>("Buttons/Skip/Caption", "快进");
   b.Wire(*screen, "checkSkip", b.Add<engine::Toggle>("Buttons/Skip"));
@@ -242,12 +242,11 @@ void BuildMainGame(engine::TemplateBuilder& b) {
   CaptionedButton(b, *screen, "_btnQSave", "Buttons/QSave", "快存");
   CaptionedButton(b, *screen, "_btnQLoad", "Buttons/QLoad", "快读");
   CaptionedButton(b, *screen, "_btnConfig", "Buttons/Config", "设定");
-  // Three rows of three: reading modes and the menu, then saving, loading and the settings.
-  const char* grid[] = {"Buttons/Skip", "Buttons/Auto", "Buttons/Menu", "Buttons/Save", "Buttons/Load",
-                        "Buttons/QSave", "Buttons/QLoad", "Buttons/Config"};
-  for (int i = 0; i < 8; ++i)
-    Box(b.Child(grid[i]), Align::TopLeft, {110, 64},
-        {125.0f * static_cast<float>(i % 3), 76.0f * static_cast<float>(i / 3)});
+  // One row above the heroine's head: reading modes and the menu, then saving, loading and the
+  // settings.
+  const char* row[] = {"Buttons/Skip", "Buttons/Auto", "Buttons/Menu", "Buttons/Save", "Buttons/Load",
+                       "Buttons/QSave", "Buttons/QLoad", "Buttons/Config"};
+  for (int i = 0; i < 8; ++i) Box(b.Child(row[i]), Align::TopLeft, {72, 52}, {78.0f * static_cast<float>(i), 0});
   for (const char* caption : {"Buttons/Skip/Caption", "Buttons/Auto/Caption"}) Stretch(b.Child(caption));
 }
 
