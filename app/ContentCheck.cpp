@@ -10,8 +10,12 @@
 #include <fmt/format.h>
 
 #include "app/Host.h"
+#include "characters/CatalogueItem.h"
 #include "engine/Diagnostic.h"
+#include "engine/Resources.h"
 #include "story/AdvEngineComponent.h"
+#include "story/ParameterSheet.h"
+#include "story/ParameterTable.h"
 
 namespace app {
 namespace {
@@ -41,6 +45,22 @@ class ScratchDirectory {
  private:
   fs::path path_;
 };
+
+// A catalogue entry whose picture is missing would open onto an empty detail screen.
+void CheckCataloguePictures(const story::ParameterStore& params, engine::Resources& resources,
+                            engine::Diagnostics& out) {
+  for (const Scripts::UI::CataloguePictures& pictures : {Scripts::UI::kCostumePictures, Scripts::UI::kDatabasePictures}) {
+    const std::string key = std::string(pictures.table) + "{}";
+    if (!params.IsDefined(key)) continue;
+    for (const story::ParameterRow& row : *params.GetTable(key)) {
+      const std::string path = pictures.PathOf(row);
+      if (resources.HasImage(path)) continue;
+      out.push_back(engine::Diagnostic::Error(
+          story::ParameterSheet::TableFile(pictures.table), row.Line(),
+          fmt::format("no picture for the row '{}' at {} (.png or .jpg in the content folder)", row.Key(), path)));
+    }
+  }
+}
 
 }  // namespace
 
@@ -91,6 +111,8 @@ int RunContentCheck(const fs::path& content, std::ostream& out, std::ostream& er
       return 2;
     }
     diagnostics = story->ContentDiagnostics();
+    if (engine::Resources* resources = engine::Resources::Of(story->GetEngine()))
+      CheckCataloguePictures(story->Params(), *resources, diagnostics);
     host.Shutdown();
   }
 

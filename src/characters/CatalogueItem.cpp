@@ -53,6 +53,10 @@ Dialog::Setting ReleasedSetting(const std::string& title) {
 }
 }  // namespace
 
+std::string CataloguePictures::PathOf(const story::ParameterRow& row) const {
+  return std::string(folder) + row.GetString("Path");
+}
+
 std::string CoinText(int coin) { return fmt::format("{}金币", coin); }
 std::string ConfirmMessage(const std::string& coinText) { return "要使用" + coinText + "解禁吗？"; }
 

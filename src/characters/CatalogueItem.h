@@ -32,6 +32,15 @@ namespace Scripts::UI {
 // rows are the same row when they are the same object. Null is the empty value.
 using CatalogueRow = const story::ParameterRow*;
 
+// A catalogue table and where its rows' pictures are: the row's Path below the folder.
+struct CataloguePictures {
+  std::string_view table;   // as its file is named: "CostumeTbl"
+  std::string_view folder;  // under the content folder, ending in '/'
+  std::string PathOf(const story::ParameterRow& row) const;
+};
+inline constexpr CataloguePictures kCostumePictures{"CostumeTbl", "Otome_2/Texture/CharaAvater/Cloth/"};
+inline constexpr CataloguePictures kDatabasePictures{"DatabaseTbl", "Otome_2/Texture/"};
+
 // The price label of a locked entry: 100 gives "100金币".
 std::string CoinText(int coin);
 // The question asked before an unlock, for the text of the price label.

@@ -282,7 +282,7 @@ void CostumePanel::Show(CatalogueRow row) {
   put(_textDaily, date);
 
   if (engine::Image* image = _imgCloth.Get()) image->SetEnabled(false);
-  std::string path = fmt::format("Otome_2/Texture/CharaAvater/Cloth/{}", row->GetString("Path"));
+  std::string path = kCostumePictures.PathOf(*row);
   engine::Handle<engine::Image> cloth = _imgCloth;
   picture_.Request(*this, Engine(), path, [cloth, path](std::shared_ptr<engine::Texture> texture) {
     engine::Image* image = cloth.Get();

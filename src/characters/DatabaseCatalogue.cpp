@@ -131,7 +131,7 @@ void DatabasePanel::Show(CatalogueRow row) {
   if (engine::RawImage* still = _imgStill.Get()) still->SetEnabled(false);
   if (engine::Text* text = _textDiscription.Get()) text->SetText(row->GetString("Description"));
   engine::Handle<engine::RawImage> still = _imgStill;
-  picture_.Request(*this, story::AdvEngineComponent::Find(), "Otome_2/Texture/" + row->GetString("Path"),
+  picture_.Request(*this, story::AdvEngineComponent::Find(), kDatabasePictures.PathOf(*row),
                    [still](std::shared_ptr<engine::Texture> texture) {
                      engine::RawImage* image = still.Get();
                      if (!image) return;

@@ -60,24 +60,9 @@ engine::Animator* FindAnimator(engine::SceneObject* object) {
   return object->GetComponentInChildren<engine::Animator>(engine::Inactive::Include);
 }
 
-engine::Resources* LoadTimeResources() {
-  engine::Engine* engine = engine::Engine::Current();
-  return engine ? engine->Services().resources : nullptr;
-}
-
 void CheckTemplateName(const story::ScenarioRow& row, std::string_view cell, std::string_view what,
                        engine::Severity severity) {
-  engine::Resources* resources = LoadTimeResources();
-  const std::string name = row.ReadString(cell);
-  if (!resources || name.empty() || resources->HasTemplate("Prefabs/" + name)) return;
-  std::vector<std::string> names;
-  for (const std::string& path : resources->TemplatePaths())
-    if (path.starts_with("Prefabs/")) names.push_back(path.substr(8));
-  const auto nearest = engine::NearestName(name, names);
-  row.Report(row.Problem(severity,
-                         fmt::format("no {} '{}' (nothing is registered at Prefabs/{}{})", what, name, name,
-                                     nearest ? "; did you mean " + *nearest + "?" : std::string()),
-                         row.CellColumn(cell)));
+  story::CheckTemplateName(row, cell, what, "Prefabs/", severity);
 }
 
 void CheckAnimatorTrigger(const story::ScenarioRow& row, std::string_view cell, std::string_view defaultTrigger,

@@ -10,6 +10,7 @@
 
 #include "engine/Diagnostic.h"
 #include "engine/Object.h"
+#include "story/EngineCommands.h"
 
 namespace engine {
 class Engine;
@@ -47,9 +48,7 @@ void RaiseWhenAnimationEnds(story::AdvEngine& engine, engine::OwnerScope& run,
 // An object's own animator, else the first one below it (inactive ones included).
 engine::Animator* FindAnimator(engine::SceneObject* object);
 
-// The resources names in rows are looked up in when the story loads, or null, silently, when the
-// engine has none (a stage that builds commands alone): then nothing is checked.
-engine::Resources* LoadTimeResources();
+using story::LoadTimeResources;
 
 // Reports, when the story loads, a name in the cell that no template answers under "Prefabs/",
 // where the row looks it up when it runs (an animation or background that could never show).

@@ -5,6 +5,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/NearestName.h"
+#include "engine/Resources.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
 
@@ -100,8 +102,30 @@ void ReportParameterProblems(const CommandBase& command, const IVariables& varia
   }
 }
 
+engine::Resources* LoadTimeResources() {
+  engine::Engine* engine = engine::Engine::Current();
+  return engine ? engine->Services().resources : nullptr;
+}
+
+void CheckTemplateName(const ScenarioRow& row, std::string_view cell, std::string_view what, std::string_view folder,
+                       engine::Severity severity) {
+  engine::Resources* resources = LoadTimeResources();
+  const std::string name = row.ReadString(cell);
+  const std::string path = std::string(folder) + name;
+  if (!resources || name.empty() || resources->HasTemplate(path)) return;
+  std::vector<std::string> names;
+  for (const std::string& known : resources->TemplatePaths())
+    if (known.starts_with(folder)) names.push_back(known.substr(folder.size()));
+  const auto nearest = engine::NearestName(name, names);
+  row.Report(row.Problem(severity,
+                         fmt::format("no {} '{}' (nothing is registered at {}{})", what, name, path,
+                                     nearest ? "; did you mean " + *nearest + "?" : std::string()),
+                         row.CellColumn(cell)));
+}
+
 ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
     : CommandBase(row, CommandKind::Choice), label_(row.ReadLabel("Arg1")), item_(row.ReadString("Arg3")) {
+  CheckTemplateName(row, "Arg3", "button template", "");
   if (!row.IsEmpty("Arg2")) condition_ = ParseCondition(row, "Arg2", "condition");
 }
 

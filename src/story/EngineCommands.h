@@ -8,8 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Diagnostic.h"
 #include "story/Command.h"
 #include "story/Expression.h"
+
+namespace engine {
+class Resources;
+}  // namespace engine
 
 namespace story {
 
@@ -42,6 +47,16 @@ class ChoiceCommand : public CommandBase {
 // whose types never fit (a text compared with a number, a condition that is no boolean, a text
 // written to an integer parameter).
 void ReportParameterProblems(const CommandBase& command, const IVariables& variables);
+
+// The resources names in rows are looked up in when the story loads, or null, silently, when the
+// engine has none (a stage that builds commands alone): then nothing is checked.
+engine::Resources* LoadTimeResources();
+
+// Reports, when the story loads, a name in the cell that no template answers under `folder`
+// ("Prefabs/", or "" for a cell that holds the whole path), where the row looks it up when it
+// runs. An empty cell is not checked.
+void CheckTemplateName(const ScenarioRow& row, std::string_view cell, std::string_view what, std::string_view folder,
+                       engine::Severity severity = engine::Severity::Error);
 
 // "Param": Arg1 holds "Name = expr", "Name += expr" or "Name -= expr".
 class ParamCommand : public CommandBase {

@@ -230,7 +230,6 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
   ParameterScope scope = ParameterScope::Save;
   std::optional<ParameterTable> table;
   std::vector<int> columnOf;  // per cell position: the table column it fills, or -1
-  std::vector<int> rowLines;  // per table row, the line that defined it
   for (const TsvRow& row : tsv.rows) {
     if (row.IsBlank()) continue;
     if (IsCommentRow(row)) {
@@ -324,15 +323,14 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       return true;
     });
     if (bad) continue;
-    if (!table->AddRow(std::string(key), std::move(values))) {
+    if (!table->AddRow(std::string(key), std::move(values), row.line)) {
       // Every value has its column's type, so only the key can be what is refused.
       const ParameterRow* earlier = table->FindRow(key);
-      const int line = earlier ? rowLines[static_cast<size_t>(earlier - &table->RowAt(0))] : 0;
-      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, line),
+      reporter.Error(row.line,
+                     fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, earlier ? earlier->Line() : 0),
                      row.Column(0));
       continue;
     }
-    rowLines.push_back(row.line);
   }
   if (!table) {
     reporter.Error(0, "no header row (Key, then Field:type columns)");
@@ -344,6 +342,10 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
   }
   ++report.tables;
   return report;
+}
+
+std::string ParameterSheet::TableFile(std::string_view tableName) {
+  return fmt::format("{}/{}.tsv", kTableFolder, tableName);
 }
 
 SheetLoadReport ParameterSheet::Load(const std::filesystem::path& contentRoot, ParameterStore& store) {
@@ -359,7 +361,7 @@ SheetLoadReport ParameterSheet::Load(const std::filesystem::path& contentRoot, P
     Reporter(paramsLabel, report).Error(0, fmt::format("cannot read {}", (contentRoot / paramsLabel).string()));
   }
 
-  for (const std::string& label : content.ListFiles("params/tables", ".tsv")) {
+  for (const std::string& label : content.ListFiles(kTableFolder, ".tsv")) {
     if (auto text = content.ReadText(label)) {
       report.Merge(LoadTable(*text, label, fs::path(label).stem().string(), store));
     } else {

@@ -31,6 +31,10 @@ class ParameterSheet {
   // pointer handed out before.
   static SheetLoadReport Load(const std::filesystem::path& contentRoot, ParameterStore& store);
 
+  static constexpr std::string_view kTableFolder = "params/tables";
+  // "params/tables/JobTbl.tsv", the file a table is read from, as the content folder names it.
+  static std::string TableFile(std::string_view tableName);
+
   // One file's text; fileLabel names it in error lines (a path relative to the content folder).
   static SheetLoadReport LoadParameters(std::string_view text, std::string_view fileLabel, ParameterStore& store);
   static SheetLoadReport LoadTable(std::string_view text, std::string_view fileLabel, std::string tableName,

@@ -66,8 +66,9 @@ ParameterSchema::ParameterSchema(std::vector<ParameterColumn> columns) : columns
 
 int ParameterSchema::IndexOf(std::string_view field) const { return index_.Find(field); }
 
-ParameterRow::ParameterRow(std::shared_ptr<const ParameterSchema> schema, std::string key, std::vector<Value> values)
-    : schema_(std::move(schema)), key_(std::move(key)), values_(std::move(values)) {}
+ParameterRow::ParameterRow(std::shared_ptr<const ParameterSchema> schema, std::string key, std::vector<Value> values,
+                           int line)
+    : schema_(std::move(schema)), key_(std::move(key)), values_(std::move(values)), line_(line) {}
 
 const Value* ParameterRow::Find(std::string_view field) const {
   const int index = schema_->IndexOf(field);
@@ -113,14 +114,14 @@ void ParameterTable::Reserve(size_t rows) {
   rowIndex_.Reserve(rows);
 }
 
-bool ParameterTable::AddRow(std::string key, std::vector<Value> values) {
+bool ParameterTable::AddRow(std::string key, std::vector<Value> values, int line) {
   const auto& columns = schema_->Columns();
   if (values.size() != columns.size()) return false;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (values[i].Type() != columns[i].type) return false;
   }
   if (!rowIndex_.Insert(key, static_cast<int>(rows_.size()))) return false;
-  rows_.emplace_back(schema_, std::move(key), std::move(values));
+  rows_.emplace_back(schema_, std::move(key), std::move(values), line);
   return true;
 }
 

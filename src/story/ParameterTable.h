@@ -58,9 +58,11 @@ class ParameterSchema {
 
 class ParameterRow {
  public:
-  ParameterRow(std::shared_ptr<const ParameterSchema> schema, std::string key, std::vector<Value> values);
+  ParameterRow(std::shared_ptr<const ParameterSchema> schema, std::string key, std::vector<Value> values, int line = 0);
 
   const std::string& Key() const { return key_; }
+  // The line of the table's file that defined the row; 0 for a row not read from a file.
+  int Line() const { return line_; }
   // The field's value, or nullptr when the table has no such column.
   const Value* Find(std::string_view field) const;
   bool Has(std::string_view field) const { return Find(field) != nullptr; }
@@ -83,6 +85,7 @@ class ParameterRow {
   std::shared_ptr<const ParameterSchema> schema_;
   std::string key_;
   std::vector<Value> values_;
+  int line_ = 0;
 };
 
 class ParameterTable {
@@ -105,7 +108,7 @@ class ParameterTable {
 
   // Appends a row while the table is being built; one value per column, each of the column's type.
   // False (nothing added) for a key already present or values that do not fit the columns.
-  bool AddRow(std::string key, std::vector<Value> values);
+  bool AddRow(std::string key, std::vector<Value> values, int line = 0);
   // Room for this many rows, for a loader that knows how many may come.
   void Reserve(size_t rows);
 

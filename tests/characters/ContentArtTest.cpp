@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/CatalogueItem.h"
 #include "characters/HeroineStage.h"
 #include "characters/OtomeSimpleCharacter.h"
 #include "game/ScreenTemplates.h"
@@ -86,21 +87,16 @@ TEST(ContentArtTest, EveryImageTheDataCanAskForIsThere) {
   for (int b : answers(8)) paths.insert("SimpleAvater/Body/Simple_Body" + pad(b));
   for (int b : answers(9)) paths.insert("SimpleAvater/Brows/Simple_Brows" + pad(b));
 
-  // The catalogues' pictures, from every row of their tables.
-  struct Pictures {
-    const char* table;
-    const char* folder;
-  };
-  for (const Pictures p : {Pictures{"CostumeTbl{}", "CharaAvater/Cloth/"}, Pictures{"DatabaseTbl{}", ""}}) {
-    const story::ParameterTable* table = stage.scenario->Params().GetTable(p.table);
-    ASSERT_NE(table, nullptr) << p.table;
-    ASSERT_FALSE(table->Empty()) << p.table;
-    for (const story::ParameterRow& row : *table) paths.insert(p.folder + row.GetString("Path"));
-  }
-
   ASSERT_GT(paths.size(), 15u);
   std::vector<std::string> full;
   for (const std::string& path : paths) full.push_back("Otome_2/Texture/" + path);
+  // The catalogues' pictures, from every row of their tables.
+  for (const Scripts::UI::CataloguePictures& p : {Scripts::UI::kCostumePictures, Scripts::UI::kDatabasePictures}) {
+    const story::ParameterTable* table = stage.scenario->Params().GetTable(std::string(p.table) + "{}");
+    ASSERT_NE(table, nullptr) << p.table;
+    ASSERT_FALSE(table->Empty()) << p.table;
+    for (const story::ParameterRow& row : *table) full.push_back(p.PathOf(row));
+  }
   full.emplace_back(CalendarPages::July);
   full.emplace_back(CalendarPages::August);
   for (const std::string& path : full) EXPECT_TRUE(stage.world.Resources().LoadTexture(path)) << path;
