@@ -22,6 +22,10 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
       {"the game's own content", SN_DEFAULT_CONTENT, 0, "0 errors, 0 warnings\n", ""},
       {"a sheet, tables and scenario files with mistakes", fs::path(SN_TEST_DATA) / "app" / "check", 1,
        "params/Params.tsv:3:11: error: bad boolean 'yes' (true or false) in Default\n"
+       "params/tables/CostumeTbl.tsv:3: error: no picture for the row 'Dress01' at "
+       "Otome_2/Texture/CharaAvater/Cloth/clothes0101 (.png or .jpg in the content folder)\n"
+       "params/tables/DatabaseTbl.tsv:4: error: no picture for the row 'Secret' at "
+       "Otome_2/Texture/../../params/Params.tsv (.png or .jpg in the content folder)\n"
        "params/tables/ItemTbl.tsv:2:5: error: bad integer '12z' in Price\n"
        "params/tables/ItemTbl.tsv:3:7: warning: cell 'extra' has no header column and is ignored\n"
        "scenario/10_bad.tsv:4:1: error: unknown command 'ShowAnimaton'; row skipped (did you mean ShowAnimation?)\n"
@@ -49,7 +53,9 @@ TEST(ContentCheckTest, ListsEveryProblemOnceWithItsPlaceAndCountsThem) {
        "one of type string\n"
        "scenario/20_refs.tsv:17:15: error: the selection frame's animator has no trigger 'Opne' (did you mean "
        "Open?)\n"
-       "12 errors, 7 warnings\n",
+       "scenario/20_refs.tsv:19:15: error: no button template 'Prefabs/ByteSelectionItm1' (nothing is registered at "
+       "Prefabs/ByteSelectionItm1; did you mean Prefabs/ByteSelectionItem1?)\n"
+       "15 errors, 7 warnings\n",
        ""},
       {"a folder that is not there", fs::path(SN_TEST_DATA) / "app" / "no-such-folder", 2, "",
        "starnotes check: cannot read the content folder '" SN_TEST_DATA "/app/no-such-folder'\n"},
