@@ -101,20 +101,10 @@ class TerminalReloadView : public HotReloadView {
   std::filesystem::path content_;
 };
 
-engine::Component* NewestDialog(engine::Engine& engine) {
-  return const_cast<engine::Component*>(dynamic_cast<const engine::Component*>(DialogTranscript::NewestOpen(engine)));
-}
-
 // The button a field of the newest open dialog holds, when it is on screen.
 engine::Button* DialogButton(engine::Engine& engine, const char* field) {
   engine::Component* dialog = NewestDialog(engine);
-  if (!dialog) return nullptr;
-  auto* target = engine::GetFieldTarget(*dialog, field);
-  engine::SceneObject* object = dynamic_cast<engine::SceneObject*>(target);
-  if (!object)
-    if (auto* c = dynamic_cast<engine::Component*>(target)) object = &c->Owner();
-  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-  return button && button->Owner().ActiveInHierarchy() ? button : nullptr;
+  return dialog ? HeldButton(*dialog, field) : nullptr;
 }
 
 // "y / n", "y" or "n": the keys that answer the newest dialog.

@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "app/ShownImages.h"
+#include "dialogs/DialogTranscript.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/UI.h"
@@ -41,6 +42,19 @@ std::string FieldHolding(engine::Component& owner, const engine::Component& cont
       return name;
   }
   return {};
+}
+
+engine::Component* NewestDialog(engine::Engine& engine) {
+  return const_cast<engine::Component*>(dynamic_cast<const engine::Component*>(DialogTranscript::NewestOpen(engine)));
+}
+
+engine::Button* HeldButton(engine::Component& owner, const char* field) {
+  engine::Object* target = engine::GetFieldTarget(owner, field);
+  auto* object = dynamic_cast<engine::SceneObject*>(target);
+  if (!object)
+    if (auto* c = dynamic_cast<engine::Component*>(target)) object = &c->Owner();
+  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
+  return button && button->Owner().ActiveInHierarchy() ? button : nullptr;
 }
 
 std::vector<ScreenButton> ScreenButtons(story::View& view) {

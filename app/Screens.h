@@ -6,6 +6,7 @@
 namespace engine {
 class Button;
 class Component;
+class Engine;
 }  // namespace engine
 namespace story {
 class View;
@@ -35,5 +36,9 @@ std::string HeaderLine();
 // The field of the component's type that holds the control's object or a component on it ("" when
 // none does).
 std::string FieldHolding(engine::Component& owner, const engine::Component& control);
+// The newest open dialog, or null.
+engine::Component* NewestDialog(engine::Engine& engine);
+// The button a field of the component holds, when it is on screen.
+engine::Button* HeldButton(engine::Component& owner, const char* field);
 
 }  // namespace app

@@ -12,7 +12,6 @@
 #include "app/Warp.h"
 #include "device/sim/AdSimulator.h"
 #include "device/window/SoundOut.h"
-#include "dialogs/DialogTranscript.h"
 #include "engine/Clock.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
@@ -25,20 +24,6 @@ namespace {
 
 constexpr size_t kBacklogShown = 12;
 
-engine::Component* NewestDialog(engine::Engine& engine) {
-  return const_cast<engine::Component*>(dynamic_cast<const engine::Component*>(DialogTranscript::NewestOpen(engine)));
-}
-
-// The button a field of the component holds, when it is on screen.
-engine::Button* HeldButton(engine::Component& owner, const char* field) {
-  engine::Object* target = engine::GetFieldTarget(owner, field);
-  auto* object = dynamic_cast<engine::SceneObject*>(target);
-  if (!object)
-    if (auto* c = dynamic_cast<engine::Component*>(target)) object = &c->Owner();
-  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-  return button && button->Owner().ActiveInHierarchy() ? button : nullptr;
-}
-
 }  // namespace
 
 bool DisplayAvailable() {
@@ -50,13 +35,8 @@ bool DisplayAvailable() {
 std::string TapCommandFor(engine::Engine&, const engine::SceneObject& target) {
   const auto* control = target.GetComponent<engine::Selectable>();
   if (!control) return {};
-  for (const engine::SceneObject* up = &target; up; up = up->Parent())
-    for (const auto& component : up->AllComponents()) {
-      if (!component->IsAlive() || component.get() == control) continue;
-      if (const std::string field = FieldHolding(*component, *control); !field.empty())
-        return "tap " + std::string(component->TypeName()) + "." + field;
-    }
-  return {};
+  const std::string address = SessionRecorder::AddressOf(*control);
+  return address.empty() ? std::string() : "tap " + address;
 }
 
 void GameWindowActions::Record(const std::string& command, int frames) {
