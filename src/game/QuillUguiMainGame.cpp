@@ -36,6 +36,11 @@ story::AdvEngineComponent* QuillUguiMainGame::ScenarioEngine() {
   return engine_.Get();
 }
 
+story::SystemUi* QuillUguiMainGame::SystemUiLayer() {
+  if (!systemUi_) systemUi_ = engine::Handle<story::SystemUi>(story::SystemUi::Find());
+  return systemUi_.Get();
+}
+
 engine::Camera* QuillUguiMainGame::LetterBoxCamera() {
   if (!letterBoxCamera) letterBoxCamera = engine::Handle<engine::Camera>(engine::Camera::Main(GetEngine()));
   return letterBoxCamera.Get();
@@ -176,14 +181,14 @@ void QuillUguiMainGame::Close() {
 
 void QuillUguiMainGame::OnClose() {
   // The indicator belongs to this view's checks, which stop with it.
-  if (story::SystemUi* ui = story::SystemUi::Find()) ui->StopBusy(this);
+  if (story::SystemUi* ui = SystemUiLayer()) ui->StopBusy(this);
 }
 
 void QuillUguiMainGame::OnUpdate() {
   if (!isInit) return;
   story::AdvEngineComponent* adv = ScenarioEngine();
   if (!adv) return;
-  if (story::SystemUi* ui = story::SystemUi::Find()) {
+  if (story::SystemUi* ui = SystemUiLayer()) {
     if (adv->IsLoading()) ui->StartBusy(this);
     else ui->StopBusy(this);
   }

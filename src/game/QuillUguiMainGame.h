@@ -22,6 +22,7 @@
 
 namespace story {
 class AdvEngineComponent;
+class SystemUi;
 }
 
 namespace ADV {
@@ -72,6 +73,8 @@ class QuillUguiMainGame : public story::View, public story::IStoryScreen {
 
  private:
   story::AdvEngineComponent* ScenarioEngine();
+  // Looked up once it exists, not every frame.
+  story::SystemUi* SystemUiLayer();
   engine::Camera* LetterBoxCamera();
   void SubscribePageFinished();
   bool CapturesEveryPage();
@@ -82,6 +85,7 @@ class QuillUguiMainGame : public story::View, public story::IStoryScreen {
   engine::Routine QuickSaveRoutine();
 
   engine::Handle<story::AdvEngineComponent> engine_;
+  engine::Handle<story::SystemUi> systemUi_;
   engine::Handle<engine::Camera> letterBoxCamera;
   engine::Handle<story::View> title;
   engine::Handle<story::View> config;
