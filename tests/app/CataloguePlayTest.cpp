@@ -14,26 +14,12 @@
 #include "dialogs/DialogTranscript.h"
 #include "engine/Fields.h"
 #include "story/AdvEngineComponent.h"
-#include "support/TestWorld.h"
+#include "HostedGame.h"
 
 namespace {
 
-class CataloguePlayTest : public ::testing::Test {
+class CataloguePlayTest : public testing_support::HostedGame {
  protected:
-  CataloguePlayTest() {
-    options.content = SN_DEFAULT_CONTENT;
-    options.data = scratch.DataDir() / "host";
-    options.time = app::TimeSource::Virtual;
-    host = std::make_unique<app::Host>(options);
-    host->Start();
-    Frames(30);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      host->Step();
-      transcript.Report();
-    }
-  }
   // A key of terminal play, then the frames it needs; what it printed.
   std::string Key(char key) {
     std::ostringstream out;
@@ -49,19 +35,6 @@ class CataloguePlayTest : public ::testing::Test {
     dynamic_cast<DialogButton*>(engine::GetFieldTarget(*component, "_btnYes"))->Button()->Click();
     Frames(3);
   }
-  // The transcript since the last call.
-  std::string Lines() {
-    std::string text = lines.str();
-    lines.str("");
-    return text;
-  }
-
-  testing_support::TestWorld scratch;
-  app::HostOptions options;
-  std::unique_ptr<app::Host> host;
-  std::ostringstream lines;
-  app::StoryTranscript transcript{lines};
-  std::vector<std::string> recorded;
 };
 
 TEST_F(CataloguePlayTest, KeysBuyAndViewWhileTheTranscriptFollows) {

@@ -16,26 +16,12 @@
 #include "game/ScreenTemplates.h"
 #include "story/AdvEngineComponent.h"
 #include "story/SystemUi.h"
-#include "support/TestWorld.h"
+#include "HostedGame.h"
 
 namespace {
 
-class SidePanelsPlayTest : public ::testing::Test {
+class SidePanelsPlayTest : public testing_support::HostedGame {
  protected:
-  SidePanelsPlayTest() {
-    options.content = SN_DEFAULT_CONTENT;
-    options.data = scratch.DataDir() / "host";
-    options.time = app::TimeSource::Virtual;
-    host = std::make_unique<app::Host>(options);
-    host->Start();
-    Frames(30);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      host->Step();
-      transcript.Report();
-    }
-  }
   // A key of terminal play, then the frames it needs; what it printed.
   std::string Key(char key) {
     std::ostringstream out;
@@ -44,19 +30,7 @@ class SidePanelsPlayTest : public ::testing::Test {
     Frames(10);
     return out.str();
   }
-  std::string Lines() {
-    std::string text = lines.str();
-    lines.str("");
-    return text;
-  }
   story::ParameterStore& Params() { return story::AdvEngineComponent::Find()->Params(); }
-
-  testing_support::TestWorld scratch;
-  app::HostOptions options;
-  std::unique_ptr<app::Host> host;
-  std::ostringstream lines;
-  app::StoryTranscript transcript{lines};
-  std::vector<std::string> recorded;
 };
 
 TEST_F(SidePanelsPlayTest, TheCalendarOpensTurnsAndCloses) {
