@@ -206,7 +206,7 @@ void BuildTitle(engine::TemplateBuilder& b) {
   Box(b.Child("Logo"), Align::Top, {560, 160}, {0, 220});
   CaptionedButton(b, *title, "_btnMainGame", "MainGame", "开始游戏");
   CaptionedButton(b, *title, "_btnSimpleGame", "SimpleGame", "每日短篇");
-  engine::VerticalList({&b.Child("MainGame"), &b.Child("SimpleGame")}, 640.0f, 110.0f, 32.0f, 440.0f);
+  engine::VerticalList({&b.Child("MainGame"), &b.Child("SimpleGame")}, 580.0f, 110.0f, 32.0f, 440.0f);
   // Which of the two shows says whether today's short story is free.
   b.Add<engine::Text>("SimpleGame/Free", "免费");
   b.Wire(*title, "_simpleGameTitles[0]", &b.Child("SimpleGame/Free"));
@@ -215,13 +215,14 @@ void BuildTitle(engine::TemplateBuilder& b) {
   for (const char* badge : {"SimpleGame/Free", "SimpleGame/ForVideo"})
     Box(b.Child(badge), Align::TopRight, {120, 40}, {-8, 8});
   CaptionedButton(b, *title, "_btnPrivacypolicy", "Privacypolicy", "隐私政策");
-  Box(b.Child("Privacypolicy"), Align::Bottom, {240, 64}, {0, -40});
+  // Above the band at the bottom where the advert banner stands.
+  Box(b.Child("Privacypolicy"), Align::Bottom, {240, 56}, {0, -140});
   // The engine's own views, each returning to the title, in a row under the two ways in.
   CaptionedButton(b, *title, "_btnLoad", "Load", "读档");
   CaptionedButton(b, *title, "_btnConfig", "Config", "设定");
   CaptionedButton(b, *title, "_btnGallery", "Gallery", "回想");
   const char* views[] = {"Load", "Config", "Gallery"};
-  for (int i = 0; i < 3; ++i) Box(b.Child(views[i]), Align::Top, {160, 64}, {180.0f * static_cast<float>(i - 1), 920});
+  for (int i = 0; i < 3; ++i) Box(b.Child(views[i]), Align::Top, {160, 56}, {180.0f * static_cast<float>(i - 1), 860});
 }
 
 // The story screen: the engine's own UI draws the text; the screen holds the in-story buttons.
