@@ -8,10 +8,12 @@
 
 #include "dialogs/DialogButton.h"
 #include "engine/Object.h"
+#include "engine/OwnerScope.h"
 #include "engine/Reactive.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
 #include "engine/StreamAwait.h"
+#include "engine/Subscription.h"
 
 namespace dialogs {
 
@@ -23,15 +25,29 @@ template <class D>
 class Shown {
  public:
   explicit Shown(engine::Observable<D*> shown) : first_({std::move(shown)}) {}
+  // The dialog goes when the scope ends first: a question that work of the scope asked (a story
+  // row's, say) must not stay on screen once that work has ended, since its answer would reach
+  // nothing.
+  Shown ClosingWith(engine::OwnerScope& scope) && {
+    closeWith_ = &scope;
+    return std::move(*this);
+  }
   bool await_ready() { return first_.await_ready(); }
   void await_suspend(engine::Routine::Handle h) { first_.await_suspend(h); }
   engine::Handle<D> await_resume() {
     auto dialog = first_.await_resume();
-    return engine::Handle<D>(dialog ? *dialog : nullptr);
+    engine::Handle<D> shown(dialog ? *dialog : nullptr);
+    if (shown && closeWith_) {
+      closeWith_->Add(engine::Subscription([shown] {
+        if (shown) shown->Owner().Destroy();
+      }));
+    }
+    return shown;
   }
 
  private:
   engine::FirstValue<D*> first_;
+  engine::OwnerScope* closeWith_ = nullptr;
 };
 
 // co_await dialogs::AnswerOf(dialog): Yes or No, whichever button is pressed first, or Closed

@@ -71,7 +71,7 @@ engine::Routine CustomCommandCheckStamina::OfferFlow(engine::OwnerScope& owner, 
     result.Complete(Offer::Declined);
     co_return;
   }
-  auto dialog = co_await Dialog::Show(ui->DialogParent(), Dialog::Setting::Type::StaminaRecover);
+  auto dialog = co_await Dialog::Show(ui->DialogParent(), Dialog::Setting::Type::StaminaRecover).ClosingWith(owner);
   if (!dialog) {
     engine::Log::Error(kTag, Row().Where() +
                        ": the stamina dialog could not be shown; taken as declined");

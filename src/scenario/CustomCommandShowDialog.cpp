@@ -163,7 +163,7 @@ engine::Routine CustomCommandShowDialog::GoOn(std::string why) {
 
 engine::Routine CustomCommandShowDialog::AskName(engine::Handle<engine::SceneObject> parent,
                                                  Dialog::Setting setting) {
-  auto dialog = co_await dialogs::Shown(Scripts::UI::InputDialog::ShowAsObservable(*parent, setting));
+  auto dialog = co_await dialogs::Shown(Scripts::UI::InputDialog::ShowAsObservable(*parent, setting)).ClosingWith(RunScope());
   if (!dialog) {
     ReportNotShown();
     Jump({});
@@ -180,7 +180,7 @@ engine::Routine CustomCommandShowDialog::AskName(engine::Handle<engine::SceneObj
 }
 
 engine::Routine CustomCommandShowDialog::AskReview(engine::Handle<engine::SceneObject> parent) {
-  auto dialog = co_await dialogs::Shown(Scripts::UI::ReviewDialog::ShowAsObservable(*parent));
+  auto dialog = co_await dialogs::Shown(Scripts::UI::ReviewDialog::ShowAsObservable(*parent)).ClosingWith(RunScope());
   if (!dialog) {
     // A player who has reviewed already is not asked again: the story simply goes on.
     Jump({});
@@ -195,7 +195,8 @@ engine::Routine CustomCommandShowDialog::AskReview(engine::Handle<engine::SceneO
 
 engine::Routine CustomCommandShowDialog::AskResetToday(engine::Handle<engine::SceneObject> parent) {
   ShowHeader(false);
-  auto dialog = co_await dialogs::Shown(Scripts::UI::ResetDialog::ShowAsObservable(UiParent(*parent), Type::ResetToday));
+  auto dialog = co_await dialogs::Shown(Scripts::UI::ResetDialog::ShowAsObservable(UiParent(*parent), Type::ResetToday))
+                    .ClosingWith(RunScope());
   if (!dialog) {
     ReportNotShown();
     Jump({});
@@ -218,7 +219,8 @@ engine::Routine CustomCommandShowDialog::AskResetToday(engine::Handle<engine::Sc
 
 engine::Routine CustomCommandShowDialog::AskEndPart(engine::Handle<engine::SceneObject> parent) {
   // The end of a part shows the texts of the day reset, as its template expects.
-  auto dialog = co_await dialogs::Shown(Scripts::UI::EndPartDialog::ShowAsObservable(*parent, Type::ResetToday));
+  auto dialog = co_await dialogs::Shown(Scripts::UI::EndPartDialog::ShowAsObservable(*parent, Type::ResetToday))
+                    .ClosingWith(RunScope());
   if (!dialog) {
     ReportNotShown();
     Jump({});
@@ -237,7 +239,8 @@ engine::Routine CustomCommandShowDialog::AskCharaEvent(engine::Handle<engine::Sc
   for (;;) {
     if (!parent) co_return;
     auto dialog =
-        co_await dialogs::Shown(Scripts::UI::CharaEventDialog::ShowAsObservable(UiParent(*parent), Type::CharaEvent));
+        co_await dialogs::Shown(Scripts::UI::CharaEventDialog::ShowAsObservable(UiParent(*parent), Type::CharaEvent))
+            .ClosingWith(RunScope());
     if (!dialog) {
       ReportNotShown();
       Jump({});
@@ -252,7 +255,7 @@ engine::Routine CustomCommandShowDialog::AskCharaEvent(engine::Handle<engine::Sc
     }
     engine::SceneObject* coinsParent = DialogParent();
     if (!coinsParent) co_return;
-    auto coins = co_await Dialog::Show(*coinsParent, Type::CoinEmpty);
+    auto coins = co_await Dialog::Show(*coinsParent, Type::CoinEmpty).ClosingWith(RunScope());
     if (!coins) {
       ReportNotShown();
       Jump({});
@@ -289,7 +292,7 @@ engine::Routine CustomCommandShowDialog::AskFromTable(engine::Handle<engine::Sce
     Jump({});
     co_return;
   }
-  auto dialog = co_await Dialog::Show(*parent, setting);
+  auto dialog = co_await Dialog::Show(*parent, setting).ClosingWith(RunScope());
   if (!dialog) {
     ReportNotShown();
     Jump({});
@@ -325,7 +328,7 @@ engine::Routine CustomCommandShowDialog::RewardAd(engine::AsyncOperation<VideoOu
     outcome.Complete(VideoOutcome::Failed);
     co_return;
   }
-  auto error = co_await Dialog::Show(*parent, Type::ErrorFaildLoadingAd);
+  auto error = co_await Dialog::Show(*parent, Type::ErrorFaildLoadingAd).ClosingWith(RunScope());
   if (!error) ReportNotShown();
   if (!error || co_await error->Answer() == DialogAnswer::No) {
     Jump(_noJumpLabel);

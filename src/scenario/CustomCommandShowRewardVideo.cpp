@@ -48,7 +48,7 @@ engine::Routine CustomCommandShowRewardVideo::Play(story::AdvEngine& engine) {
     Jump(engine, _noJumpLabel);
     co_return;
   }
-  auto error = co_await Dialog::Show(*parent, Dialog::Setting::Type::ErrorFaildLoadingAd);
+  auto error = co_await Dialog::Show(*parent, Dialog::Setting::Type::ErrorFaildLoadingAd).ClosingWith(RunScope());
   if (!error || co_await error->Answer() == dialogs::DialogAnswer::No) Jump(engine, _noJumpLabel);
 }
 

@@ -294,26 +294,22 @@ TEST(ShowDialog, ATableKindWithoutAnAnsweringCaptionGoesOnAfterTheRow) {
   EXPECT_TRUE(stage.world.Logged("no caption for a button that answers it; going on after the row"));
 }
 
-// The answers belong to the run of the row: once the story has left it, a dialog still on screen
-// leads nowhere.
-TEST(ShowDialog, ADialogLeftOpenByAJumpAnswersNothing) {
-  for (const char* button : {"_btnYes", "_btnNo"}) {
-    SCOPED_TRACE(button);
-    EventStage stage;
-    stage.Start("GoOut");
-    Dialog* dialog = stage.WaitFor<Dialog>();
-    ASSERT_NE(dialog, nullptr);
-    stage.scenario->Player().StartAt("Declined");
-    stage.world.RunFrames(1);
-    ASSERT_EQ(stage.Page(), "declined");
-    stage.Tap(*dialog, button);
-    stage.world.RunFrames(kHeldFrames);
-    EXPECT_EQ(stage.Page(), "declined");
-    EXPECT_EQ(stage.OpenDialogs(), 0u);
-    stage.Next();  // nor is an answer kept for later
-    EXPECT_EQ(stage.Page(), "");
-    EXPECT_TRUE(stage.scenario->Player().IsEnded());
-  }
+// The answers belong to the run of the row: once the story has left it, its dialog goes too,
+// and no answer is kept for later.
+TEST(ShowDialog, LeavingTheRowTakesItsDialogAway) {
+  EventStage stage;
+  stage.Start("GoOut");
+  Dialog* dialog = stage.WaitFor<Dialog>();
+  ASSERT_NE(dialog, nullptr);
+  engine::Handle<Dialog> shown(dialog);
+  stage.scenario->Player().StartAt("Declined");
+  stage.world.RunFrames(kHeldFrames);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(stage.OpenDialogs(), 0u);
+  EXPECT_EQ(stage.Page(), "declined");
+  stage.Next();
+  EXPECT_EQ(stage.Page(), "");
+  EXPECT_TRUE(stage.scenario->Player().IsEnded());
 }
 
 }  // namespace

@@ -197,19 +197,18 @@ TEST(ShowRewardVideo, AWatchedVideoTakesArg2AndAFailedOneArg3AfterTheError) {
 }
 
 // Once the story has left the row, what its dialog still on screen answers leads nowhere.
-TEST(StaminaAndAdCommands, AnAnswerAfterTheRowWasLeftLeadsNowhere) {
+// The dialog a row asked goes with the row: left open, its answer would reach nothing.
+TEST(StaminaAndAdCommands, LeavingTheRowTakesItsDialogAway) {
   struct Case {
     const char* block;
     const char* title;
-    const char* button;
   };
   const Case cases[] = {
-      {"Check3", "体力恢复", "_btnNo"},
-      {"Check3", "体力恢复", "_btnYes"},
-      {"Video", "广告错误", "_btnNo"},
+      {"Check3", "体力恢复"},
+      {"Video", "广告错误"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.block) + " " + c.button);
+    SCOPED_TRACE(c.block);
     EventStage stage;
     stage.ads->next = Video::Failed;
     stage.Params().SetInt("Stamina", 0);
@@ -217,14 +216,13 @@ TEST(StaminaAndAdCommands, AnAnswerAfterTheRowWasLeftLeadsNowhere) {
     Dialog* dialog = stage.WaitFor<Dialog>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->TitleForTranscript(), c.title);
-    stage.scenario->Player().StartAt("Watched");
-    stage.world.RunFrames(1);
-    ASSERT_EQ(stage.Page(), "watched");
+    engine::Handle<Dialog> shown(dialog);
     stage.ads->next = Video::Watched;
-    stage.Tap(*dialog, c.button);
+    stage.scenario->Player().StartAt("Watched");
     stage.world.RunFrames(kHeldFrames);
-    EXPECT_EQ(stage.Page(), "watched");
+    EXPECT_FALSE(shown);
     EXPECT_EQ(stage.OpenDialogs(), 0u);
+    EXPECT_EQ(stage.Page(), "watched");
     // Nor is a video played for a row that has gone: the one shown is the failed one of "Video".
     EXPECT_EQ(stage.ads->videosShown, std::string(c.block) == "Video" ? 1 : 0);
   }
