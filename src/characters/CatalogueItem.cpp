@@ -138,6 +138,11 @@ void CatalogueItem::Release() {
   }
   const int money = params.GetInt("Money");
   const int price = row->GetInt("Coin");
+  if (price < 0) {
+    // A negative price would pay coins for the unlock.
+    kLog.Error(fmt::format("cannot unlock {}: its price {} is negative; no coins taken", released, price));
+    return;
+  }
   if (money < price) {
     ShowMessage(GetEngine(), Dialog::Setting(Dialog::Setting::Type::CoinEmpty));
     return;

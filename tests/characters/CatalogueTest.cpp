@@ -174,14 +174,29 @@ TEST(CostumeCatalogueTest, ARowWithoutTitleKeepsTheTemplatesTitle) {
 }
 
 // A sheet whose table cannot keep the unlock: the coins stay where they are.
-TEST(CostumeCatalogueTest, ATableThatCannotKeepTheUnlockTakesNoCoins) {
-  CatalogueStage stage("Key\tTitle:string\tDate:string\tPath:string\tCoin:int\nx\t夏衣\tA\tclothes000000\t100\n");
-  stage.Params().SetInt("Money", 500);
-  stage.OpenCostumes();
-  stage.Costume("x")->Release();
-  EXPECT_EQ(stage.Params().GetInt("Money"), 500);
-  EXPECT_TRUE(stage.world.Logged("cannot unlock CostumeTbl[x].IsReleased"));
-  EXPECT_EQ(stage.Dialog(), "none");
+// A table without the unlock's field, and a negative price: nothing taken, nothing unlocked.
+TEST(CostumeCatalogueTest, AnUnlockThatCannotBeKeptOrPaidTakesNoCoins) {
+  struct Case {
+    const char* table;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"Key\tTitle:string\tDate:string\tPath:string\tCoin:int\nx\t夏衣\tA\tclothes000000\t100\n",
+       "cannot unlock CostumeTbl[x].IsReleased: the table has no such field"},
+      {"Key\tTitle:string\tDate:string\tPath:string\tCoin:int\tIsReleased:bool\nx\t夏衣\tA\tclothes000000\t-100\tfalse\n",
+       "cannot unlock CostumeTbl[x].IsReleased: its price -100 is negative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    CatalogueStage stage(c.table);
+    stage.Params().SetInt("Money", 500);
+    stage.OpenCostumes();
+    stage.Costume("x")->Release();
+    EXPECT_EQ(stage.Params().GetInt("Money"), 500);
+    EXPECT_TRUE(stage.world.Logged(c.logged));
+    EXPECT_FALSE(stage.Params().GetBool("CostumeTbl[x].IsReleased"));
+    EXPECT_EQ(stage.Dialog(), "none");
+  }
 }
 
 // Money against the price of b1 (200): enough coins, exactly enough, one short.
