@@ -59,6 +59,7 @@ class Host {
   engine::IPreferences& Preferences() { return world_->Preferences(); }
   engine::Resources& Resources() { return world_->Resources(); }
   engine::Input& Input() { return world_->Input(); }
+  engine::Screen& Screen() { return world_->Screen(); }
 
   // Where native dialogs of the simulated device (alerts, the share sheet) are shown.
   void OnNativeDialog(std::function<void(const std::string& description)> show);

@@ -171,6 +171,8 @@ int PlayInWindow(const HostOptions& options, const WindowPlayOptions& play, std:
   std::unique_ptr<SessionRecorder> recorder;
   if (!play.record.empty()) recorder = std::make_unique<SessionRecorder>(play.record, engine::SystemClock().Now());
   GameWindowActions actions(host, recorder.get());
+  // Captures (the share picture, the save thumbnails) are what the window shows.
+  host.Screen().SetPainter([&window, &host] { return window->Capture(host.Engine()); });
   auto sound = device::window::SoundOut::Open();
   if (auto* adverts = host.Adverts())
     adverts->SetEventListener([&out, &recorder](const device::sim::AdEventRecord& r) {
@@ -222,6 +224,7 @@ int PlayInWindow(const HostOptions& options, const WindowPlayOptions& play, std:
   }
   if (recorder && recorder->Write()) out << "(recorded the session in " << play.record.string() << ")\n";
   host.Shutdown();
+  host.Screen().SetPainter(nullptr);
   return status;
 }
 

@@ -45,7 +45,7 @@ void CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::
 }
 
 // A full screen: its backdrop, its heading below the header bar and its back button in the
-// bottom left corner, as the hub has it.
+// bottom left corner above the advert banner, as the hub has it.
 void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string heading) {
   engine::Stretch(b.Root());
   b.Add<engine::Image>("Background")->SetSprite(Placeholder("CatalogueBackground", 640, 1136));
@@ -53,7 +53,7 @@ void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string h
   b.Add<engine::Text>("Heading", std::move(heading));
   engine::Row(b.Child("Heading"), kHeaderHeight + 10.0f, 60.0f, 24.0f);
   CaptionedButton(b, screen, "_btnBack", "Back", "返回");
-  engine::Box(b.Child("Back"), BottomLeft, {160, 80}, {24, -32});
+  engine::Box(b.Child("Back"), BottomLeft, {160, 80}, {24, -(engine::kBannerHeight + 24)});
 }
 
 // An entry: its frame, which takes the taps, the template's own title and the price badge. The

@@ -191,10 +191,27 @@ std::shared_ptr<Texture> ScreenCapture::CaptureToTexture(Engine& engine, RectInt
   const int bottom = std::clamp(area.y, 0, screen.Height());
   const int right = std::clamp(area.x + std::max(area.width, 0), left, screen.Width());
   const int top = std::clamp(area.y + std::max(area.height, 0), bottom, screen.Height());
-  const Camera* camera = Camera::Main(engine);
-  const Color fill = camera ? camera->BackgroundColor() : Color::Black();
   auto texture = std::make_shared<Texture>(right - left, top - bottom, "ScreenCapture");
   if (texture->Pixels().empty()) return texture;
+  if (const auto& painter = screen.GetPainter()) {
+    const auto picture = painter();
+    if (picture && picture->Width() == screen.Width() && picture->Height() == screen.Height()) {
+      // The area counts its rows from the bottom; the picture's first row is the top one.
+      const size_t rowBytes = static_cast<size_t>(right - left) * 4;
+      for (int row = 0; row < top - bottom; ++row) {
+        const size_t from = (static_cast<size_t>(screen.Height() - top + row) * static_cast<size_t>(screen.Width()) +
+                             static_cast<size_t>(left)) * 4;
+        std::memcpy(texture->Pixels().data() + static_cast<size_t>(row) * rowBytes, picture->Pixels().data() + from,
+                    rowBytes);
+      }
+      return texture;
+    }
+    if (picture)
+      Log::Warning("ScreenCapture",
+                   "the front end drew a picture of another size than the screen's; captured the background");
+  }
+  const Camera* camera = Camera::Main(engine);
+  const Color fill = camera ? camera->BackgroundColor() : Color::Black();
   texture->SetPixel(0, 0, Color{fill.r, fill.g, fill.b, 1.0f});
   auto& pixels = texture->Pixels();
   // Doubling copies: a full screen is filled in a few dozen block moves.

@@ -129,10 +129,18 @@ class Screen {
   // Wider than high.
   bool IsLandscape() const { return width_ > height_; }
 
+  // What the screen shows now, drawn by a front end that draws (top row first, of the screen's
+  // size; nullptr when it cannot now). Without a picture, captures are the main camera's
+  // background colour.
+  using Painter = std::function<std::shared_ptr<Texture>()>;
+  void SetPainter(Painter painter) { painter_ = std::move(painter); }
+  const Painter& GetPainter() const { return painter_; }
+
  private:
   int width_ = 1080;
   int height_ = 1920;
   ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+  Painter painter_;
 };
 
 // An orthographic camera looking along +z from its object's position.

@@ -28,6 +28,9 @@ class SceneObject;
 
 inline constexpr float kDesignWidth = 640.0f;
 inline constexpr float kDesignHeight = 1136.0f;
+// The advert banner's band at the bottom (or top) edge of the design screen; what the player must
+// reach stands clear of it.
+inline constexpr float kBannerHeight = 100.0f;
 // {0, 0, kDesignWidth, kDesignHeight}.
 Rect DesignScreen();
 

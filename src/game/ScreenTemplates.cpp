@@ -185,13 +185,14 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   engine::Box(b.Child("Favorability"), engine::Align::TopRight, {150.0f, 64.0f}, {-24.0f, 140.0f});
   engine::Stretch(b.Child("Favorability/Caption"));
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
-  Box(b.Child("Back"), Align::BottomLeft, {160, 80}, {24, -32});
+  // The bottom corners, above the advert banner.
+  Box(b.Child("Back"), Align::BottomLeft, {160, 80}, {24, -(engine::kBannerHeight + 24)});
   // Shares the screenshot the title kept.
   b.Add<engine::Text>("Share/Caption", "分享");
   Stretch(b.Child("Share/Caption"));
   auto* share = b.Add<engine::Button>("Share");
   b.Wire(*b.Add<ShareButton>("Share"), "_button", share);
-  Box(b.Child("Share"), Align::BottomRight, {160, 80}, {-24, -32});
+  Box(b.Child("Share"), Align::BottomRight, {160, 80}, {-24, -(engine::kBannerHeight + 24)});
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }
 

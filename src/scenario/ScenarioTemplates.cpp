@@ -167,7 +167,7 @@ void RegisterScenarioTemplates(engine::Resources& resources) {
     engine::Row(b.Child("TipsFrame/Value"), 488.0f, 176.0f, 24.0f);
     Box(b.Child("DownloadFrame"), Align::Bottom, {560, 56}, {0, -140});
     Stretch(b.Child("DownloadFrame/Caption"));
-    Box(b.Child("LoadingSlider"), Align::Bottom, {520, 32}, {0, -80});
+    Box(b.Child("LoadingSlider"), Align::Bottom, {520, 32}, {0, -(engine::kBannerHeight + 40)});
     b.Wire(*panel, "_tipsFrame", "TipsFrame");
     b.Wire(*panel, "_textTipsTitle", "TipsFrame/Title");
     b.Wire(*panel, "_textTipsValue", "TipsFrame/Value");

@@ -28,7 +28,8 @@ V* ListView(engine::TemplateBuilder& b) {
   engine::Box(b.Child("List"), Align::Top, {560, 760}, {0, 220});
   b.Add<engine::Text>("Back/Caption", "返回");
   b.Wire(*view, "_btnBack", b.Add<engine::Button>("Back"));
-  engine::Box(b.Child("Back"), Align::Bottom, {240, 64}, {0, -40});
+  // Above the advert banner.
+  engine::Box(b.Child("Back"), Align::Bottom, {240, 64}, {0, -(engine::kBannerHeight + 24)});
   engine::Stretch(b.Child("Back/Caption"));
   return view;
 }

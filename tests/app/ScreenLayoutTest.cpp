@@ -90,7 +90,7 @@ class ScreenLayoutTest : public ::testing::Test {
   std::optional<app::Host> host;
 };
 
-TEST_F(ScreenLayoutTest, EveryTemplateFitsTheScreenAndKeepsItsControlsApartAndClearOfTheHeader) {
+TEST_F(ScreenLayoutTest, EveryTemplateFitsTheScreenAndKeepsItsControlsApartAndClearOfTheHeaderAndBanner) {
   StartGame();
   engine::Resources& resources = host->Resources();
   const std::vector<std::string> paths = resources.TemplatePaths();
@@ -114,8 +114,13 @@ TEST_F(ScreenLayoutTest, EveryTemplateFitsTheScreenAndKeepsItsControlsApartAndCl
     Walk(screen, problems, controls);
     // A screen or panel over the whole screen shares it with the header; a bar or a list's item
     // is only checked on its own.
-    if (engine::WorldRect(*copy) == engine::DesignScreen())
+    if (engine::WorldRect(*copy) == engine::DesignScreen()) {
+      // The advert banner stands over the bottom band of every screen.
+      for (const Control& c : controls)
+        if (c.rect.y + c.rect.height > engine::kDesignHeight - engine::kBannerHeight + 0.5f)
+          problems.push_back(c.path + " lies under the advert banner at the bottom");
       controls.insert(controls.end(), headerControls.begin(), headerControls.end());
+    }
     CheckOverlaps(controls, problems);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
     screen.Destroy();

@@ -164,6 +164,34 @@ TEST(ScreenCaptureTest, APartOfTheScreenIsClippedToIt) {
   EXPECT_EQ(off->Width(), 0);
 }
 
+// With a front end that draws, a capture is its picture: the area counts rows from the bottom,
+// the picture from the top. A picture of another size is not used.
+TEST(ScreenCaptureTest, AFrontEndsPictureIsWhatIsCaptured) {
+  TestWorld world;
+  Screen screen(4, 3);
+  world.Engine().Services().screen = &screen;
+  world.Engine().CreateObject("Main Camera").AddComponent<Camera>()->SetBackgroundColor(Color{0, 0, 1, 1});
+  // Each pixel's red is its column, green its row from the top, in 1/255 steps.
+  auto picture = std::make_shared<Texture>(4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) picture->SetPixel(x, y, Color{x / 255.0f, y / 255.0f, 0, 1});
+  screen.SetPainter([&picture] { return picture; });
+  // Columns 1..2 of the bottom two rows: the picture's rows 1 and 2.
+  auto part = ScreenCapture::CaptureToTexture(world.Engine(), RectInt{1, 0, 2, 2});
+  ASSERT_TRUE(part);
+  ASSERT_EQ(part->Width(), 2);
+  ASSERT_EQ(part->Height(), 2);
+  EXPECT_EQ(part->GetPixel(0, 0), picture->GetPixel(1, 1));
+  EXPECT_EQ(part->GetPixel(1, 1), picture->GetPixel(2, 2));
+  EXPECT_EQ(ScreenCapture::CaptureToTexture(world.Engine())->Pixels(), picture->Pixels());
+
+  picture = std::make_shared<Texture>(2, 2);
+  EXPECT_EQ(ScreenCapture::CaptureToTexture(world.Engine())->GetPixel(3, 2), (Color{0, 0, 1, 1}));
+  EXPECT_TRUE(world.Logged("a picture of another size than the screen's"));
+  picture = nullptr;  // a front end that cannot draw now
+  EXPECT_EQ(ScreenCapture::CaptureToTexture(world.Engine())->GetPixel(0, 0), (Color{0, 0, 1, 1}));
+}
+
 TEST(InputTest, PressAndReleaseAreInputOfTheNextFrameAndLastOneFrame) {
   TestWorld world;
   Input input(world.Engine());

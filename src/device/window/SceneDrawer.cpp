@@ -472,7 +472,8 @@ void SceneDrawer::OutlineRect(engine::Rect box, engine::Color color) {
 
 void SceneDrawer::DrawOverlay(const Overlay& overlay) {
   if (overlay.banner) {
-    const engine::Rect banner{0, overlay.bannerAtTop ? 0.0f : engine::kDesignHeight - 100, engine::kDesignWidth, 100};
+    const engine::Rect banner{0, overlay.bannerAtTop ? 0.0f : engine::kDesignHeight - engine::kBannerHeight,
+                              engine::kDesignWidth, engine::kBannerHeight};
     FillRect(banner, {0.95f, 0.85f, 0.3f, 1});
     DrawText("广告 · 横幅", banner, {0.2f, 0.15f, 0.05f, 1}, kTextSize, true);
   }
