@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/Texture.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -315,6 +317,29 @@ TEST(SessionRunner, ScreensApplicationEventsAndTheViewOnTop) {
     EXPECT_EQ(r.code, c.code) << c.script << "\n" << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.script << "\n" << r.out << r.err;
   }
+}
+
+// Once the session draws the window, the game's own captures (the title's share picture, taken
+// as it is left) are what the window shows, not a plain fill.
+TEST(SessionRunner, CapturesAreWhatTheWindowDraws) {
+  testing_support::TestWorld scratch;
+  app::HostOptions options;
+  options.content = SN_DEFAULT_CONTENT;
+  options.data = scratch.DataDir() / "session";
+  options.time = app::TimeSource::Virtual;
+  std::ostringstream transcript;
+  app::SessionPlayer session(options, transcript);
+  const std::string commands[] = {"screen 540 960", "wait 0.2", "screenshot " + (scratch.DataDir() / "w.png").string(),
+                                  "wait 2", "tap QuillUguiTitle._btnMainGame", "wait 0.2"};
+  for (const std::string& command : commands)
+    ASSERT_EQ(session.Execute(command).outcome, app::SessionPlayer::Outcome::Done) << command << transcript.str();
+  auto picture = engine::LoadImageFile(options.data / "image.png");
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->Width(), 540);
+  const auto& px = picture->Pixels();
+  size_t differing = 0;
+  for (size_t i = 4; i < px.size(); i += 4) differing += std::memcmp(&px[i], &px[0], 4) != 0;
+  EXPECT_GT(differing, px.size() / 4 / 20) << "the title's buttons and texts are in the picture";
 }
 
 TEST(SessionRunner, TheSceneIsBuiltOnTheScreenGivenFirst) {
