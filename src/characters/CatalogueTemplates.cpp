@@ -77,7 +77,7 @@ void BuildItem(engine::TemplateBuilder& b, std::string_view name, std::string pl
 
 // The list's scrolling region: below the heading, above the back button.
 void Contents(engine::TemplateBuilder& b, engine::Component& list) {
-  engine::Stretch(b.Child("Contents"), {0, kHeaderHeight + 80.0f, 0, 130.0f});
+  engine::Stretch(b.Child("Contents"), {0, kHeaderHeight + 80.0f, 0, engine::kBannerHeight + 24.0f + 80.0f + 16.0f});
   b.Wire(list, "_contentsParent", &b.Child("Contents"));
 }
 
