@@ -484,6 +484,29 @@ class Session {
       Window().PushClick(x, y);
       out_ << "click " << x << " " << y << "\n";
       RunFrames(1);
+    } else if (cmd == "wheel" || cmd == "drag") {
+      // The mouse wheel turned by notches (positive: up) at a point, or a press there dragged by DY
+      // window pixels (positive: down) and let go.
+      Need(w, 4, cmd == "wheel" ? "wheel X Y NOTCHES" : "drag X Y DY");
+      const int x = ParseInteger(w[1], 0, 16384);
+      const int y = ParseInteger(w[2], 0, 16384);
+      const int dy = ParseInteger(w[3], -16384, 16384);
+      if (dry_) return;
+      device::window::GameWindow& window = Window();
+      window.PushMove(x, y);
+      if (cmd == "wheel") {
+        window.PushWheel(dy);
+      } else {
+        window.PushPress(x, y);
+        RunFrames(1);
+        // In steps, as a finger moves, so the drag starts past its threshold and follows.
+        constexpr int kSteps = 4;
+        for (int i = 1; i <= kSteps; ++i) window.PushMove(x, y + dy * i / kSteps);
+        RunFrames(1);
+        window.PushRelease(x, y + dy);
+      }
+      out_ << cmd << " " << x << " " << y << " " << dy << "\n";
+      RunFrames(1);
     } else if (cmd == "key") {
       Need(w, 2, "key NAME");
       if (dry_) return;

@@ -25,14 +25,26 @@ constexpr float kHeaderHeight = 120.0f;
 constexpr float kItemHeight = CatalogueLayout::kItemHeight;
 constexpr float kTabHeaderHeight = CatalogueLayout::kTabHeaderHeight;
 
-// A placeholder picture named after what it shows, made once: a list makes hundreds of items.
-std::shared_ptr<engine::Sprite> Placeholder(const std::string& name, int width, int height) {
+// A placeholder picture named after what it shows, made once (a list makes hundreds of items): a
+// plain fill of its colour until there is art, a few pixels since it is drawn stretched.
+std::shared_ptr<engine::Sprite> Placeholder(const std::string& name, engine::Color color) {
   static std::map<std::string, std::shared_ptr<engine::Sprite>> made;
   auto& sprite = made[name];
-  if (!sprite)
-    sprite = std::make_shared<engine::Sprite>(engine::Sprite::FromTexture(std::make_shared<engine::Texture>(width, height, name)));
+  if (!sprite) {
+    auto texture = std::make_shared<engine::Texture>(2, 2, name);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, color);
+    sprite = std::make_shared<engine::Sprite>(engine::Sprite::FromTexture(std::move(texture)));
+  }
   return sprite;
 }
+
+// Dark, so that the white texts read on them; an unlocked entry's frame is lighter.
+constexpr engine::Color kBackgroundColor{0.20f, 0.16f, 0.30f, 1.0f};
+constexpr engine::Color kFrameColor{0.30f, 0.26f, 0.40f, 1.0f};
+constexpr engine::Color kReleasedFrameColor{0.46f, 0.36f, 0.62f, 1.0f};
+constexpr engine::Color kBadgeColor{0.55f, 0.42f, 0.12f, 1.0f};
+constexpr engine::Color kTabColor{0.14f, 0.12f, 0.22f, 1.0f};
 
 using engine::Align::BottomLeft;
 using engine::Align::TopLeft;
@@ -48,7 +60,7 @@ void CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::
 // bottom left corner above the advert banner, as the hub has it.
 void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string heading) {
   engine::Stretch(b.Root());
-  b.Add<engine::Image>("Background")->SetSprite(Placeholder("CatalogueBackground", 640, 1136));
+  b.Add<engine::Image>("Background")->SetSprite(Placeholder("CatalogueBackground", kBackgroundColor));
   engine::Stretch(b.Child("Background"), {0, kHeaderHeight, 0, 0});
   b.Add<engine::Text>("Heading", std::move(heading));
   engine::Row(b.Child("Heading"), kHeaderHeight + 10.0f, 60.0f, 24.0f);
@@ -63,22 +75,25 @@ void BuildItem(engine::TemplateBuilder& b, std::string_view name, std::string pl
   engine::Row(b.Root(), kHeaderHeight + 10.0f, kItemHeight, 20.0f);
   auto* item = b.Add<Item>(b.Root());
   auto* frame = b.Add<engine::Image>(b.Root());
-  frame->SetSprite(Placeholder(std::string(name) + "Frame", 560, 120));
+  frame->SetSprite(Placeholder(std::string(name) + "Frame", kFrameColor));
   b.Wire(*item, "_imageFrame", frame);
   b.Wire(*item, "_buttonGet", b.Add<engine::Button>(b.Root()));
   b.Wire(*item, "_textTitle", b.Add<engine::Text>("Title", std::move(placeholderTitle)));
   engine::Box(b.Child("Title"), engine::Align::Left, {340, 56}, {24, 0});
-  b.Add<engine::Image>("Badge")->SetSprite(Placeholder("CoinBadge", 160, 48));
+  b.Add<engine::Image>("Badge")->SetSprite(Placeholder("CoinBadge", kBadgeColor));
   engine::Box(b.Child("Badge"), engine::Align::Right, {160, 48}, {-24, 0});
   b.Wire(*item, "_textCoin", b.Add<engine::Text>("Badge/Coin"));
   engine::Stretch(b.Child("Badge/Coin"));
-  item->SetReleasedSprite(Placeholder(std::string(name) + "Frame_Released", 560, 120));
+  item->SetReleasedSprite(Placeholder(std::string(name) + "Frame_Released", kReleasedFrameColor));
 }
 
 // The list's scrolling region: below the heading, above the back button.
 void Contents(engine::TemplateBuilder& b, engine::Component& list) {
   engine::Stretch(b.Child("Contents"), {0, kHeaderHeight + 80.0f, 0, engine::kBannerHeight + 24.0f + 80.0f + 16.0f});
-  b.Wire(list, "_contentsParent", &b.Child("Contents"));
+  // The entries go into a content the region scrolls when they reach below it.
+  engine::Stretch(b.Child("Contents/Content"));
+  b.Add<engine::ScrollRect>("Contents")->SetContent(&b.Child("Contents/Content"));
+  b.Wire(list, "_contentsParent", &b.Child("Contents/Content"));
 }
 
 void BuildCostumeMenuPanel(engine::TemplateBuilder& b) {
@@ -91,7 +106,7 @@ void BuildCostumeItemTab(engine::TemplateBuilder& b) {
   engine::Row(b.Root(), kHeaderHeight + 10.0f, kTabHeaderHeight, 12.0f);
   auto* tab = b.Add<CostumeItemTab>(b.Root());
   b.Wire(*tab, "_animator", b.Add<engine::Animator>(b.Root(), CostumeItemTab::Controller()));
-  b.Add<engine::Image>("Header")->SetSprite(Placeholder("CostumeTab", 600, 64));
+  b.Add<engine::Image>("Header")->SetSprite(Placeholder("CostumeTab", kTabColor));
   engine::Row(b.Child("Header"), 0.0f, kTabHeaderHeight);
   b.Wire(*tab, "_button", b.Add<engine::Button>("Header"));
   b.Wire(*tab, "_textDate", b.Add<engine::Text>("Header/Date"));

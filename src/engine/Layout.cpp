@@ -57,12 +57,28 @@ float GroupAlpha(const SceneObject& object) {
   return alpha;
 }
 
-void Place(SceneObject& object, const Frame& parent, float parentAlpha, std::vector<PlacedObject>& out) {
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x = std::max(a.x, b.x);
+  const float y = std::max(a.y, b.y);
+  const float right = std::min(a.x + a.width, b.x + b.width);
+  const float bottom = std::min(a.y + a.height, b.y + b.height);
+  return {x, y, std::max(0.0f, right - x), std::max(0.0f, bottom - y)};
+}
+
+bool Scrolls(const SceneObject& object) {
+  auto* scroll = object.GetComponent<ScrollRect>();
+  return scroll && scroll->Enabled();
+}
+
+void Place(SceneObject& object, const Frame& parent, float parentAlpha, const Rect& clip,
+           std::vector<PlacedObject>& out) {
   if (!object.IsAlive() || !object.ActiveInHierarchy()) return;
   const Frame frame = ChildFrame(parent, object);
   const float alpha = parentAlpha * GroupAlpha(object);
-  out.push_back({&object, frame.World(), alpha});
-  for (SceneObject* child : object.Children()) Place(*child, frame, alpha, out);
+  const Rect rect = frame.World();
+  out.push_back({&object, rect, alpha, clip});
+  const Rect inner = Scrolls(object) ? Intersect(clip, rect) : clip;
+  for (SceneObject* child : object.Children()) Place(*child, frame, alpha, inner, out);
 }
 
 bool Inside(const Rect& r, Vector2 p) {
@@ -148,7 +164,7 @@ LetterBox FitDesign(int windowWidth, int windowHeight) {
 std::vector<PlacedObject> PlaceAll(Engine& engine) {
   std::vector<PlacedObject> out;
   for (Scene* scene : engine.LoadedScenes())
-    for (SceneObject* root : scene->Roots()) Place(*root, ScreenFrame(), 1.0f, out);
+    for (SceneObject* root : scene->Roots()) Place(*root, ScreenFrame(), 1.0f, DesignScreen(), out);
   return out;
 }
 
@@ -164,8 +180,50 @@ bool CatchesTaps(const SceneObject& object) {
 SceneObject* HitTest(Engine& engine, Vector2 designPoint) {
   const auto placed = PlaceAll(engine);
   for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-    if (Inside(it->rect, designPoint) && CatchesTaps(*it->object) && TapReaches(*it->object)) return it->object;
+    if (Inside(it->rect, designPoint) && Inside(it->clip, designPoint) && CatchesTaps(*it->object) &&
+        TapReaches(*it->object))
+      return it->object;
   return nullptr;
+}
+
+ScrollRect* ScrollAt(Engine& engine, Vector2 designPoint) {
+  const auto placed = PlaceAll(engine);
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+    if (Scrolls(*it->object) && Inside(Intersect(it->rect, it->clip), designPoint))
+      return it->object->GetComponent<ScrollRect>();
+  return nullptr;
+}
+
+void ScrollRect::SetContent(SceneObject* content) {
+  content_ = content;
+  offset_ = 0.0f;
+  if (!content) return;
+  RectTransform& layout = RectOf(*content);
+  layout.SetAnchoredPosition({layout.AnchoredPosition().x, 0.0f});
+}
+
+float ScrollRect::MaxOffset() const {
+  SceneObject* content = content_.Get();
+  if (!content) return 0.0f;
+  const Rect viewport = WorldRect(Owner());
+  // The content's top is the viewport's top less the offset; its extent is its lowest child.
+  const float top = viewport.y - offset_;
+  float reach = 0.0f;
+  for (SceneObject* child : content->Children()) {
+    if (!child->IsAlive() || !child->ActiveSelf()) continue;
+    const Rect r = WorldRect(*child);
+    reach = std::max(reach, r.y + r.height - top);
+  }
+  return std::max(0.0f, reach - viewport.height);
+}
+
+void ScrollRect::ScrollTo(float offset) {
+  SceneObject* content = content_.Get();
+  offset_ = content ? std::clamp(offset, 0.0f, MaxOffset()) : 0.0f;
+  if (!content) return;
+  RectTransform& layout = RectOf(*content);
+  const Vector2 at = layout.AnchoredPosition();
+  if (at.y != -offset_) layout.SetAnchoredPosition({at.x, -offset_});
 }
 
 SceneObject* TapAt(Engine& engine, Vector2 designPoint) {

@@ -94,6 +94,9 @@ struct PlacedObject {
   SceneObject* object = nullptr;
   Rect rect;
   float alpha = 1.0f;
+  // The part of the screen it may be drawn and tapped in: the viewports of the scroll lists it
+  // is in (the whole design screen outside them).
+  Rect clip{0.0f, 0.0f, kDesignWidth, kDesignHeight};
 };
 
 // Every object active in the hierarchy, in draw order: the loaded scenes in order (the scene
@@ -115,6 +118,32 @@ SceneObject* HitTest(Engine& engine, Vector2 designPoint);
 // object hit, or nullptr when the point hits nothing; a hit without a handler (a dialog's dimmer,
 // a background) swallows the tap.
 SceneObject* TapAt(Engine& engine, Vector2 designPoint);
+
+// A scroll list: its object's rectangle is the viewport, which clips what its children draw and
+// where they take taps; the content (a child laid out from the viewport's top) moves up by the
+// offset, as far as its active children reach below the viewport's bottom.
+class ScrollRect : public Component {
+  SN_COMPONENT(ScrollRect)
+ public:
+  void SetContent(SceneObject* content);
+  SceneObject* Content() const { return content_.Get(); }
+  // How far the content is moved up: 0 shows its top.
+  float Offset() const { return offset_; }
+  // How far it can move: 0 while everything fits.
+  float MaxOffset() const;
+  // Positive shows what lies further down; clamped to 0 .. MaxOffset().
+  void ScrollBy(float dy) { ScrollTo(offset_ + dy); }
+  void ScrollTo(float offset);
+  // A content that shrank (a group folded, rows removed) never leaves the list scrolled past its end.
+  void OnLateUpdate() override { ScrollTo(offset_); }
+
+ private:
+  Handle<SceneObject> content_;
+  float offset_ = 0.0f;
+};
+
+// The topmost enabled scroll list whose viewport holds the design point, or nullptr.
+ScrollRect* ScrollAt(Engine& engine, Vector2 designPoint);
 
 // Stacks its object's active children top to bottom, each across the full width less the side
 // insets and as high as its own layout's size delta says, `spacing` apart after `top`; children

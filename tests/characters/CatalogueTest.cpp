@@ -362,6 +362,31 @@ TEST(CostumeCatalogueTest, GroupsStackTheirEntriesAndFoldingMovesTheNextGroupUp)
   EXPECT_LT(engine::WorldRect(stage.Tabs()[1]->Owner()).y, bBefore - 200.0f) << "A's three entries folded away";
 }
 
+// More entries than the screen holds: the last is out of reach until the list is scrolled to
+// its end, and then a tap there reaches it.
+TEST(CostumeCatalogueTest, ALongListScrollsToItsLastEntry) {
+  std::string table = "Key\tTitle:string\tDate:string\tPath:string\tCoin:int\tIsReleased:bool\n";
+  for (int i = 0; i < 12; ++i) table += "c" + std::to_string(i) + "\t衣" + std::to_string(i) + "\tA\tclothes000000\t100\tfalse\n";
+  CatalogueStage stage(table);
+  stage.OpenCostumes();
+  CostumeItem* last = stage.Costume("c11");
+  ASSERT_NE(last, nullptr);
+  engine::SceneObject& button = CatalogueStage::ButtonOf(*last, "_buttonGet")->Owner();
+  auto centre = [&] {
+    const engine::Rect r = engine::WorldRect(button);
+    return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  EXPECT_NE(engine::HitTest(stage.world.Engine(), centre()), &button) << "below the list's end on screen";
+  engine::ScrollRect* list = engine::ScrollAt(stage.world.Engine(), {320, 400});
+  ASSERT_NE(list, nullptr);
+  list->ScrollBy(100000);
+  stage.world.RunFrames(1);
+  EXPECT_GT(list->Offset(), 0.0f);
+  EXPECT_LE(engine::WorldRect(button).y + engine::WorldRect(button).height,
+            engine::kDesignHeight - engine::kBannerHeight);
+  EXPECT_EQ(engine::HitTest(stage.world.Engine(), centre()), &button);
+}
+
 // An entry unlocked while its list is closed (a scenario row, another list) shows unlocked on
 // the next opening, and is not sold a second time.
 TEST(CatalogueUnlockTest, ListsShowTheStoreWhenTheyOpenAndNothingIsSoldTwice) {

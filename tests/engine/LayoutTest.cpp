@@ -316,3 +316,63 @@ TEST(LayoutTest, ObjectsArePlacedParentsFirstSiblingsInOrderWithTheirGroupsOpaci
 }
 
 }  // namespace
+
+namespace {
+
+// A viewport 300 high at y 200 with ten 100-high rows in its content: 1000 of content, so it
+// scrolls by up to 700.
+struct ScrollRig {
+  explicit ScrollRig(Engine& engine) : canvas(engine.CreateObject("Canvas")) {
+    Box(viewport, Align::Top, {400, 300}, {0, 200});
+    Stretch(content);
+    scroll = viewport.AddComponent<ScrollRect>();
+    scroll->SetContent(&content);
+    for (int i = 0; i < 10; ++i) {
+      SceneObject& row = content.CreateChild("Row" + std::to_string(i));
+      Row(row, 100.0f * static_cast<float>(i), 100.0f);
+      row.AddComponent<Button>();
+      rows.push_back(&row);
+    }
+  }
+  SceneObject& canvas;
+  SceneObject& viewport = canvas.CreateChild("Viewport");
+  SceneObject& content = viewport.CreateChild("Content");
+  ScrollRect* scroll = nullptr;
+  std::vector<SceneObject*> rows;
+};
+
+}  // namespace
+
+TEST(LayoutTest, AScrollListMovesItsContentWithinItsEndsAndClipsDrawingAndTaps) {
+  TestWorld world;
+  ScrollRig rig(world.Engine());
+  Engine& engine = world.Engine();
+  EXPECT_FLOAT_EQ(rig.scroll->MaxOffset(), 700.0f);
+  EXPECT_EQ(ScrollAt(engine, {320, 250}), rig.scroll);
+  EXPECT_EQ(ScrollAt(engine, {320, 150}), nullptr) << "above the viewport";
+
+  // Row 3 lies below the viewport: drawn nowhere, tapped nowhere.
+  EXPECT_EQ(HitTest(engine, {320, 250}), rig.rows[0]);
+  EXPECT_EQ(HitTest(engine, {320, 550}), nullptr);
+  for (const PlacedObject& p : PlaceAll(engine))
+    if (p.object == rig.rows[3]) ExpectRect({120, 200, 400, 300}, p.clip, "a row's clip is the viewport");
+
+  rig.scroll->ScrollBy(250);
+  EXPECT_FLOAT_EQ(rig.scroll->Offset(), 250.0f);
+  ExpectRect({120, 250, 400, 100}, WorldRect(*rig.rows[3]), "row 3 moved up by the offset");
+  EXPECT_EQ(HitTest(engine, {320, 260}), rig.rows[3]);
+  EXPECT_EQ(HitTest(engine, {320, 150}), nullptr) << "row 1, moved above the viewport, takes no tap";
+
+  rig.scroll->ScrollBy(10000);
+  EXPECT_FLOAT_EQ(rig.scroll->Offset(), 700.0f) << "stops at the end";
+  EXPECT_EQ(HitTest(engine, {320, 450}), rig.rows[9]);
+  rig.scroll->ScrollBy(-10000);
+  EXPECT_FLOAT_EQ(rig.scroll->Offset(), 0.0f) << "and at the top";
+
+  // Rows going away while scrolled down: the list comes back within its new end.
+  rig.scroll->ScrollTo(700);
+  for (int i = 4; i < 10; ++i) rig.rows[static_cast<size_t>(i)]->SetActive(false);
+  world.RunFrames(1);
+  EXPECT_FLOAT_EQ(rig.scroll->Offset(), 100.0f);
+  EXPECT_FLOAT_EQ(rig.scroll->MaxOffset(), 100.0f);
+}

@@ -131,6 +131,57 @@ TEST_F(WindowInputTest, AClickUnderADimmerReachesNothingBelowIt) {
   EXPECT_EQ(yeses, 1) << "the dialog's own button";
 }
 
+// Over a scroll list the wheel scrolls it instead of opening the backlog, and a press that moves
+// drags it without tapping the row it started on; a short wobble is still a tap.
+TEST_F(WindowInputTest, TheWheelAndADragScrollTheListUnderThePointer) {
+  SceneObject& canvas = world.Engine().CreateObject("Canvas");
+  SceneObject& viewport = canvas.CreateChild("List");
+  Box(viewport, Align::TopLeft, {400, 400}, {100, 200});  // window (50, 100) to (250, 300)
+  SceneObject& content = viewport.CreateChild("Content");
+  Stretch(content);
+  auto* list = viewport.AddComponent<ScrollRect>();
+  list->SetContent(&content);
+  int taps = 0;
+  std::vector<Subscription> clicks;
+  for (int i = 0; i < 10; ++i) {
+    SceneObject& row = content.CreateChild("Row" + std::to_string(i));
+    Row(row, 100.0f * static_cast<float>(i), 100.0f);
+    clicks.push_back(row.AddComponent<Button>()->OnClickAsObservable().Subscribe([&](Unit) { ++taps; }));
+  }
+  ASSERT_FLOAT_EQ(list->MaxOffset(), 600.0f);
+
+  window->PushMove(150, 200);
+  window->PushWheel(-2);
+  Pump();
+  EXPECT_FLOAT_EQ(list->Offset(), 200.0f);
+  EXPECT_TRUE(actions.done.empty()) << "no backlog over a list";
+  window->PushWheel(1);
+  Pump();
+  EXPECT_FLOAT_EQ(list->Offset(), 100.0f);
+
+  // Up by 100 window pixels: 200 design pixels further down the list, and no tap.
+  window->PushPress(150, 250);
+  Pump();
+  for (int y : {240, 200, 150}) window->PushMove(150, y);
+  window->PushRelease(150, 150);
+  Pump();
+  EXPECT_FLOAT_EQ(list->Offset(), 300.0f);
+  EXPECT_EQ(taps, 0);
+  EXPECT_TRUE(actions.done.empty());
+
+  window->PushPress(150, 270);  // design y 540: row 6 at this offset
+  window->PushMove(150, 267);
+  window->PushRelease(150, 267);
+  Pump();
+  EXPECT_EQ(taps, 1) << "a wobble of a few pixels is a tap";
+  EXPECT_FLOAT_EQ(list->Offset(), 300.0f);
+
+  window->PushMove(300, 500);  // away from the list the wheel opens the backlog again
+  window->PushWheel(1);
+  Pump();
+  EXPECT_EQ(actions.done, (std::vector<std::string>{"tapped Row6", "backlog"}));
+}
+
 TEST_F(WindowInputTest, TypedTextGoesIntoTheFieldClickedAndEnterEndsTyping) {
   SceneObject& canvas = world.Engine().CreateObject("Canvas");
   SceneObject& name = canvas.CreateChild("Name");

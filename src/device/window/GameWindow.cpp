@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "device/window/Fonts.h"
@@ -52,6 +54,11 @@ struct GameWindow::Impl {
   SDL_Renderer* renderer = nullptr;
   engine::Handle<engine::SceneObject> pressed;
   bool pressedSomewhere = false;
+  // A press over a scroll list that moves far enough drags the list instead of tapping.
+  engine::Handle<engine::ScrollRect> dragList;
+  float dragFrom = 0.0f;  // design y where the press or the last drag step was
+  bool dragging = false;
+  engine::Vector2 pointer;  // window pixels, where the mouse was last seen
   engine::Handle<engine::InputField> focused;
   std::string typed;
   bool ctrl = false;
@@ -137,14 +144,45 @@ void GameWindow::PointerDown(engine::Engine& engine, float x, float y) {
   engine::SceneObject* target = Taker(engine::HitTest(engine, point));
   impl_->pressed = target;
   impl_->pressedSomewhere = true;
+  impl_->dragList = engine::ScrollAt(engine, point);
+  impl_->dragFrom = point.y;
+  impl_->dragging = false;
   drawer_->SetPressed(target);
+}
+
+void GameWindow::PointerMoved(float x, float y) {
+  impl_->pointer = {x, y};
+  engine::ScrollRect* list = impl_->dragList.Get();
+  if (!impl_->pressedSomewhere || !list) return;
+  const float at = CurrentLetterBox().ToDesign({x, y}).y;
+  // A little wobble of the finger is still a tap.
+  constexpr float kDragStart = 12.0f;
+  if (!impl_->dragging) {
+    if (std::abs(at - impl_->dragFrom) < kDragStart) return;
+    impl_->dragging = true;
+    impl_->pressed.Reset();
+    drawer_->SetPressed(nullptr);
+  }
+  list->ScrollBy(impl_->dragFrom - at);
+  impl_->dragFrom = at;
+}
+
+void GameWindow::Wheel(engine::Engine& engine, IWindowActions& actions, int dy) {
+  const engine::LetterBox& box = CurrentLetterBox();
+  engine::ScrollRect* list =
+      box.Contains(impl_->pointer) ? engine::ScrollAt(engine, box.ToDesign(impl_->pointer)) : nullptr;
+  constexpr float kWheelStep = 100.0f;  // design pixels a notch
+  if (list) list->ScrollBy(-kWheelStep * static_cast<float>(dy));
+  else if (dy > 0) actions.Backlog();
 }
 
 void GameWindow::PointerUp(engine::Engine& engine, IWindowActions& actions, float x, float y) {
   engine::SceneObject* pressed = impl_->pressed.Get();
   const bool wasDown = impl_->pressedSomewhere;
+  const bool dragged = std::exchange(impl_->dragging, false);
   impl_->pressed.Reset();
   impl_->pressedSomewhere = false;
+  impl_->dragList.Reset();
   drawer_->SetPressed(nullptr);
   const engine::LetterBox& box = CurrentLetterBox();
   if (!box.Contains({x, y})) return;
@@ -154,7 +192,7 @@ void GameWindow::PointerUp(engine::Engine& engine, IWindowActions& actions, floa
     return;  // the advert covers the game
   }
   if (auto* input = engine::Input::Of(engine)) input->Release(point);
-  if (!wasDown) return;
+  if (!wasDown || dragged) return;
   engine::SceneObject* hit = engine::HitTest(engine, point);
   engine::SceneObject* target = Taker(hit);
   if (!target) {
@@ -218,8 +256,16 @@ bool GameWindow::PumpEvents(engine::Engine& engine, IWindowActions& actions) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) exposed_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
+        impl_->pointer = {static_cast<float>(e.button.x) * OutputScale(), static_cast<float>(e.button.y) * OutputScale()};
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           PointerDown(engine, static_cast<float>(e.button.x) * OutputScale(), static_cast<float>(e.button.y) * OutputScale());
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          PointerMoved(static_cast<float>(e.motion.x) * OutputScale(), static_cast<float>(e.motion.y) * OutputScale());
+        break;
+      case SDL_FINGERMOTION:
+        PointerMoved(e.tfinger.x * static_cast<float>(Width()), e.tfinger.y * static_cast<float>(Height()));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -233,7 +279,7 @@ bool GameWindow::PumpEvents(engine::Engine& engine, IWindowActions& actions) {
         PointerUp(engine, actions, e.tfinger.x * static_cast<float>(Width()), e.tfinger.y * static_cast<float>(Height()));
         break;
       case SDL_MOUSEWHEEL:
-        if (e.wheel.y > 0) actions.Backlog();
+        if (e.wheel.y != 0) Wheel(engine, actions, e.wheel.y);
         break;
       case SDL_TEXTINPUT:
         TypeInto(e.text.text, false);
@@ -360,6 +406,16 @@ void GameWindow::PushWheel(int dy) {
   SDL_Event e{};
   e.type = SDL_MOUSEWHEEL;
   e.wheel.y = dy;
+  SDL_PushEvent(&e);
+}
+
+void GameWindow::PushMove(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.state = impl_->pressedSomewhere ? SDL_BUTTON_LMASK : 0;
+  e.motion.windowID = impl_->window ? SDL_GetWindowID(impl_->window) : 0;
   SDL_PushEvent(&e);
 }
 

@@ -78,7 +78,11 @@ class GameWindow {
   void PushRelease(int x, int y);
   // Key names as SDL spells them ("Return", "Escape", "F5", "A", "Left Ctrl").
   bool PushKey(const std::string& name);
+  // A wheel notch up (positive) or down, at where the mouse was last moved to: it scrolls the
+  // list under the mouse, or opens the backlog upwards elsewhere.
   void PushWheel(int dy);
+  // The mouse moved to the window point (held down after PushPress, it drags a list).
+  void PushMove(int x, int y);
   void PushText(const std::string& text);
 
   int Width() const;
@@ -91,6 +95,8 @@ class GameWindow {
   explicit GameWindow(std::unique_ptr<Impl> impl);
   void PointerDown(engine::Engine& engine, float x, float y);
   void PointerUp(engine::Engine& engine, IWindowActions& actions, float x, float y);
+  void PointerMoved(float x, float y);
+  void Wheel(engine::Engine& engine, IWindowActions& actions, int dy);
   void Focus(engine::InputField* field);
   void TypeInto(const std::string& text, bool erase);
   float OutputScale() const;

@@ -60,11 +60,28 @@ void SceneDrawer::Draw(engine::Engine& engine, int outputWidth, int outputHeight
   SDL_SetRenderDrawColor(renderer_, 24, 26, 38, 255);
   SDL_RenderFillRect(renderer_, &clip);
   const auto placed = engine::PlaceAll(engine);
+  // What lies in a scroll list is drawn only inside its viewport.
+  const engine::Rect screen = engine::DesignScreen();
+  engine::Rect clipped = screen;
+  auto clipTo = [&](const engine::Rect& area) {
+    if (area == clipped) return;
+    clipped = area;
+    const SDL_FRect r = ToWindow(area);
+    const int left = std::max(clip.x, static_cast<int>(std::lround(r.x)));
+    const int top = std::max(clip.y, static_cast<int>(std::lround(r.y)));
+    const int right = std::min(clip.x + clip.w, static_cast<int>(std::lround(r.x + r.w)));
+    const int bottom = std::min(clip.y + clip.h, static_cast<int>(std::lround(r.y + r.h)));
+    const SDL_Rect inner{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    SDL_RenderSetClipRect(renderer_, &inner);
+  };
   for (size_t i = 0; i < placed.size(); ++i) {
     if (placed[i].alpha <= 0.0f) continue;
+    if (placed[i].clip.width <= 0 || placed[i].clip.height <= 0) continue;
+    clipTo(placed[i].clip);
     if (const size_t run = DrawLayerRun(placed, i); run > 0) i += run - 1;
     else DrawPlaced(*placed[i].object, placed[i].rect, placed[i].alpha);
   }
+  clipTo(screen);
   DrawOverlay(overlay);
   SDL_RenderSetClipRect(renderer_, nullptr);
   Purge();
@@ -104,7 +121,7 @@ uint64_t SceneDrawer::Look(engine::Engine& engine, int outputWidth, int outputHe
   f.Add(FitFor(engine, outputWidth, outputHeight).content);
   if (focused_) f.Add(frame_ / 30);  // the caret blinks
   for (const auto& placed : engine::PlaceAll(engine)) {
-    f.Add(placed.object), f.Add(placed.rect), f.Add(placed.alpha);
+    f.Add(placed.object), f.Add(placed.rect), f.Add(placed.alpha), f.Add(placed.clip);
     for (const auto& c : placed.object->AllComponents()) {
       if (!c->IsAlive()) continue;
       f.Add(c.get()), f.Add(c->Enabled());
