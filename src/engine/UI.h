@@ -45,10 +45,19 @@ class Text : public Component {
   void SetText(std::string text) { text_ = std::move(text); }
   engine::Color GetColor() const { return color_; }
   void SetColor(engine::Color color) { color_ = color; }
+  // In the middle of its rectangle, each line centred, instead of from its top left (a control's
+  // caption is centred either way).
+  bool Centred() const { return centred_; }
+  void SetCentred(bool centred) { centred_ = centred; }
+  // Design pixels; 0 for the front end's usual size.
+  float FontSize() const { return fontSize_; }
+  void SetFontSize(float size) { fontSize_ = size > 0 ? size : 0.0f; }
 
  private:
   std::string text_;
   engine::Color color_ = engine::Color::White();
+  bool centred_ = false;
+  float fontSize_ = 0.0f;
 };
 
 // What images share: a tint, a natural size, and whether they catch taps that fall on them.

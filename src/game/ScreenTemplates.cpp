@@ -42,6 +42,7 @@ constexpr float kHeaderHeight = 120.0f;
 // Plain fills until there is art: dark, so that the white texts read on them.
 constexpr engine::Color kBarColor{0.12f, 0.10f, 0.20f, 0.9f};
 constexpr engine::Color kScreenColor{0.20f, 0.16f, 0.30f, 1.0f};
+constexpr engine::Color kEmberColor{0.93f, 0.45f, 0.16f, 1.0f};
 
 // A placeholder picture named after what it shows.
 std::shared_ptr<engine::Sprite> Placeholder(std::string name, int width, int height) {
@@ -203,7 +204,9 @@ void BuildTitle(engine::TemplateBuilder& b) {
   auto* title = b.Add<ADV::QuillUguiTitle>(b.Root());
   b.Add<engine::Image>("Background")->SetColor(kScreenColor);
   Stretch(b.Child("Background"));
-  b.Add<engine::Text>("Logo", "星辰手记");
+  auto* logo = b.Add<engine::Text>("Logo", "星辰手记");
+  logo->SetCentred(true);
+  logo->SetFontSize(72.0f);
   Box(b.Child("Logo"), Align::Top, {560, 160}, {0, 220});
   CaptionedButton(b, *title, "_btnMainGame", "MainGame", "开始游戏");
   CaptionedButton(b, *title, "_btnSimpleGame", "SimpleGame", "每日短篇");
@@ -261,10 +264,13 @@ void BuildLogo(engine::TemplateBuilder& b) {
   Stretch(b.Root());
   b.Add<engine::Image>("Background")->SetColor(engine::Color::Black());
   Stretch(b.Child("Background"));
-  b.Add<engine::Image>("Image")->SetSprite(Placeholder("EmberLogo", 512, 512));
-  Box(b.Child("Image"), Align::Center, {360, 360}, {0, -60});
-  b.Add<engine::Text>("Caption", "EMBER");
-  Box(b.Child("Caption"), Align::Center, {400, 80}, {0, 180});
+  // The mark: a plain ember-coloured square until there is art.
+  b.Add<engine::Image>("Image")->SetColor(kEmberColor);
+  Box(b.Child("Image"), Align::Center, {240, 240}, {0, -60});
+  auto* caption = b.Add<engine::Text>("Caption", "EMBER");
+  caption->SetCentred(true);
+  caption->SetFontSize(44.0f);
+  Box(b.Child("Caption"), Align::Center, {400, 80}, {0, 140});
   auto* logo = b.Add<ADV::EmberLogo>(b.Root());
   b.Wire(*logo, "_logoAnimator", animator);
 }

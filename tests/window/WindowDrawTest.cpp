@@ -174,6 +174,44 @@ TEST(WindowDrawTest, ButtonsLookPressedAndDisabled) {
   EXPECT_LT(std::abs(off.r - off.g), 30) << "one that is off a plain plate: " << Show(off);
 }
 
+// A centred text sits in the middle of its box; a larger size covers more of it.
+TEST(WindowDrawTest, ACentredTextIsInTheMiddleOfItsBoxAndItsSizeIsItsOwn) {
+  if (!device::window::FindFontFor("zh-cn")) GTEST_SKIP() << "no font with Chinese glyphs on this machine";
+  struct Lit {
+    int count = 0, left = 10000, right = -1, top = 10000, bottom = -1;
+  };
+  auto draw = [](bool centred, float size) {
+    TestWorld world;
+    SceneObject& root = world.Engine().CreateObject("Canvas");
+    PlainImage(root, Color::Black());
+    SceneObject& line = root.CreateChild("Line");
+    Box(line, Align::TopLeft, {400, 200}, {100, 100});
+    auto* text = line.AddComponent<Text>("星辰");
+    text->SetCentred(centred);
+    text->SetFontSize(size);
+    auto window = Offscreen(640, 1136);
+    auto picture = window->Capture(world.Engine());
+    Lit lit;
+    for (int y = 100; y < 300; ++y)
+      for (int x = 100; x < 500; ++x)
+        if (At(*picture, static_cast<float>(x), static_cast<float>(y)).r > 128) {
+          ++lit.count;
+          lit.left = std::min(lit.left, x), lit.right = std::max(lit.right, x);
+          lit.top = std::min(lit.top, y), lit.bottom = std::max(lit.bottom, y);
+        }
+    return lit;
+  };
+  const Lit plain = draw(false, 0);
+  const Lit centred = draw(true, 0);
+  const Lit large = draw(true, 72);
+  ASSERT_GT(plain.count, 0);
+  EXPECT_LT(plain.left, 110) << "from the box's left";
+  EXPECT_NEAR((centred.left + centred.right) / 2, 300, 8) << "centred across";
+  EXPECT_NEAR((centred.top + centred.bottom) / 2, 200, 10) << "and down";
+  EXPECT_GT(large.count, centred.count * 3) << "72 pixels against the usual 26";
+  EXPECT_NEAR((large.left + large.right) / 2, 300, 8);
+}
+
 TEST(WindowDrawTest, AChineseTextLineLeavesGlyphPixelsInsideItsBoxOnly) {
   if (!device::window::FindFontFor("zh-cn")) GTEST_SKIP() << "no font with Chinese glyphs on this machine";
   TestWorld world;

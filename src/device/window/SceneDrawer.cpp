@@ -128,7 +128,8 @@ uint64_t SceneDrawer::Look(engine::Engine& engine, int outputWidth, int outputHe
       if (auto* image = dynamic_cast<const engine::Image*>(c.get())) f.Add(image->GetSprite().get()), f.Add(image->GetColor());
       else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) f.Add(raw->GetTexture().get()), f.Add(raw->GetColor());
       else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get())) f.Add(sprite->GetSprite().get());
-      else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) f.Add(text->GetText()), f.Add(text->GetColor());
+      else if (auto* text = dynamic_cast<const engine::Text*>(c.get()))
+        f.Add(text->GetText()), f.Add(text->GetColor()), f.Add(text->Centred()), f.Add(text->FontSize());
       else if (auto* particles = dynamic_cast<const engine::ParticleSystem*>(c.get()))
         f.Add(particles->IsPlaying() ? particles->Time() : -1.0);
       if (auto* control = dynamic_cast<const engine::Selectable*>(c.get())) f.Add(control->IsInteractableNow());
@@ -209,8 +210,9 @@ void SceneDrawer::DrawPlaced(const engine::SceneObject& object, engine::Rect pla
           if (!toggle || !toggle->IsOn()) c = {0.15f, 0.12f, 0.2f, 1.0f};
         }
         c.a *= alpha;
-        const bool centred = object.Parent() && object.Parent()->GetComponent<engine::Selectable>();
-        DrawText(text->GetText(), *rect, c, kTextSize, centred);
+        const bool centred =
+            text->Centred() || (object.Parent() && object.Parent()->GetComponent<engine::Selectable>());
+        DrawText(text->GetText(), *rect, c, text->FontSize() > 0 ? text->FontSize() : kTextSize, centred);
       } else if (auto* particles = dynamic_cast<const engine::ParticleSystem*>(component.get())) {
         // The engine models an effect's time only: it shows as a ring of sparks flying out and
         // fading over its duration.
