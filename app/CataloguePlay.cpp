@@ -1,5 +1,6 @@
 #include "app/CataloguePlay.h"
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 
@@ -206,7 +207,19 @@ namespace CataloguePlay {
 
 const char* const kHelp =
     "      c / d = costume catalogue / database (on the hub or the menu; elsewhere their prices),\n"
-    "      in a catalogue: 1-9 = buy or view an entry, c = list it again, < > = previous / next, k = back\n";
+    "      in a catalogue: 1-9 = buy or view an entry, ] [ = the next / previous nine entries,\n"
+    "      c = list it again, < > = previous / next, k = back\n";
+
+namespace {
+// Which nine entries of a long list the digit keys pick: 1-9 are entries 1-9 of the first nine,
+// of entries 10-18 after one ].
+struct Paging {
+  const engine::Engine* engine = nullptr;
+  const story::View* list = nullptr;
+  size_t first = 0;
+};
+Paging paging;
+}  // namespace
 
 bool Key(engine::Engine& engine, char key, std::ostream& out, const std::function<void(const std::string&)>& record) {
   if (DialogTranscript::NewestOpen(engine)) return false;
@@ -227,11 +240,22 @@ bool Key(engine::Engine& engine, char key, std::ostream& out, const std::functio
     Print(out, DescribeCatalogueScreen(engine, costumes ? "costume list" : "database list"));
     return true;
   }
-  if (isList && key >= '1' && key <= '9') {
-    const auto entries = OpenEntries(engine);
-    const size_t n = static_cast<size_t>(key - '1');
+  if (!isList) return false;
+  if (paging.engine != &engine || paging.list != screen) paging = {&engine, screen, 0};
+  const auto entries = OpenEntries(engine);
+  if (key == ']' || key == '[') {
+    constexpr size_t kPage = 9;
+    if (key == ']' && paging.first + kPage < entries.size()) paging.first += kPage;
+    if (key == '[' && paging.first >= kPage) paging.first -= kPage;
+    const size_t last = std::min(entries.size(), paging.first + kPage);
+    if (entries.empty()) out << "(the list is empty)\n";
+    else out << "(keys 1-" << last - paging.first << " pick entries " << paging.first + 1 << "-" << last << ")\n";
+    return true;
+  }
+  if (key >= '1' && key <= '9') {
+    const size_t n = paging.first + static_cast<size_t>(key - '1');
     if (n >= entries.size()) {
-      out << "(there is no entry " << key << "; 1-" << entries.size() << ")\n";
+      out << "(there is no entry " << n + 1 << "; 1-" << entries.size() << ")\n";
       return true;
     }
     return TapField(engine, *entries[n], "_buttonGet", out, record);

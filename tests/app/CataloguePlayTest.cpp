@@ -2,6 +2,8 @@
 // terminal play, on the game's own content.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +81,36 @@ TEST_F(CataloguePlayTest, KeysBuyAndViewWhileTheTranscriptFollows) {
   EXPECT_NE(back.find("costume detail closed\ncostume list opened\n"), std::string::npos) << back;
   std::ostringstream story;
   EXPECT_FALSE(app::CataloguePlay::Key(host->Engine(), 'x', story, nullptr)) << "other keys stay the story's";
+}
+
+// A list longer than nine entries: ] and [ move the digit keys over the next and previous nine.
+class LongCataloguePlayTest : public testing_support::HostedGame {
+ protected:
+  LongCataloguePlayTest()
+      : HostedGame([](const std::filesystem::path& content) {
+          std::ofstream table(content / "params/tables/CostumeTbl.tsv", std::ios::app);
+          for (int i = 6; i <= 12; ++i)
+            table << i << "\t衣装" << i << "\t日常服\t\t9月1日\tCatalog/costume_summer_dress\t100\tfalse\n";
+        }) {}
+  std::string Key(char key) {
+    std::ostringstream out;
+    EXPECT_TRUE(app::CataloguePlay::Key(host->Engine(), key, out, [this](const std::string& c) { recorded.push_back(c); }))
+        << key;
+    Frames(3);
+    return out.str();
+  }
+};
+
+TEST_F(LongCataloguePlayTest, TheDigitsReachEveryEntryNineAtATime) {
+  host->Engine().FindComponentOfType<Scripts::UI::CostumeMenuPanel>(engine::Inactive::Include)->Open();
+  Frames(3);
+  EXPECT_EQ(Key('['), "(keys 1-9 pick entries 1-9)\n") << "no nine before the first";
+  EXPECT_EQ(Key(']'), "(keys 1-3 pick entries 10-12)\n");
+  EXPECT_EQ(Key(']'), "(keys 1-3 pick entries 10-12)\n") << "no nine after the last";
+  EXPECT_EQ(Key('4'), "(there is no entry 13; 1-12)\n");
+  Key('3');
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.back(), "tap CostumeItem#11._buttonGet") << "the twelfth entry";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // tests that press the text front ends' keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,8 +18,15 @@ namespace testing_support {
 
 class HostedGame : public ::testing::Test {
  protected:
-  HostedGame() {
+  HostedGame() : HostedGame(nullptr) {}
+  // On a copy of the game's content that `edit` changes first.
+  explicit HostedGame(const std::function<void(const std::filesystem::path& content)>& edit) {
     options.content = SN_DEFAULT_CONTENT;
+    if (edit) {
+      options.content = scratch.DataDir() / "content";
+      std::filesystem::copy(SN_DEFAULT_CONTENT, options.content, std::filesystem::copy_options::recursive);
+      edit(options.content);
+    }
     options.data = scratch.DataDir() / "host";
     options.time = app::TimeSource::Virtual;
     host = std::make_unique<app::Host>(options);
