@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 
 class CataloguePlayTest : public testing_support::HostedGame {
  protected:
+  CataloguePlayTest() = default;
+  explicit CataloguePlayTest(const std::function<void(const std::filesystem::path&)>& edit) : HostedGame(edit) {}
   // A key of terminal play, then the frames it needs; what it printed.
   std::string Key(char key) {
     std::ostringstream out;
@@ -84,21 +87,14 @@ TEST_F(CataloguePlayTest, KeysBuyAndViewWhileTheTranscriptFollows) {
 }
 
 // A list longer than nine entries: ] and [ move the digit keys over the next and previous nine.
-class LongCataloguePlayTest : public testing_support::HostedGame {
+class LongCataloguePlayTest : public CataloguePlayTest {
  protected:
   LongCataloguePlayTest()
-      : HostedGame([](const std::filesystem::path& content) {
+      : CataloguePlayTest([](const std::filesystem::path& content) {
           std::ofstream table(content / "params/tables/CostumeTbl.tsv", std::ios::app);
           for (int i = 6; i <= 12; ++i)
             table << i << "\t衣装" << i << "\t日常服\t\t9月1日\tCatalog/costume_summer_dress\t100\tfalse\n";
         }) {}
-  std::string Key(char key) {
-    std::ostringstream out;
-    EXPECT_TRUE(app::CataloguePlay::Key(host->Engine(), key, out, [this](const std::string& c) { recorded.push_back(c); }))
-        << key;
-    Frames(3);
-    return out.str();
-  }
 };
 
 TEST_F(LongCataloguePlayTest, TheDigitsReachEveryEntryNineAtATime) {

@@ -19,12 +19,18 @@ struct Outcome {
   std::string err;
 };
 
-Outcome Play(const std::string& script, app::SessionOptions session = {}) {
-  testing_support::TestWorld scratch;  // a fresh temporary data directory
+// The game's content on virtual time, its data in the scratch folder.
+app::HostOptions SessionOptionsIn(const testing_support::TestWorld& scratch) {
   app::HostOptions options;
   options.content = SN_DEFAULT_CONTENT;
   options.data = scratch.DataDir() / "session";
   options.time = app::TimeSource::Virtual;
+  return options;
+}
+
+Outcome Play(const std::string& script, app::SessionOptions session = {}) {
+  testing_support::TestWorld scratch;  // a fresh temporary data directory
+  const app::HostOptions options = SessionOptionsIn(scratch);
   std::ostringstream out, err;
   const int code = app::RunSessionText(script, "test.session", options, out, err, session);
   return {code, out.str(), err.str()};
@@ -323,10 +329,7 @@ TEST(SessionRunner, ScreensApplicationEventsAndTheViewOnTop) {
 // as it is left) are what the window shows, not a plain fill.
 TEST(SessionRunner, CapturesAreWhatTheWindowDraws) {
   testing_support::TestWorld scratch;
-  app::HostOptions options;
-  options.content = SN_DEFAULT_CONTENT;
-  options.data = scratch.DataDir() / "session";
-  options.time = app::TimeSource::Virtual;
+  const app::HostOptions options = SessionOptionsIn(scratch);
   std::ostringstream transcript;
   app::SessionPlayer session(options, transcript);
   const std::string commands[] = {"screen 540 960", "wait 0.2", "screenshot " + (scratch.DataDir() / "w.png").string(),
@@ -344,10 +347,7 @@ TEST(SessionRunner, CapturesAreWhatTheWindowDraws) {
 
 TEST(SessionRunner, TheSceneIsBuiltOnTheScreenGivenFirst) {
   testing_support::TestWorld scratch;
-  app::HostOptions options;
-  options.content = SN_DEFAULT_CONTENT;
-  options.data = scratch.DataDir() / "session";
-  options.time = app::TimeSource::Virtual;
+  const app::HostOptions options = SessionOptionsIn(scratch);
   std::ostringstream transcript;
   app::SessionPlayer session(options, transcript);
   ASSERT_EQ(session.Execute("screen 1080 2340").outcome, app::SessionPlayer::Outcome::Done);
