@@ -13,6 +13,9 @@
 namespace story {
 namespace {
 
+// Dark, so that the white texts read on it.
+constexpr engine::Color kBackgroundColor{0.14f, 0.12f, 0.22f, 1.0f};
+
 // Background, title, the list's root and the back button, as the three list views have them.
 // On the whole screen: the title at the top, the list under it, back at the bottom.
 template <class V>
@@ -20,9 +23,12 @@ V* ListView(engine::TemplateBuilder& b) {
   namespace Align = engine::Align;
   engine::Stretch(b.Root());
   auto* view = b.Add<V>(b.Root());
-  b.Add<engine::Image>("Background");
+  b.Add<engine::Image>("Background")->SetColor(kBackgroundColor);
   engine::Stretch(b.Child("Background"));
-  b.Wire(*view, "_textTitle", b.Add<engine::Text>("Title"));
+  auto* title = b.Add<engine::Text>("Title");
+  title->SetCentred(true);
+  title->SetFontSize(40.0f);
+  b.Wire(*view, "_textTitle", title);
   engine::Box(b.Child("Title"), Align::Top, {560, 80}, {0, 120});
   b.Wire(*view, "_listRoot", &b.Child("List"));
   engine::Box(b.Child("List"), Align::Top, {560, 760}, {0, 220});
@@ -39,16 +45,20 @@ void BuildConfig(engine::TemplateBuilder& b) { ListView<ConfigView>(b); }
 
 void BuildGallery(engine::TemplateBuilder& b) {
   auto* gallery = ListView<GalleryView>(b);
-  b.Wire(*gallery, "_textEmpty", b.Add<engine::Text>("Empty"));
+  auto* empty = b.Add<engine::Text>("Empty");
+  empty->SetCentred(true);
+  b.Wire(*gallery, "_textEmpty", empty);
   engine::Box(b.Child("Empty"), engine::Align::Center, {560, 80});
 }
 
 void BuildLoadWait(engine::TemplateBuilder& b) {
   engine::Stretch(b.Root());
   auto* wait = b.Add<LoadWaitView>(b.Root());
-  b.Add<engine::Image>("Background");
+  b.Add<engine::Image>("Background")->SetColor(kBackgroundColor);
   engine::Stretch(b.Child("Background"));
-  b.Wire(*wait, "_textMessage", b.Add<engine::Text>("Message"));
+  auto* message = b.Add<engine::Text>("Message");
+  message->SetCentred(true);
+  b.Wire(*wait, "_textMessage", message);
   engine::Box(b.Child("Message"), engine::Align::Center, {560, 80}, {0, -60});
   auto* bar = b.Add<engine::Slider>("Progress");
   engine::Box(b.Child("Progress"), engine::Align::Center, {480, 24}, {0, 40});
