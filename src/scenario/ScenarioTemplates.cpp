@@ -82,9 +82,13 @@ const Effect kBackgrounds[] = {
     {"Prefabs/BgFireworks", "夏夜烟火", 2.5, {0.9f, 0.6f, 0.3f, 0.15f}},
 };
 
-void RegisterEffect(engine::Resources& resources, const Effect& effect, ControllerPtr controller) {
-  resources.RegisterTemplate(effect.path, [controller, caption = std::string(effect.caption),
-                                           wash = effect.wash](engine::TemplateBuilder& b) {
+// A one-shot's caption stands large in the middle while it plays; a background's is a small
+// label in a corner under the story's buttons, out of the way of the heroine and the text.
+enum class CaptionPlace { Middle, Corner };
+
+void RegisterEffect(engine::Resources& resources, const Effect& effect, ControllerPtr controller, CaptionPlace place) {
+  resources.RegisterTemplate(effect.path, [controller, caption = std::string(effect.caption), wash = effect.wash,
+                                           place](engine::TemplateBuilder& b) {
     Stretch(b.Root());
     b.Add<engine::Animator>(b.Root(), controller);
     // Effects play over the story and never stand between the player and the buttons.
@@ -92,8 +96,14 @@ void RegisterEffect(engine::Resources& resources, const Effect& effect, Controll
     image->SetColor(wash);
     image->SetRaycastTarget(false);
     Stretch(b.Child("Image"));
-    b.Add<engine::Text>("Caption", caption);
-    Box(b.Child("Caption"), Align::Center, {560, 120});
+    auto* text = b.Add<engine::Text>("Caption", caption);
+    if (place == CaptionPlace::Middle) {
+      text->SetCentred(true);
+      text->SetFontSize(56.0f);
+      Box(b.Child("Caption"), Align::Center, {560, 120});
+    } else {
+      Box(b.Child("Caption"), Align::TopLeft, {140, 40}, {16, 190});
+    }
   });
 }
 
@@ -116,8 +126,8 @@ engine::SceneObject* InstantiateHidden(engine::Resources& resources, std::string
 
 void RegisterScenarioTemplates(engine::Resources& resources) {
   RegisterScreenTemplates(resources);
-  for (const Effect& e : kOneShots) RegisterEffect(resources, e, OneShot(e.path, e.seconds));
-  for (const Effect& e : kBackgrounds) RegisterEffect(resources, e, Looping(e.path, e.seconds));
+  for (const Effect& e : kOneShots) RegisterEffect(resources, e, OneShot(e.path, e.seconds), CaptionPlace::Middle);
+  for (const Effect& e : kBackgrounds) RegisterEffect(resources, e, Looping(e.path, e.seconds), CaptionPlace::Corner);
 
   auto selection = Panel("SelectionPanel", "Open", 0.5, "Close", 0.5);
   resources.RegisterTemplate(std::string(ScenarioTemplatePaths::SelectionPanel), [selection](engine::TemplateBuilder& b) {
