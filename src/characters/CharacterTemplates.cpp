@@ -20,9 +20,18 @@ void BuildFavorabilityPanel(engine::TemplateBuilder& b) {
   auto* dimmer = b.Add<engine::Image>("Background");
   dimmer->SetColor({0.0f, 0.0f, 0.0f, 0.6f});
   engine::Stretch(dimmer->Owner());
-  b.Add<engine::Text>("Title", "好感度");
-  engine::Box(b.Child("Title"), Align::Top, {400.0f, 64.0f}, {0.0f, 140.0f});
-  b.Wire(*panel, "_textFeelingPoint", b.Add<engine::Text>("Point"));
+  // A box of its own, so that the screen behind does not show between its parts.
+  auto* frame = b.Add<engine::Image>("Frame");
+  frame->SetColor({0.20f, 0.16f, 0.30f, 0.97f});
+  engine::Box(b.Child("Frame"), Align::Center, {608.0f, 780.0f}, {0.0f, -10.0f});
+  auto* title = b.Add<engine::Text>("Title", "好感度");
+  title->SetCentred(true);
+  title->SetFontSize(40.0f);
+  engine::Box(b.Child("Title"), Align::Top, {400.0f, 64.0f}, {0.0f, 190.0f});
+  auto* point = b.Add<engine::Text>("Point");
+  point->SetCentred(true);
+  point->SetFontSize(56.0f);
+  b.Wire(*panel, "_textFeelingPoint", point);
   engine::Box(b.Child("Point"), Align::Right, {280.0f, 96.0f}, {-24.0f, -60.0f});
   b.Wire(*panel, "_textFeelingEvent", b.Add<engine::Text>("Event", "和他一起度过的每一天，都会让好感度慢慢增加。"));
   engine::Box(b.Child("Event"), Align::Right, {280.0f, 160.0f}, {-24.0f, 80.0f});
@@ -31,7 +40,7 @@ void BuildFavorabilityPanel(engine::TemplateBuilder& b) {
   b.Add<engine::Text>("Close/Caption", "关闭");
   engine::Stretch(b.Child("Close/Caption"));
   b.Wire(*panel, "_buttonClose", b.Add<engine::Button>("Close"));
-  engine::Box(b.Child("Close"), Align::Bottom, {240.0f, 80.0f}, {0.0f, -100.0f});
+  engine::Box(b.Child("Close"), Align::Bottom, {240.0f, 80.0f}, {0.0f, -(engine::kBannerHeight + 100.0f)});
 }
 
 }  // namespace
