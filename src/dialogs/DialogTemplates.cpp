@@ -1,5 +1,6 @@
 #include "dialogs/DialogTemplates.h"
 
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,11 @@ void BuildBackdrop(TemplateBuilder& b) {
 void PlaceTexts(TemplateBuilder& b, const std::string& messagePath) {
   Centred(b, "Header", {96, 96}, {0, kBoxTop});
   Centred(b, "Title", {500, 64}, {0, kBoxTop + 90});
+  for (const auto& [path, size] : {std::pair{"Header", 56.0f}, std::pair{"Title", 34.0f}})
+    if (auto* text = b.Child(path).GetComponent<engine::Text>()) {
+      text->SetCentred(true);
+      text->SetFontSize(size);
+    }
   Centred(b, messagePath, {500, 300}, {0, -40});
 }
 
