@@ -23,25 +23,7 @@ bool Is(std::string_view name, std::string_view word) {
 
 }  // namespace
 
-engine::OwnerScope& CommandBase::RunScope() {
-  if (!run_) {
-    run_ = std::make_unique<engine::OwnerScope>();
-    // Work handed to a run that has ended ends at once, as it would in the run's own scope.
-    if (runEnded_) run_->End();
-  }
-  return *run_;
-}
-
-void CommandBase::BeginRun() {
-  if (run_) run_->End();
-  run_.reset();
-  runEnded_ = false;
-}
-
-void CommandBase::EndRun() {
-  if (run_) run_->End();
-  runEnded_ = true;
-}
+engine::OwnerScope& CommandBase::RunScope() const { return Row().File().Run().ScopeOf(Row()); }
 
 std::vector<std::string> CommandBase::GetExtraStepIds(const CommandBase*) const { return {}; }
 std::vector<std::string> CommandBase::GetJumpLabels() const { return {}; }
@@ -51,8 +33,13 @@ bool WaitCustomStep::IsWaiting(const AdvEngine& engine) const {
   return !engine.IsCustomTriggerRaised();
 }
 
-TextCommand::TextCommand(const ScenarioRow& row)
-    : CommandBase(row, CommandKind::Text), savePoint_(row.ReadBool("SavePoint", true)) {
+TextCommand::TextCommand(const ScenarioRow& row) : TextCommand(row, Checked::AtLoad) { CheckRow(row); }
+
+TextCommand::TextCommand(const ScenarioRow& row, Checked)
+    : CommandBase(row, CommandKind::Text), savePoint_(row.ReadBool("SavePoint", true, ScenarioRow::Quiet::Yes)) {}
+
+void TextCommand::CheckRow(const ScenarioRow& row) {
+  row.ReadBool("SavePoint", true);
   // "{name}" shows a parameter and "{{" a brace; a "{" that nothing closes is most often a
   // "}" forgotten, and the page would show the brace and the name as written.
   const std::string_view text = row.Text();
@@ -83,11 +70,15 @@ std::string_view TextCommand::Speaker() const {
 bool TextCommand::HasText() const { return !Row().Text().empty(); }
 
 void TextCommand::DoCommand(AdvEngine& engine) {
-  page_ = HasText() ? engine.Player().ShowPage(Row(), Speaker(), Row().Text(), savePoint_) : 0;
+  if (!HasText()) return;
+  const uint64_t page = engine.Player().ShowPage(Row(), Speaker(), Row().Text(), savePoint_);
+  RowRun& run = Row().File().Run();
+  if (run.Row() == &Row()) run.SetPage(page);
 }
 
 bool TextCommand::IsWaiting(const AdvEngine& engine) const {
-  return engine.Player().IsPageWaiting(page_);
+  const RowRun& run = Row().File().Run();
+  return run.Row() == &Row() && engine.Player().IsPageWaiting(run.Page());
 }
 
 namespace {
@@ -179,6 +170,8 @@ std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const Sc
     return std::make_unique<T>(std::forward<decltype(args)>(args)...);
   });
 }
+
+bool IsTextCommandName(std::string_view name) { return name.empty() || Is(name, "Text"); }
 
 std::vector<std::string> EngineCommandNames() {
   std::vector<std::string> names;

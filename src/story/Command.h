@@ -33,13 +33,11 @@ class CommandBase {
   const ScenarioRow& Row() const { return *row_; }
   CommandKind Kind() const { return kind_; }
 
-  // The work of the current run of this row (dialogs it waits on, adverts, timers, routines).
-  // It ends when the player leaves the row (moves on, jumps, stops, starts elsewhere or loads
-  // another scenario), so an answer arriving later cannot reach whatever row runs then.
-  engine::OwnerScope& RunScope();
-  // The player opens a fresh run before DoCommand of the row's command and ends it on leaving.
-  void BeginRun();
-  void EndRun();
+  // The work of the current run of this row (dialogs it waits on, adverts, timers, routines),
+  // kept by the story's RowRun. It ends when the player leaves the row (moves on, jumps, stops,
+  // starts elsewhere or loads another scenario), so an answer arriving later cannot reach
+  // whatever row runs then; work handed to it while the row does not run ends at once.
+  engine::OwnerScope& RunScope() const;
 
   virtual void DoCommand(AdvEngine& engine) = 0;
   // Steps the engine inserts right after this command; a command that holds the scenario
@@ -52,11 +50,7 @@ class CommandBase {
 
  private:
   const ScenarioRow* row_;
-  // Made when the run first holds work: most rows never do, and a story has many rows.
-  std::unique_ptr<engine::OwnerScope> run_;
-  bool runEnded_ = false;
   CommandKind kind_;
-
 };
 
 // The wait step of "WaitCustom": waits while the custom trigger is low.
@@ -70,10 +64,17 @@ class WaitCustomStep : public CommandBase {
 // The engine's text row: Arg1 is the speaker key, Text the page, SavePoint (default true)
 // whether the page is a save point. A row without text shows no page and does not wait.
 // Commands that show a character and then its line (the game's "OtomeText") derive from it and
-// run its DoCommand first.
+// run its DoCommand first. Most rows of a story are text rows: the player checks them when the
+// story loads and makes the command of one only when it runs.
 class TextCommand : public CommandBase {
  public:
+  // Checks the row as CheckRow does.
   explicit TextCommand(const ScenarioRow& row);
+  enum class Checked { AtLoad };
+  // For a row CheckRow has seen: reports nothing again.
+  TextCommand(const ScenarioRow& row, Checked);
+  // Reports what the row holds wrong (a SavePoint that is no boolean, a "{" nothing closes).
+  static void CheckRow(const ScenarioRow& row);
   void DoCommand(AdvEngine& engine) override;
   // Until the player advances the page this run showed.
   bool IsWaiting(const AdvEngine& engine) const override;
@@ -86,13 +87,14 @@ class TextCommand : public CommandBase {
 
  private:
   bool savePoint_ = true;
-  uint64_t page_ = 0;  // the page this run showed, 0 for none
 };
 
 // The engine's own command for a command name, or null when the engine has none (the name is
 // matched in any letter case). Text, Choice/Selection, Param, If/ElseIf/Else/EndIf, Jump,
 // Wait, End, SendMessage; an empty name is a text row.
 std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row);
+// Whether CreateEngineCommand makes a TextCommand for the name.
+bool IsTextCommandName(std::string_view name);
 // The names CreateEngineCommand knows.
 std::vector<std::string> EngineCommandNames();
 // The engine's step for an extra step id, or null for an unknown id.

@@ -19,8 +19,11 @@ int ColumnInFile(const ScenarioRow& row, std::string_view cell, const Expression
   return start > 0 && error.column > 0 ? start + error.column - 1 : 0;
 }
 
-const Expression* ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what) {
-  const std::string_view text = row.Cell(column);
+bool IsBlank(std::string_view cell) { return cell.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// The condition `text` of a row's cell.
+const Expression* ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what,
+                                 std::string_view text) {
   ExpressionError error;
   const Expression* parsed = row.File().Expressions().Parse(text, error);
   if (!parsed) {
@@ -126,7 +129,8 @@ void CheckTemplateName(const ScenarioRow& row, std::string_view cell, std::strin
 ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
     : CommandBase(row, CommandKind::Choice), label_(row.ReadLabel("Arg1")), item_(row.ReadString("Arg3")) {
   CheckTemplateName(row, "Arg3", "button template", "");
-  if (!row.IsEmpty("Arg2")) condition_ = ParseCondition(row, "Arg2", "condition");
+  if (const std::string_view text = row.Cell("Arg2"); !IsBlank(text))
+    condition_ = ParseCondition(row, "Arg2", "condition", text);
 }
 
 const Expression& ChoiceCommand::Condition() const { return OrEmpty(condition_); }
@@ -150,11 +154,11 @@ bool ChoiceCommand::IsWaiting(const AdvEngine& engine) const {
 }
 
 ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row, CommandKind::Param) {
-  if (row.IsEmpty("Arg1")) {
+  const std::string_view text = row.Cell("Arg1");
+  if (IsBlank(text)) {
     row.ReportError("Param needs an assignment such as 'Money += 10' in Arg1");
     return;
   }
-  const std::string_view text = row.Cell("Arg1");
   ExpressionError error;
   assignment_ = row.File().Expressions().ParseAssignment(text, error);
   if (!assignment_) {
@@ -174,10 +178,11 @@ void ParamCommand::DoCommand(AdvEngine& engine) {
 BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind)
     : CommandBase(row, CommandKind::Branch), kind_(kind) {
   if (kind == BranchKind::If || kind == BranchKind::ElseIf) {
-    if (row.IsEmpty("Arg1")) {
+    const std::string_view text = row.Cell("Arg1");
+    if (IsBlank(text)) {
       row.ReportError(fmt::format("{} needs a condition in Arg1", kind == BranchKind::If ? "If" : "ElseIf"));
     } else {
-      condition_ = ParseCondition(row, "Arg1", "condition");
+      condition_ = ParseCondition(row, "Arg1", "condition", text);
     }
   }
 }

@@ -66,8 +66,22 @@ int ScenarioFile::ColumnIndex(std::string_view column) const {
   return known >= 0 ? known_[static_cast<size_t>(known)] : FindColumn(column);
 }
 
-ScenarioRow::ScenarioRow(const ScenarioFile& file, const TsvRow& row)
-    : file_(&file), line_(row.line), start_(row.start), firstCell_(row.firstCell), stored_(row.stored), size_(row.size) {}
+void RowRun::Begin(const ScenarioRow& row) {
+  End();
+  row_ = &row;
+}
+
+void RowRun::End() {
+  row_ = nullptr;
+  page_ = 0;
+  if (auto scope = std::move(scope_)) scope->End();
+}
+
+engine::OwnerScope& RowRun::ScopeOf(const ScenarioRow& row) {
+  if (row_ != &row) return ended_;
+  if (!scope_) scope_ = std::make_unique<engine::OwnerScope>();
+  return *scope_;
+}
 
 std::string_view ScenarioRow::CommandName() const { return Trim(CellAt(file_->CommandColumn())); }
 
@@ -77,7 +91,7 @@ bool ScenarioRow::IsEmpty(std::string_view column) const { return Trim(Cell(colu
 
 int ScenarioRow::CellColumn(std::string_view column) const {
   const int i = file_->ColumnIndex(column);
-  return i < 0 ? 0 : Tsv().Column(static_cast<size_t>(i));
+  return i < 0 ? 0 : file_->Storage().ColumnIn(start_, static_cast<size_t>(i));
 }
 
 std::string ScenarioRow::ReadString(std::string_view column, std::string_view defaultValue) const {
@@ -116,12 +130,12 @@ float ScenarioRow::ReadFloat(std::string_view column, float defaultValue) const 
   return static_cast<float>(v);
 }
 
-bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue) const {
+bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue, Quiet quiet) const {
   const std::string_view cell = Trim(Cell(column));
   if (cell.empty()) return defaultValue;
   if (cell == "1" || engine::EqualsIgnoringCase(cell, "true")) return true;
   if (cell == "0" || engine::EqualsIgnoringCase(cell, "false")) return false;
-  ReportError(fmt::format("bad boolean '{}' in {}", cell, column), CellColumn(column));
+  if (quiet == Quiet::No) ReportError(fmt::format("bad boolean '{}' in {}", cell, column), CellColumn(column));
   return defaultValue;
 }
 
@@ -165,22 +179,10 @@ std::string_view LabelName(std::string_view label) {
   return label;
 }
 
-void Scenario::Report(const ScenarioFile& file, int line, std::string_view message, int column) {
-  auto diagnostic = engine::Diagnostic::Error(file.Name(), line, std::string(message), column);
-  kLog.Report(diagnostic);
-  diagnostics_.push_back(std::move(diagnostic));
-}
-
 void Scenario::ReportFile(const std::filesystem::path& path, std::string message) {
   // Logged in its own words: the path is inside the message already.
   kLog.Error(message);
   diagnostics_.push_back(engine::Diagnostic::Error(path.string(), 0, std::move(message)));
-}
-
-void Scenario::Warn(const ScenarioFile& file, int line, std::string_view message, int column) {
-  auto diagnostic = engine::Diagnostic::Warning(file.Name(), line, std::string(message), column);
-  kLog.Report(diagnostic);
-  diagnostics_.push_back(std::move(diagnostic));
 }
 
 Scenario::Collecting::Collecting(const Scenario& scenario, engine::Diagnostics& into) : scenario_(scenario) {
@@ -196,87 +198,103 @@ void Scenario::AddFile(std::string fileName, std::string_view text) {
 }
 
 void Scenario::AddFileText(std::string fileName, std::string text) {
-  TsvTable table = ParseTsvText(std::move(text), fileName);
-  const std::vector<TsvRow>& tsvRows = table.rows;
-
-  // The header is the first row that holds anything and is not a comment.
-  size_t first = 0;
-  while (first < tsvRows.size() && (tsvRows[first].IsBlank() || IsComment(Trim(tsvRows[first].Cell(0))))) {
-    ++first;
-  }
-  std::vector<std::string> columns;
-  bool headerIsData = false;
-  if (first < tsvRows.size()) {
-    for (const std::string_view cell : tsvRows[first].Cells()) columns.emplace_back(Trim(cell));
-  }
-  const bool hasCommand = std::any_of(columns.begin(), columns.end(),
-                                      [](const std::string& c) { return engine::EqualsIgnoringCase(c, "Command"); });
-  auto file = std::make_unique<ScenarioFile>(fileName, hasCommand ? columns : DefaultColumns(),
-                                             std::move(table.storage));
-  if (first < tsvRows.size()) {
-    if (!hasCommand) {
-      // Keep the row: a file without a header most likely starts with its first command.
-      Report(*file, tsvRows[first].line,
-             "the first row names no Command column; reading columns as Command, Arg1..Arg6, Text");
-      headerIsData = true;
-    } else {
-      for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].empty()) continue;
-        const auto before = columns.begin() + static_cast<long>(i);
-        if (std::any_of(columns.begin(), before,
-                        [&](const std::string& c) { return engine::EqualsIgnoringCase(c, columns[i]); })) {
-          Report(*file, tsvRows[first].line,
-                 fmt::format("column '{}' appears twice; the first one is read", columns[i]), tsvRows[first].Column(i));
-        }
-      }
-    }
-  }
-  for (engine::Diagnostic& error : table.errors) {
-    kLog.Report(error);
-    diagnostics_.push_back(std::move(error));
-  }
-
-  const size_t commandColumn = static_cast<size_t>(file->CommandColumn());
-  const size_t headerColumns = file->Columns().size();
+  // Told in the order a writer reads them: the header's problems, the text's, then the rows'.
+  engine::Diagnostics headerProblems, textProblems, rowProblems;
+  const auto error = [&fileName](engine::Diagnostics& into, int line, std::string message, int column = 0) {
+    into.push_back(engine::Diagnostic::Error(fileName, line, std::move(message), column));
+  };
+  std::unique_ptr<TsvStorage> storage = TsvStorage::Prepare(std::move(text), fileName, textProblems);
+  TsvStorage& tsvText = *storage;
   if (!expressions_) expressions_ = std::make_unique<ExpressionCache>();  // moved from, then used again
-  file->SetExpressions(*expressions_);
-  const ScenarioFile& f = *file;
-  files_.push_back(std::move(file));
-  rows_.reserve(rows_.size() + tsvRows.size());
-  for (size_t i = headerIsData ? first : first + 1; i < tsvRows.size(); ++i) {
-    const TsvRow& tsv = tsvRows[i];
+  if (!run_) run_ = std::make_unique<RowRun>();
+  ScenarioFile* file = nullptr;
+  const auto addFile = [&](std::vector<std::string> columns) {
+    files_.push_back(std::make_unique<ScenarioFile>(fileName, std::move(columns), std::move(storage)));
+    file = files_.back().get();
+    file->SetExpressions(*expressions_);
+    file->SetRun(*run_);
+  };
+  // Line ends bound the rows from above.
+  rows_.reserve(rows_.size() + tsvText.LineEnds() + 1);
+  size_t commandColumn = 0;
+  size_t headerColumns = 0;
+
+  // Reads a row of the story: a label, or one more row of commands.
+  const auto addRow = [&](const TsvRow& tsv) {
     const std::string_view command = Trim(tsv.Cell(commandColumn));
-    if (command.empty() && tsv.IsBlank()) continue;
-    if (IsComment(command)) continue;
+    if (command.empty() && tsv.IsBlank()) return;
+    if (IsComment(command)) return;
     if (command.starts_with('*')) {
       if (!IsLabelSyntax(command)) {
-        Report(f, tsv.line, fmt::format("bad label '{}' (write labels as *Name, without blanks)", command),
-               tsv.Column(commandColumn));
-        continue;
+        error(rowProblems, tsv.line, fmt::format("bad label '{}' (write labels as *Name, without blanks)", command),
+              tsv.Column(commandColumn));
+        return;
       }
-      ScenarioLabel label{std::string(command.substr(1)), rows_.size(), &f, tsv.line};
+      ScenarioLabel label{std::string(command.substr(1)), rows_.size(), file, tsv.line};
       auto [it, added] = labelIndex_.try_emplace(label.name, labels_.size());
       if (!added) {
         const ScenarioLabel& earlier = labels_[it->second];
-        Report(f, tsv.line,
-               fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored",
-                           label.name, earlier.file->Name(), earlier.line),
-               tsv.Column(commandColumn));
-        continue;
+        error(rowProblems, tsv.line,
+              fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored", label.name,
+                          earlier.file->Name(), earlier.line),
+              tsv.Column(commandColumn));
+        return;
       }
       labels_.push_back(std::move(label));
-      continue;
+      return;
     }
     // A cell past the header's columns is read by nothing: most often a tab too many.
     if (tsv.Size() > headerColumns) {
       TsvColumnCounter counter(tsv);
       tsv.ForEachCell([&](size_t c, std::string_view cell) {
         if (c >= headerColumns && !Trim(cell).empty())
-          Warn(f, tsv.line, fmt::format("cell '{}' has no header column and is ignored", cell), counter.Column(c));
+          rowProblems.push_back(engine::Diagnostic::Warning(
+              fileName, tsv.line, fmt::format("cell '{}' has no header column and is ignored", cell), counter.Column(c)));
         return true;
       });
     }
-    rows_.emplace_back(f, tsv);
+    rows_.emplace_back(*file, tsv);
+  };
+
+  // The header is the first row that holds anything and is not a comment.
+  tsvText.ReadRows(fileName, textProblems, [&](const TsvRow& tsv) {
+    if (file) {
+      addRow(tsv);
+      return;
+    }
+    if (tsv.IsBlank() || IsComment(Trim(tsv.Cell(0)))) return;
+    std::vector<std::string> columns;
+    for (const std::string_view cell : tsv.Cells()) columns.emplace_back(Trim(cell));
+    const bool hasCommand = std::any_of(columns.begin(), columns.end(),
+                                        [](const std::string& c) { return engine::EqualsIgnoringCase(c, "Command"); });
+    if (hasCommand) {
+      for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].empty()) continue;
+        const auto before = columns.begin() + static_cast<long>(i);
+        if (std::any_of(columns.begin(), before,
+                        [&](const std::string& c) { return engine::EqualsIgnoringCase(c, columns[i]); })) {
+          error(headerProblems, tsv.line, fmt::format("column '{}' appears twice; the first one is read", columns[i]),
+                tsv.Column(i));
+        }
+      }
+    }
+    addFile(hasCommand ? std::move(columns) : DefaultColumns());
+    commandColumn = static_cast<size_t>(file->CommandColumn());
+    headerColumns = file->Columns().size();
+    if (!hasCommand) {
+      // Keep the row: a file without a header most likely starts with its first command.
+      error(headerProblems, tsv.line,
+            "the first row names no Command column; reading columns as Command, Arg1..Arg6, Text");
+      addRow(tsv);
+    }
+  });
+  if (!file) addFile(DefaultColumns());
+
+  for (engine::Diagnostics* problems : {&headerProblems, &textProblems, &rowProblems}) {
+    for (engine::Diagnostic& problem : *problems) {
+      kLog.Report(problem);
+      diagnostics_.push_back(std::move(problem));
+    }
   }
 }
 

@@ -14,10 +14,45 @@
 #include <vector>
 
 #include "engine/Diagnostic.h"
+#include "engine/OwnerScope.h"
 #include "story/Expression.h"
 #include "story/Tsv.h"
 
 namespace story {
+
+class ScenarioRow;
+
+// The run of the row being played. A story plays one row at a time, so the work of that run
+// (dialogs it waits on, adverts, timers, routines) and the page it showed are kept here, once,
+// not in every row's command. The work ends when the run does: when the player leaves the row
+// (moves on, jumps, stops, starts elsewhere or loads another scenario), so an answer arriving
+// later cannot reach whatever row runs then.
+class RowRun {
+ public:
+  RowRun() { ended_.End(); }
+  RowRun(const RowRun&) = delete;
+  RowRun& operator=(const RowRun&) = delete;
+
+  // Opens a fresh run of the row, ending the one before.
+  void Begin(const ScenarioRow& row);
+  // Ends the open run and its work.
+  void End();
+  // The row whose run is open, or null.
+  const ScenarioRow* Row() const { return row_; }
+  // The open run's scope when it is the row's; otherwise one that has ended, so that work handed
+  // to a run that has ended (or never began) ends at once.
+  engine::OwnerScope& ScopeOf(const ScenarioRow& row);
+  // The page the open run showed, 0 for none.
+  uint64_t Page() const { return page_; }
+  void SetPage(uint64_t page) { page_ = page; }
+
+ private:
+  const ScenarioRow* row_ = nullptr;
+  // Made when the run first holds work: most runs never do.
+  std::unique_ptr<engine::OwnerScope> scope_;
+  uint64_t page_ = 0;
+  engine::OwnerScope ended_;
+};
 
 // One file's name, header and text: the rows of the file are views into it.
 class ScenarioFile {
@@ -39,6 +74,9 @@ class ScenarioFile {
   // The story's parsed conditions and writes, shared by the rows that repeat a text.
   ExpressionCache& Expressions() const { return *expressions_; }
   void SetExpressions(ExpressionCache& expressions) { expressions_ = &expressions; }
+  // The story's run of the row being played.
+  RowRun& Run() const { return *run_; }
+  void SetRun(RowRun& run) { run_ = &run; }
 
  private:
   int FindColumn(std::string_view column) const;
@@ -50,6 +88,7 @@ class ScenarioFile {
   std::vector<int> known_;  // per name the engine reads, its index or -1
   engine::Diagnostics* collector_ = nullptr;
   ExpressionCache* expressions_ = nullptr;
+  RowRun* run_ = nullptr;
 };
 
 // One row of a scenario file: a view of its cells in the file's text. Reading a typed cell
@@ -57,7 +96,7 @@ class ScenarioFile {
 // ("[Scenario]file:line: bad integer 'x' in Arg2") and gives the default as well.
 class ScenarioRow {
  public:
-  ScenarioRow(const ScenarioFile& file, const TsvRow& row);
+  ScenarioRow(const ScenarioFile& file, const TsvRow& row) : file_(&file), line_(row.line), start_(row.start) {}
 
   const std::string& FileName() const { return file_->Name(); }
   const ScenarioFile& File() const { return *file_; }
@@ -69,7 +108,9 @@ class ScenarioRow {
   // A cell as written, empty when the file has no such column.
   std::string_view Cell(std::string_view column) const { return CellAt(file_->ColumnIndex(column)); }
   // The cell of a column index (ScenarioFile::ColumnIndex), empty for -1 or past the row.
-  std::string_view CellAt(int index) const { return index < 0 ? std::string_view() : Tsv().Cell(static_cast<size_t>(index)); }
+  std::string_view CellAt(int index) const {
+    return index < 0 ? std::string_view() : file_->Storage().CellIn(start_, static_cast<size_t>(index));
+  }
   bool IsEmpty(std::string_view column) const;  // empty or blanks only
   // The character column in the file line where a cell starts; 0 when unknown.
   int CellColumn(std::string_view column) const;
@@ -79,7 +120,9 @@ class ScenarioRow {
   int ReadInt(std::string_view column, int defaultValue = 0) const;
   float ReadFloat(std::string_view column, float defaultValue = 0.0f) const;
   // true/false in any letter case, or 1/0.
-  bool ReadBool(std::string_view column, bool defaultValue = false) const;
+  // Quiet::Yes reads a cell that was reported when the story loaded without reporting it again.
+  enum class Quiet { No, Yes };
+  bool ReadBool(std::string_view column, bool defaultValue = false, Quiet quiet = Quiet::No) const;
   // A label cell holds "*Name"; the result is the name without "*". An empty cell gives an
   // empty label; a cell in any other form is reported and gives an empty label too.
   std::string ReadLabel(std::string_view column) const;
@@ -92,14 +135,11 @@ class ScenarioRow {
   void Report(const engine::Diagnostic& diagnostic) const;
 
  private:
-  TsvRow Tsv() const { return TsvRow{line_, start_, firstCell_, stored_, size_, &file_->Storage()}; }
-
+  // A story keeps its rows as long as it plays: a row is where it starts, and its cells are read
+  // from the file's text when asked for.
   const ScenarioFile* file_;
   int line_;
   uint32_t start_;  // the row's first byte in the file's text
-  uint32_t firstCell_;
-  uint16_t stored_;
-  uint16_t size_;
 };
 
 // What a save keeps of its row to find it again after the writer edited the scene: the
@@ -159,6 +199,8 @@ class Scenario {
 
   // Everything reported while reading the files.
   const engine::Diagnostics& Diagnostics() const { return diagnostics_; }
+  // The run of the row being played; the player opens and ends it.
+  RowRun& Run() const { return *run_; }
 
   // While the returned guard lives, what the rows report is added to `into` as well.
   class Collecting {
@@ -173,12 +215,11 @@ class Scenario {
   };
 
  private:
-  void Report(const ScenarioFile& file, int line, std::string_view message, int column = 0);
   void ReportFile(const std::filesystem::path& path, std::string message);
-  void Warn(const ScenarioFile& file, int line, std::string_view message, int column = 0);
 
   std::vector<std::unique_ptr<ScenarioFile>> files_;
   std::unique_ptr<ExpressionCache> expressions_ = std::make_unique<ExpressionCache>();
+  std::unique_ptr<RowRun> run_ = std::make_unique<RowRun>();
   std::vector<ScenarioRow> rows_;
   std::vector<ScenarioLabel> labels_;
   std::unordered_map<std::string, size_t> labelIndex_;  // name -> index into labels_

@@ -77,6 +77,7 @@ ScenarioPlayer::ScenarioPlayer(AdvEngine& engine)
 // The open run's work may reach into its command: end it while the command is still whole.
 ScenarioPlayer::~ScenarioPlayer() {
   LeaveRow();
+  text_.reset();
   commands_.reset();
 }
 
@@ -93,6 +94,8 @@ void ScenarioPlayer::Load(Scenario scenario) {
   Reset(PlayState::Idle);
   // Commands refer to their rows: drop them before the rows they point into.
   steps_.clear();
+  textRows_.clear();
+  text_.reset();
   extraSteps_.clear();
   extraSteps_.shrink_to_fit();
   commands_->Clear();
@@ -105,6 +108,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
   const auto& rows = scenario_->Rows();
   std::vector<CommandBase*>& commands = steps_;
   commands.assign(rows.size(), nullptr);
+  textRows_.assign(rows.size(), false);
   std::optional<std::vector<std::string>> gameNames;  // asked for at the first unknown command
   const CustomCommandHook& hook = engine_.CommandHook();
   const bool hooked = hook.Count() > 0;
@@ -117,6 +121,11 @@ void ScenarioPlayer::Load(Scenario scenario) {
       name.assign(command);
       hook.Offer(name, row, engine_.DataManager(), custom);
       if (custom) commands[i] = commands_->Adopt(std::move(custom));
+    }
+    if (!commands[i] && IsTextCommandName(command)) {
+      TextCommand::CheckRow(row);
+      textRows_[i] = true;
+      continue;
     }
     if (!commands[i]) commands[i] = commands_->MakeEngineCommand(command, row);
     if (!commands[i]) {
@@ -153,7 +162,23 @@ void ScenarioPlayer::Load(Scenario scenario) {
 }
 
 const CommandBase* ScenarioPlayer::CommandAt(size_t row) const {
-  return row < steps_.size() ? steps_[row] : nullptr;
+  if (row >= steps_.size()) return nullptr;
+  return steps_[row] ? steps_[row] : RunningText(row);
+}
+
+CommandBase* ScenarioPlayer::RunningText(size_t row) const {
+  return text_ && textRow_ == row ? text_.get() : nullptr;
+}
+
+CommandBase* ScenarioPlayer::StartRowCommand() {
+  if (CommandBase* command = steps_[rowIndex_]) return command;
+  if (!textRows_[rowIndex_]) return nullptr;
+  // Made between commands, never while one runs, so no command is destroyed under its own call.
+  if (!RunningText(rowIndex_)) {
+    text_ = std::make_unique<TextCommand>(scenario_->Rows()[rowIndex_], TextCommand::Checked::AtLoad);
+    textRow_ = rowIndex_;
+  }
+  return text_.get();
 }
 
 std::span<const ScenarioPlayer::ExtraStep> ScenarioPlayer::ExtraStepsOf(size_t row) const {
@@ -165,9 +190,7 @@ std::span<const ScenarioPlayer::ExtraStep> ScenarioPlayer::ExtraStepsOf(size_t r
   return {first, last};
 }
 
-void ScenarioPlayer::LeaveRow() {
-  if (CommandBase* left = std::exchange(runningRow_, nullptr)) left->EndRun();
-}
+void ScenarioPlayer::LeaveRow() { scenario_->Run().End(); }
 
 void ScenarioPlayer::Reset(PlayState state) {
   LeaveRow();
@@ -307,7 +330,7 @@ void ScenarioPlayer::ContinueAtRow(size_t row) { pendingJump_ = row; }
 
 CommandBase* ScenarioPlayer::CurrentStep() const {
   if (rowIndex_ >= steps_.size()) return nullptr;
-  if (stepIndex_ == 0) return steps_[rowIndex_];
+  if (stepIndex_ == 0) return steps_[rowIndex_] ? steps_[rowIndex_] : RunningText(rowIndex_);
   const auto extra = ExtraStepsOf(rowIndex_);
   return stepIndex_ <= extra.size() ? extra[stepIndex_ - 1].step : nullptr;
 }
@@ -336,7 +359,7 @@ void ScenarioPlayer::RunSteps() {
         rowIndex_ = steps_.size();
         break;
       }
-      CommandBase* step = CurrentStep();
+      CommandBase* step = stepIndex_ == 0 ? StartRowCommand() : CurrentStep();
       if (!step) {  // a row whose command could not be built (reported at load)
         ++rowIndex_;
         stepIndex_ = 0;
@@ -351,8 +374,7 @@ void ScenarioPlayer::RunSteps() {
       stepStarted_ = true;
       if (stepIndex_ == 0) {
         LeaveRow();
-        runningRow_ = step;
-        step->BeginRun();
+        scenario_->Run().Begin(scenario_->Rows()[rowIndex_]);
       }
       const uint64_t generation = generation_;
       try {

@@ -27,6 +27,7 @@ namespace story {
 class AdvEngine;
 class CommandBase;
 class CommandStore;
+class TextCommand;
 
 // A place in the scenario that survives edits that do not touch its label: the label before
 // the row and the number of rows (comments and blank rows not counted) between them. The
@@ -88,6 +89,8 @@ class ScenarioPlayer {
   const Scenario& GetScenario() const { return *scenario_; }
   // Everything reading the files and building the commands reported (also logged).
   const engine::Diagnostics& LoadErrors() const { return loadErrors_; }
+  // The row's command; null where none could be built, and for the engine's text rows, whose
+  // command is made when the row runs, unless the row runs now.
   const CommandBase* CommandAt(size_t row) const;
 
   // Starts at a label ("Start" or "*Start"; empty for the first row) at once, dropping the
@@ -186,6 +189,10 @@ class ScenarioPlayer {
   void Reset(PlayState state);
   // Ends the run of the row being left, with the work its command still had going.
   void LeaveRow();
+  // The command of a row being started, made now for an engine text row.
+  CommandBase* StartRowCommand();
+  // The command made for the running text row, when it is `row`.
+  CommandBase* RunningText(size_t row) const;
   void StartAtRow(size_t row);
   CommandBase* CurrentStep() const;
   void RunSteps();
@@ -200,7 +207,10 @@ class ScenarioPlayer {
   AdvEngine& engine_;
   std::unique_ptr<Scenario> scenario_;
   std::unique_ptr<CommandStore> commands_;
-  std::vector<CommandBase*> steps_;    // per row its command, null where none could be built
+  std::vector<CommandBase*> steps_;    // per row its command, null where none was built
+  std::vector<bool> textRows_;         // the engine's text rows, whose command is made when they run
+  std::unique_ptr<TextCommand> text_;  // the command of the last text row started
+  size_t textRow_ = 0;
   std::vector<ExtraStep> extraSteps_;  // in row order
   engine::Diagnostics loadErrors_;
 
@@ -211,7 +221,6 @@ class ScenarioPlayer {
   std::optional<size_t> pendingJump_;
   bool customTrigger_ = false;
   uint64_t generation_ = 0;  // changes whenever the play position is reset
-  CommandBase* runningRow_ = nullptr;  // the command whose row run is open
   bool inUpdate_ = false;
   double time_ = 0;
 

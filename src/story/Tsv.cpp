@@ -148,19 +148,18 @@ static size_t CellEnd(std::string_view text, size_t i) {
   return PlainCellEnd(text, i);
 }
 
+enum class KeepCells { Yes, No };
+
 class TsvParser {
  public:
-  TsvParser(TsvTable& table, std::string_view file) : table_(table), file_(file) {}
+  TsvParser(TsvStorage& storage, std::string_view file, engine::Diagnostics& errors,
+            const std::function<void(const TsvRow&)>& onRow, KeepCells keep)
+      : storage_(storage), file_(file), errors_(errors), onRow_(onRow), keep_(keep) {}
 
   void Run() {
-    TsvStorage& storage = *table_.storage;
+    TsvStorage& storage = storage_;
     const std::string_view text = storage.text_;
     const size_t n = text.size();
-    // Line ends bound the rows from above (a quoted cell may hold some); rows most often hold
-    // a command and one or two more cells.
-    const size_t lines = CountLineEnds(text) + 1;
-    table_.rows.reserve(lines);
-    storage.cells_.reserve(lines * 2);
     size_t i = 0;
     int line = 1;
     while (i < n) {
@@ -188,7 +187,7 @@ class TsvParser {
           if (!Quoted(storage, i, line, cell)) {
             // Unterminated: the rest of the text is the cell.
             add(cell);
-            table_.errors.push_back(engine::Diagnostic::Error(std::string(file_), row.line, "unterminated quoted cell",
+            errors_.push_back(engine::Diagnostic::Error(std::string(file_), row.line, "unterminated quoted cell",
                                                               storage.ColumnOf(row.start, WrittenStart(storage, cell))));
             i = n;
             break;
@@ -218,11 +217,12 @@ class TsvParser {
       }
       row.size = static_cast<uint16_t>(cells);
       if (tooMany) {
-        table_.errors.push_back(engine::Diagnostic::Error(
+        errors_.push_back(engine::Diagnostic::Error(
             std::string(file_), row.line,
             fmt::format("the row has more than {} cells; the cells after them are dropped", TsvStorage::kMaxCells)));
       }
-      table_.rows.push_back(row);
+      onRow_(row);
+      if (keep_ == KeepCells::No) storage.cells_.clear();
     }
   }
 
@@ -290,8 +290,11 @@ class TsvParser {
     return closed;
   }
 
-  TsvTable& table_;
+  TsvStorage& storage_;
   std::string_view file_;
+  engine::Diagnostics& errors_;
+  const std::function<void(const TsvRow&)>& onRow_;
+  KeepCells keep_;
 };
 
 uint32_t TsvStorage::WrittenOffset(const TsvCell& cell) const {
@@ -309,6 +312,51 @@ int TsvStorage::ColumnOf(uint32_t rowStart, uint32_t offset) const {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') ++column;
   }
   return column;
+}
+
+namespace {
+
+// Where cell `index` of the row at `start` begins in the text, its opening quote included, or
+// npos past the end of the row.
+size_t CellStart(std::string_view text, size_t start, size_t index) {
+  size_t at = start;
+  for (size_t k = 0; k < index; ++k) {
+    at = CellEnd(text, at);
+    if (at >= text.size() || text[at] != '\t') return std::string_view::npos;
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string_view TsvStorage::CellIn(uint32_t rowStart, size_t index) const {
+  const std::string_view text = text_;
+  const size_t at = CellStart(text, rowStart, index);
+  if (at >= text.size()) return {};
+  if (text[at] != '"') return text.substr(at, PlainCellEnd(text, at) - at);
+  const auto first = static_cast<uint32_t>(at + 1);
+  // Rewritten cells follow each other in the second buffer in the order of the text.
+  const auto it = std::lower_bound(writtenAt_.begin(), writtenAt_.end(), first,
+                                   [](const std::pair<uint32_t, uint32_t>& p, uint32_t v) { return p.second < v; });
+  if (it != writtenAt_.end() && it->second == first) {
+    const size_t end = it + 1 != writtenAt_.end() ? (it + 1)->first : rewritten_.size();
+    return std::string_view(rewritten_).substr(it->first, end - it->first);
+  }
+  // As written between its quotes: it holds no quote of its own, and an unclosed one runs to
+  // the end of the text.
+  const size_t close = text.find('"', first);
+  return text.substr(first, close == std::string_view::npos ? std::string_view::npos : close - first);
+}
+
+int TsvStorage::ColumnIn(uint32_t rowStart, size_t index) const {
+  const size_t at = CellStart(text_, rowStart, index);
+  return at == std::string_view::npos ? 0 : ColumnOf(rowStart, static_cast<uint32_t>(at));
+}
+
+void TsvStorage::DropCells() {
+  cells_.clear();
+  cells_.shrink_to_fit();
 }
 
 std::string_view TsvRow::Cell(size_t index) const {
@@ -378,26 +426,44 @@ TsvTable ParseTsv(std::string_view text, std::string_view file) {
   return ParseTsvText(std::string(text), file);
 }
 
-TsvTable ParseTsvText(std::string owned, std::string_view file) {
-  TsvTable table;
+std::unique_ptr<TsvStorage> TsvStorage::Prepare(std::string owned, std::string_view file,
+                                                engine::Diagnostics& errors) {
   if (owned.starts_with("\xEF\xBB\xBF")) owned.erase(0, 3);
   const std::string_view text = owned;
   if (LooksLikeUtf16(text)) {
     // Every other byte is 0: no row would read as written.
-    table.storage = std::make_unique<TsvStorage>(std::string());
-    table.errors.push_back(engine::Diagnostic::Error(
+    errors.push_back(engine::Diagnostic::Error(
         std::string(file), 1, "the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8",
         1));
-    return table;
+    return std::make_unique<TsvStorage>(std::string());
   }
   if (text.size() >= UINT32_MAX) {
-    table.storage = std::make_unique<TsvStorage>(std::string());
-    table.errors.push_back(engine::Diagnostic::Error(std::string(file), 0, "the file is larger than 4 GiB"));
-    return table;
+    errors.push_back(engine::Diagnostic::Error(std::string(file), 0, "the file is larger than 4 GiB"));
+    return std::make_unique<TsvStorage>(std::string());
   }
-  if (auto problem = EncodingProblem(text, file)) table.errors.push_back(std::move(*problem));
-  table.storage = std::make_unique<TsvStorage>(std::move(owned));
-  TsvParser(table, file).Run();
+  if (auto problem = EncodingProblem(text, file)) errors.push_back(std::move(*problem));
+  return std::make_unique<TsvStorage>(std::move(owned));
+}
+
+void TsvStorage::ReadRows(std::string_view file, engine::Diagnostics& errors,
+                          const std::function<void(const TsvRow&)>& row) {
+  TsvParser(*this, file, errors, row, KeepCells::No).Run();
+  DropCells();
+}
+
+size_t TsvStorage::LineEnds() const { return CountLineEnds(text_); }
+
+TsvTable ParseTsvText(std::string owned, std::string_view file) {
+  TsvTable table;
+  table.storage = TsvStorage::Prepare(std::move(owned), file, table.errors);
+  TsvStorage& storage = *table.storage;
+  // Line ends bound the rows from above (a quoted cell may hold some); rows most often hold a
+  // command and one or two more cells.
+  const size_t lines = storage.LineEnds() + 1;
+  table.rows.reserve(lines);
+  storage.cells_.reserve(lines * 2);
+  const std::function<void(const TsvRow&)> keep = [&table](const TsvRow& row) { table.rows.push_back(row); };
+  TsvParser(storage, file, table.errors, keep, KeepCells::Yes).Run();
   return table;
 }
 

@@ -8,6 +8,7 @@
 // its own copy, in a second buffer. Character columns, needed for diagnostics only, are counted
 // when asked for.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "engine/Diagnostic.h"
 
 namespace story {
+
+struct TsvRow;
 
 // A cell that holds text (empty cells are not kept): a byte range of the table's text, or of its
 // rewritten cells.
@@ -38,6 +41,16 @@ class TsvStorage {
   TsvStorage(const TsvStorage&) = delete;
   TsvStorage& operator=(const TsvStorage&) = delete;
 
+  // The text ready to be read: without a UTF-8 byte-order mark; empty, with the error in
+  // `errors`, when it is UTF-16 or larger than 4 GiB; a part that is not UTF-8 is reported too.
+  static std::unique_ptr<TsvStorage> Prepare(std::string text, std::string_view file, engine::Diagnostics& errors);
+  // Reads the rows in order without keeping them, for a reader that keeps what it needs of them
+  // (a story keeps where its rows start): `row` sees each row, whose cells are valid during the
+  // call only. The rows' problems go to `errors`. Once per storage.
+  void ReadRows(std::string_view file, engine::Diagnostics& errors, const std::function<void(const TsvRow&)>& row);
+  // Line ends in the text, the most rows it can hold less one.
+  size_t LineEnds() const;
+
   std::string_view Text() const { return text_; }
   std::string_view View(const TsvCell& cell) const {
     return std::string_view(cell.rewritten ? rewritten_ : text_).substr(cell.offset, cell.size);
@@ -48,6 +61,13 @@ class TsvStorage {
   // The 1-based character column of a byte on the line of `rowStart`, or 0 when a line break
   // lies between them (the cell follows a multi-line cell).
   int ColumnOf(uint32_t rowStart, uint32_t offset) const;
+  // A cell of the row that starts at `rowStart`, read from the text itself, so that a table that
+  // keeps its rows long (a story) need not keep their cells; empty past the end of the row.
+  std::string_view CellIn(uint32_t rowStart, size_t index) const;
+  // Where that cell starts (as TsvRow::Column), 0 past the end of the row or after a line break.
+  int ColumnIn(uint32_t rowStart, size_t index) const;
+  // Frees the cell spans once the rows are read; CellIn and ColumnIn still read every cell.
+  void DropCells();
   // Bytes held, for memory accounting.
   size_t Bytes() const {
     return text_.capacity() + rewritten_.capacity() + cells_.capacity() * sizeof(TsvCell) +
@@ -56,6 +76,7 @@ class TsvStorage {
 
  private:
   friend class TsvParser;
+  friend struct TsvTable ParseTsvText(std::string text, std::string_view file);
   std::string text_;
   std::string rewritten_;
   std::vector<TsvCell> cells_;

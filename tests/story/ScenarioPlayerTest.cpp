@@ -728,31 +728,39 @@ TEST_F(PlayerTest, HandlersAddedOrRemovedDuringAnOfferCountFromTheNextRow) {
   EXPECT_EQ(offered, (Strings{"first End", "second End", "first End", "third End"}));
 }
 
-// A row's run keeps its work until the run ends; work handed to it afterwards ends at once, and
-// the next run starts empty.
+// A row's run keeps its work until the run ends; work handed to it afterwards, or to a row that
+// does not run, ends at once, and the next run starts empty.
 TEST_F(PlayerTest, WorkHandedToARunThatEndedEndsAtOnce) {
   Scenario s;
-  s.AddFile("t.tsv", "Command\tArg1\nMark\tx\n");
+  s.AddFile("t.tsv", "Command\tArg1\nMark\tx\nMark\ty\n");
   MarkCommand command(s.Rows()[0], trace_);
+  MarkCommand other(s.Rows()[1], trace_);
+  RowRun& run = s.Run();
   int ended = 0;
   const auto work = [&] { return engine::Subscription([&] { ++ended; }); };
-  command.RunScope().Add(work());  // before any run: held until one ends
-  command.BeginRun();
+  command.RunScope().Add(work());  // before any run: nothing holds it
   EXPECT_EQ(ended, 1);
+  run.Begin(s.Rows()[0]);
   command.RunScope().Add(work());
   EXPECT_EQ(ended, 1);
-  command.EndRun();
+  other.RunScope().Add(work());  // its row does not run
   EXPECT_EQ(ended, 2);
-  command.RunScope().Add(work());
+  run.End();
   EXPECT_EQ(ended, 3);
-  command.BeginRun();  // a run that held nothing ends as well
-  command.EndRun();
   command.RunScope().Add(work());
   EXPECT_EQ(ended, 4);
-  command.BeginRun();
+  run.Begin(s.Rows()[0]);  // a run that held nothing ends as well
+  run.End();
   command.RunScope().Add(work());
-  EXPECT_EQ(ended, 4);
+  EXPECT_EQ(ended, 5);
+  run.Begin(s.Rows()[0]);
+  command.RunScope().Add(work());
+  EXPECT_EQ(ended, 5);
   EXPECT_TRUE(command.RunScope().IsOpen());
+  run.Begin(s.Rows()[1]);  // the next row's run ends this one
+  EXPECT_EQ(ended, 6);
+  EXPECT_FALSE(command.RunScope().IsOpen());
+  EXPECT_TRUE(other.RunScope().IsOpen());
 }
 
 TEST_F(PlayerTest, ResumesAtAPositionAfterTheScenarioWasEdited) {
