@@ -669,6 +669,28 @@ TEST_F(PlayerTest, AnUnclosedBraceInATextIsAWarningAtItsColumn) {
   }
 }
 
+// Text rows are checked when the story loads and get their command only when they run: what the
+// check found is not told again while they play, and each plays as written.
+TEST_F(PlayerTest, TextRowsAreCheckedAtLoadAndPlayWithoutBeingToldAgain) {
+  Load("\tHero\t\tHi {Money\tyes\nText\t\t\tsecond\tfalse\n\t\t\t\t\nEnd\n");
+  EXPECT_EQ(LoadDiagnostics(),
+            (Strings{"test.tsv:2:18: error: bad boolean 'yes' in SavePoint",
+                     "test.tsv:2:11: warning: unclosed '{' at character 4 of Text; shown as written"}));
+  log_->Clear();
+  ASSERT_TRUE(Player().StartAt(""));
+  Frame();
+  ASSERT_NE(Player().CurrentPage(), nullptr);
+  EXPECT_EQ(Player().CurrentPage()->speaker, "Hero");
+  EXPECT_EQ(Player().CurrentPage()->text, "Hi {Money");
+  EXPECT_TRUE(Player().CurrentPage()->savePoint);  // the default for a SavePoint that is no boolean
+  Frame([&] { Player().Advance(); });
+  EXPECT_EQ(Player().CurrentPage()->text, "second");
+  EXPECT_FALSE(Player().CurrentPage()->savePoint);
+  Frame([&] { Player().Advance(); });  // the row without text shows no page and does not wait
+  EXPECT_TRUE(Player().IsEnded());
+  EXPECT_TRUE(log_->Lines().empty());
+}
+
 TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
   Load("Else\nIf\ttrue\nElse\nElseIf\ttrue\nElse\nEndIf\nEndIf\nHold\t\t*Gone\nJump\n");
   EXPECT_EQ(LoadErrorLines(),

@@ -41,6 +41,28 @@ TEST(TsvTest, CellsKnowTheLineAndCharacterColumnTheyStartAt) {
   EXPECT_EQ(t.rows[0].Column(9), 0);
 }
 
+// A story keeps no cell spans: it reads a row's cells from the text where the row starts, and
+// must find what the parsed table holds, quoted and rewritten cells and columns included.
+TEST(TsvTest, CellsReadFromTheTextAreTheParsedCells) {
+  const char* const texts[] = {
+      "a\tbc\t名前\tz\r\n\"x\ny\"\tq\n\t\t\"\"\"\"w\n\"p\r\nq\"r\tz\n\"\"\t",
+      "\"a\"\"b\"\t\"c\"d\t\"plain\"\t\"\"\"\"\n\"e\r\nf\"\t\"g\"\"\"\n",  // rewritten cells side by side
+      "x\t\"open\"\"ed\nmore",                                             // unterminated, rewritten
+      "\t\"open\nmore\n",
+      "\n\n\t\n",
+  };
+  for (const char* text : texts) {
+    const TsvTable t = ParseTsv(text, "t.tsv");
+    for (const TsvRow& row : t.rows) {
+      for (size_t k = 0; k < row.Size() + 2; ++k) {
+        SCOPED_TRACE(::testing::Message() << text << " line " << row.line << " cell " << k);
+        EXPECT_EQ(t.storage->CellIn(row.start, k), row.Cell(k));
+        EXPECT_EQ(t.storage->ColumnIn(row.start, k), row.Column(k));
+      }
+    }
+  }
+}
+
 TEST(TsvTest, AnUnterminatedQuoteIsADiagnosticAtItsCell) {
   struct Case {
     const char* text;
