@@ -68,13 +68,15 @@ int ScenarioFile::ColumnIndex(std::string_view column) const {
 
 void RowRun::Begin(const ScenarioRow& row) {
   End();
+  scope_.reset();
   row_ = &row;
 }
 
 void RowRun::End() {
   row_ = nullptr;
   page_ = 0;
-  if (auto scope = std::move(scope_)) scope->End();
+  // Kept, ended, until the next run: whatever still points at it sees that it has ended.
+  if (scope_) scope_->End();
 }
 
 engine::OwnerScope& RowRun::ScopeOf(const ScenarioRow& row) {
