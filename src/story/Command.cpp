@@ -39,10 +39,14 @@ TextCommand::TextCommand(const ScenarioRow& row, Checked)
     : CommandBase(row, CommandKind::Text), savePoint_(row.ReadBool("SavePoint", true, ScenarioRow::Quiet::Yes)) {}
 
 void TextCommand::CheckRow(const ScenarioRow& row) {
-  row.ReadBool("SavePoint", true);
+  // Read in one pass: a story has many text rows.
+  const int columns[] = {row.File().ColumnIndex("SavePoint"), row.File().ColumnIndex("Text")};
+  std::string_view cells[2];
+  row.CellsAt(columns, cells);
+  row.ReadBoolCell(cells[0], "SavePoint", true);
   // "{name}" shows a parameter and "{{" a brace; a "{" that nothing closes is most often a
   // "}" forgotten, and the page would show the brace and the name as written.
-  const std::string_view text = row.Text();
+  const std::string_view text = cells[1];
   if (text.find('{') == std::string_view::npos) return;
   int character = 0;
   for (size_t i = 0; i < text.size(); ++i) {

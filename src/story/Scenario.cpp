@@ -133,7 +133,12 @@ float ScenarioRow::ReadFloat(std::string_view column, float defaultValue) const 
 }
 
 bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue, Quiet quiet) const {
-  const std::string_view cell = Trim(Cell(column));
+  return ReadBoolCell(Cell(column), column, defaultValue, quiet);
+}
+
+bool ScenarioRow::ReadBoolCell(std::string_view written, std::string_view column, bool defaultValue,
+                               Quiet quiet) const {
+  const std::string_view cell = Trim(written);
   if (cell.empty()) return defaultValue;
   if (cell == "1" || engine::EqualsIgnoringCase(cell, "true")) return true;
   if (cell == "0" || engine::EqualsIgnoringCase(cell, "false")) return false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,6 +112,10 @@ class ScenarioRow {
   std::string_view CellAt(int index) const {
     return index < 0 ? std::string_view() : file_->Storage().CellIn(start_, static_cast<size_t>(index));
   }
+  // Several cells in one pass along the row (ScenarioFile::ColumnIndex indices; -1: empty).
+  void CellsAt(std::span<const int> indices, std::span<std::string_view> cells) const {
+    file_->Storage().CellsIn(start_, indices, cells);
+  }
   bool IsEmpty(std::string_view column) const;  // empty or blanks only
   // The character column in the file line where a cell starts; 0 when unknown.
   int CellColumn(std::string_view column) const;
@@ -123,6 +128,8 @@ class ScenarioRow {
   // Quiet::Yes reads a cell that was reported when the story loaded without reporting it again.
   enum class Quiet { No, Yes };
   bool ReadBool(std::string_view column, bool defaultValue = false, Quiet quiet = Quiet::No) const;
+  // A cell of the column read already (CellsAt), as ReadBool reads it.
+  bool ReadBoolCell(std::string_view cell, std::string_view column, bool defaultValue, Quiet quiet = Quiet::No) const;
   // A label cell holds "*Name"; the result is the name without "*". An empty cell gives an
   // empty label; a cell in any other form is reported and gives an empty label too.
   std::string ReadLabel(std::string_view column) const;

@@ -331,8 +331,29 @@ size_t CellStart(std::string_view text, size_t start, size_t index) {
 }  // namespace
 
 std::string_view TsvStorage::CellIn(uint32_t rowStart, size_t index) const {
+  return CellFrom(CellStart(text_, rowStart, index));
+}
+
+void TsvStorage::CellsIn(uint32_t rowStart, std::span<const int> indices, std::span<std::string_view> out) const {
+  int last = -1;
+  for (size_t k = 0; k < indices.size() && k < out.size(); ++k) {
+    out[k] = {};
+    last = std::max(last, indices[k]);
+  }
   const std::string_view text = text_;
-  const size_t at = CellStart(text, rowStart, index);
+  size_t at = rowStart;
+  for (int index = 0; index <= last; ++index) {
+    for (size_t k = 0; k < indices.size() && k < out.size(); ++k)
+      if (indices[k] == index) out[k] = CellFrom(at);
+    at = CellEnd(text, at);
+    if (at >= text.size() || text[at] != '\t') return;
+    ++at;
+  }
+}
+
+// The cell that starts at `at` (npos or the end of the text: none).
+std::string_view TsvStorage::CellFrom(size_t at) const {
+  const std::string_view text = text_;
   if (at >= text.size()) return {};
   if (text[at] != '"') return text.substr(at, PlainCellEnd(text, at) - at);
   const auto first = static_cast<uint32_t>(at + 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ class TsvStorage {
   // A cell of the row that starts at `rowStart`, read from the text itself, so that a table that
   // keeps its rows long (a story) need not keep their cells; empty past the end of the row.
   std::string_view CellIn(uint32_t rowStart, size_t index) const;
+  // Several cells of the row in one pass along it: out[k] is the cell of indices[k] (-1: empty).
+  void CellsIn(uint32_t rowStart, std::span<const int> indices, std::span<std::string_view> out) const;
   // Where that cell starts (as TsvRow::Column), 0 past the end of the row or after a line break.
   int ColumnIn(uint32_t rowStart, size_t index) const;
   // Frees the cell spans once the rows are read; CellIn and ColumnIn still read every cell.
@@ -76,6 +79,7 @@ class TsvStorage {
 
  private:
   friend class TsvParser;
+  std::string_view CellFrom(size_t at) const;
   friend struct TsvTable ParseTsvText(std::string text, std::string_view file);
   std::string text_;
   std::string rewritten_;

@@ -59,6 +59,13 @@ TEST(TsvTest, CellsReadFromTheTextAreTheParsedCells) {
         EXPECT_EQ(t.storage->CellIn(row.start, k), row.Cell(k));
         EXPECT_EQ(t.storage->ColumnIn(row.start, k), row.Column(k));
       }
+      // Several at once, in any order; -1 reads as empty.
+      const int indices[] = {static_cast<int>(row.Size()), 2, 0, -1, 1};
+      std::string_view cells[std::size(indices)];
+      t.storage->CellsIn(row.start, indices, cells);
+      for (size_t k = 0; k < std::size(indices); ++k)
+        EXPECT_EQ(cells[k], indices[k] < 0 ? std::string_view() : row.Cell(static_cast<size_t>(indices[k])))
+            << text << " line " << row.line << " index " << indices[k];
     }
   }
 }
