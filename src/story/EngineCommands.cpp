@@ -196,7 +196,9 @@ void BranchCommand::DoCommand(AdvEngine& engine) {
   ScenarioPlayer& player = engine.Player();
   switch (kind_) {
     case BranchKind::If:
-      for (const BranchCommand* b = this; b; b = b->next_) {
+      // Members are found by row, a word where a pointer would take two; none is at row 0.
+      for (const BranchCommand* b = this; b;
+           b = b->next_ ? static_cast<const BranchCommand*>(player.CommandAt(b->next_)) : nullptr) {
         if (b->kind_ == BranchKind::Else || b->Holds(engine)) {
           if (b != this) player.ContinueAtRow(b->row_ + 1);
           return;
@@ -306,7 +308,7 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
           report(branch->Row(), fmt::format("{} after Else; ignored", name));
           break;
         }
-        chain.members.back()->next_ = branch;
+        chain.members.back()->next_ = static_cast<uint32_t>(i);
         chain.members.push_back(branch);
         chain.hasElse = isElse;
         branch->linked_ = true;

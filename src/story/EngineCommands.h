@@ -91,7 +91,7 @@ class BranchCommand : public CommandBase {
   bool linked_ = false;                    // part of a well-formed If chain
   uint32_t row_ = 0;                       // own row index
   const Expression* condition_ = nullptr;  // shared with the rows of the same text
-  BranchCommand* next_ = nullptr;          // the chain's next ElseIf/Else, or null
+  uint32_t next_ = 0;                      // the row of the chain's next ElseIf/Else, 0 for none (it follows the If)
   uint32_t afterEnd_ = 0;                  // the row after the chain's EndIf
 };
 
