@@ -1,6 +1,6 @@
 #pragma once
-// The command model: one command object per scenario row, built when the scenario loads and
-// run each time the scenario reaches the row. The player processes a row as steps: the command
+// The command model: one command object per scenario row, built when the scenario loads (an
+// engine text row's when the row runs) and run each time the scenario reaches the row. The player processes a row as steps: the command
 // itself, then the extra steps it lists ("WaitCustom"); each step runs DoCommand and then holds
 // the scenario, frame after frame, while IsWaiting is true.
 #include <cstdint>

@@ -2,8 +2,9 @@
 // Tab-separated UTF-8 text as a spreadsheet exports it: one row a line, cells split by tabs,
 // a cell may be quoted ("a""b") to hold tabs, quotes or line breaks.
 //
-// The text is copied once into the table and every cell is a view into it: a story of a hundred
-// thousand rows is one buffer and one array of cell spans, not a string per cell. Only a quoted
+// The text is copied once into the table and every cell is a view into it: a table of a hundred
+// thousand rows is one buffer and one array of cell spans, not a string per cell, and a story,
+// which keeps its rows as long as it plays, keeps only where each row starts. Only a quoted
 // cell that must be rewritten ("" for a quote, CRLF inside it, text after its closing quote) has
 // its own copy, in a second buffer. Character columns, needed for diagnostics only, are counted
 // when asked for.
