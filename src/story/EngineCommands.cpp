@@ -55,54 +55,71 @@ bool Test(const ScenarioRow& row, std::string_view column, const Expression& con
   return r.value->AsBool();
 }
 
-void ReportNames(const ScenarioRow& row, std::string_view cell, const Expression& expression,
+// Each returns whether it reported anything.
+bool ReportNames(const ScenarioRow& row, std::string_view cell, const Expression& expression,
                  const IVariables& variables) {
+  bool reported = false;
   for (const auto& [name, column] : expression.Names()) {
     if (variables.TryGet(name)) continue;
     const int start = row.CellColumn(cell);
     row.ReportWarning(fmt::format("unknown parameter '{}' in {}", name, cell), start > 0 ? start + column - 1 : 0);
+    reported = true;
   }
+  return reported;
 }
 
-void ReportConditionTypes(const ScenarioRow& row, std::string_view cell, const Expression& condition,
+bool ReportConditionTypes(const ScenarioRow& row, std::string_view cell, const Expression& condition,
                           const IVariables& variables) {
-  if (condition.IsEmpty()) return;
+  if (condition.IsEmpty()) return false;
   const TypeCheck check = condition.CheckTypes(variables);
   if (check.error) {
     row.ReportWarning(fmt::format("condition '{}': {}; it will count as false", condition.Text(), check.error->message),
                       ColumnInFile(row, cell, *check.error));
-  } else if (check.type && *check.type != ValueType::Bool) {
+    return true;
+  }
+  if (check.type && *check.type != ValueType::Bool) {
     row.ReportWarning(fmt::format("condition '{}' gives {}, not a boolean; it will count as false", condition.Text(),
                                   ValueTypeName(*check.type)),
                       row.CellColumn(cell));
+    return true;
   }
+  return false;
 }
 
 }  // namespace
 
-void ReportParameterProblems(const CommandBase& command, const IVariables& variables) {
+void ParameterCheck::Report(const CommandBase& command) {
   const ScenarioRow& row = command.Row();
-  if (command.Kind() == CommandKind::Choice) {
-    const Expression& condition = static_cast<const ChoiceCommand&>(command).Condition();
-    ReportNames(row, "Arg2", condition, variables);
-    ReportConditionTypes(row, "Arg2", condition, variables);
-  } else if (command.Kind() == CommandKind::Branch) {
-    const Expression& condition = static_cast<const BranchCommand&>(command).Condition();
-    ReportNames(row, "Arg1", condition, variables);
-    ReportConditionTypes(row, "Arg1", condition, variables);
+  const void* parsed = nullptr;  // what the command checks, shared by the rows of its text
+  bool reported = false;
+  if (command.Kind() == CommandKind::Choice || command.Kind() == CommandKind::Branch) {
+    const bool choice = command.Kind() == CommandKind::Choice;
+    const Expression& condition = choice ? static_cast<const ChoiceCommand&>(command).Condition()
+                                         : static_cast<const BranchCommand&>(command).Condition();
+    parsed = &condition;
+    if (clean_.contains(parsed)) return;
+    const std::string_view cell = choice ? "Arg2" : "Arg1";
+    reported = ReportNames(row, cell, condition, variables_);
+    reported = ReportConditionTypes(row, cell, condition, variables_) || reported;
   } else if (command.Kind() == CommandKind::Param) {
-    const auto& assignment = static_cast<const ParamCommand&>(command).GetAssignment();
-    if (!assignment) return;
-    if (!variables.TryGet(assignment->Target())) {
+    const Assignment* assignment = static_cast<const ParamCommand&>(command).GetAssignment();
+    if (!assignment || clean_.contains(assignment)) return;
+    parsed = assignment;
+    if (!variables_.TryGet(assignment->Target())) {
       const int start = row.CellColumn("Arg1");
       row.ReportWarning(fmt::format("unknown parameter '{}' in Arg1; nothing is written", assignment->Target()),
                         start > 0 ? start + assignment->TargetColumn() - 1 : 0);
+      reported = true;
     }
-    ReportNames(row, "Arg1", assignment->ValueExpression(), variables);
-    if (const auto error = assignment->CheckTypes(variables))
+    reported = ReportNames(row, "Arg1", assignment->ValueExpression(), variables_) || reported;
+    if (const auto error = assignment->CheckTypes(variables_)) {
       row.ReportWarning(fmt::format("Param '{}': {}; nothing will be written", row.ReadString("Arg1"), error->message),
                         ColumnInFile(row, "Arg1", *error));
+      reported = true;
+    }
   }
+  // A text found wrong is checked again for each of its rows, so that each is told.
+  if (parsed && !reported) clean_.insert(parsed);
 }
 
 engine::Resources* LoadTimeResources() {

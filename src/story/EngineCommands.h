@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Diagnostic.h"
@@ -45,8 +46,17 @@ class ChoiceCommand : public CommandBase {
 // Warns, when the story loads, of what would only fail when the row runs: parameter names in a
 // condition or a write that the store does not define (most often a misspelt name), and values
 // whose types never fit (a text compared with a number, a condition that is no boolean, a text
-// written to an integer parameter).
-void ReportParameterProblems(const CommandBase& command, const IVariables& variables);
+// written to an integer parameter). Rows share their parsed texts, and a text found sound is not
+// checked again for the next row that holds it.
+class ParameterCheck {
+ public:
+  explicit ParameterCheck(const IVariables& variables) : variables_(variables) {}
+  void Report(const CommandBase& command);
+
+ private:
+  const IVariables& variables_;
+  std::unordered_set<const void*> clean_;
+};
 
 // The resources names in rows are looked up in when the story loads, or null, silently, when the
 // engine has none (a stage that builds commands alone): then nothing is checked.

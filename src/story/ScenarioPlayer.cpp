@@ -149,9 +149,10 @@ void ScenarioPlayer::Load(Scenario scenario) {
     }
   }
 
+  ParameterCheck parameters(engine_.Param());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!steps_[i]) continue;
-    ReportParameterProblems(*steps_[i], engine_.Param());
+    parameters.Report(*steps_[i]);
     for (const std::string& label : steps_[i]->GetJumpLabels()) {
       if (label.empty()) continue;  // an unreadable label cell was reported when it was read
       if (!scenario_->FindLabel(label)) {

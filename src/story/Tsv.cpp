@@ -343,9 +343,12 @@ void TsvStorage::CellsIn(uint32_t rowStart, std::span<const int> indices, std::s
   const std::string_view text = text_;
   size_t at = rowStart;
   for (int index = 0; index <= last; ++index) {
+    // A plain cell is read once: its end is where the next one starts.
+    const bool quoted = at < text.size() && text[at] == '"';
+    const size_t end = quoted ? CellEnd(text, at) : PlainCellEnd(text, at);
     for (size_t k = 0; k < indices.size() && k < out.size(); ++k)
-      if (indices[k] == index) out[k] = CellFrom(at);
-    at = CellEnd(text, at);
+      if (indices[k] == index) out[k] = quoted ? CellFrom(at) : text.substr(at, end - at);
+    at = end;
     if (at >= text.size() || text[at] != '\t') return;
     ++at;
   }

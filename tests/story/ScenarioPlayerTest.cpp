@@ -641,6 +641,10 @@ TEST_F(PlayerTest, NamesThatNoParameterHasAreWarnedOfWhenTheStoryLoads) {
        {"test.tsv:2:15: warning: unknown parameter 'Mony' in Arg1",
         "test.tsv:2:22: warning: unknown parameter 'Flg2' in Arg1"}},
       {"If\tMoney > 1 and not Flag\nElseIf\tplayer_name == \"x\"\nEndIf\nParam\tMoney += 2\n", {}},
+      // Rows of the same text share its parse: each wrong one is still told, at its own line.
+      {"Param\tMoney += 2\nIf\tMony > 1\nEndIf\nParam\tMoney += 2\nIf\tMony > 1\nEndIf\n",
+       {"test.tsv:3:4: warning: unknown parameter 'Mony' in Arg1",
+        "test.tsv:6:4: warning: unknown parameter 'Mony' in Arg1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
