@@ -65,6 +65,17 @@ TEST_F(ScenarioTest, ReadsRowsLabelsAndCommentsWithFileAndLine) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Saves keep a row's identity to find it again: how a story keeps its rows must never change it.
+// The numbers are FNV-1a over the command, Arg1..Arg6 without blanks around them and Text, each
+// closed by a unit separator, worked out apart from this code.
+TEST_F(ScenarioTest, ARowsIdentityStaysTheNumberSavesHold) {
+  Scenario s;
+  s.AddFile("t.tsv", "Command\tArg1\tText\tArg2\nParam\t Money += 1 \t\t\n\tHero\t\"他说\"\"好\"\"\r\n然后\"\n");
+  ASSERT_EQ(s.Rows().size(), 2u);
+  EXPECT_EQ(RowIdentity(s.Rows()[0]), 0x8c0d7bfc29b436d7ULL);
+  EXPECT_EQ(RowIdentity(s.Rows()[1]), 0x83b31a3fb0657eecULL);  // a rewritten quoted cell
+}
+
 TEST_F(ScenarioTest, FilesKeepTheirOrderAndTheirOwnColumnOrder) {
   Scenario s;
   ASSERT_TRUE(s.LoadFile(kData + "chapter1.tsv"));
