@@ -147,6 +147,11 @@ class Chunks {
     return made;
   }
 
+  size_t Count() const { return chunks_.empty() ? 0 : (chunks_.size() - 1) * kPerChunk + used_; }
+  T* At(size_t index) const {
+    return std::launder(reinterpret_cast<T*>(chunks_[index / kPerChunk]->bytes + index % kPerChunk * sizeof(T)));
+  }
+
   void Clear() {
     for (size_t c = chunks_.size(); c-- > 0;) {
       const size_t count = c + 1 == chunks_.size() ? used_ : kPerChunk;
@@ -200,6 +205,54 @@ struct CommandStore::Pools {
   Chunks<WaitCustomStep> waitSteps;
   std::vector<std::unique_ptr<CommandBase>> adopted;
 
+  // A handle is the pool's number in its top bits and the place in the pool below them.
+  static constexpr int kIndexBits = 28;
+  static constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+  static constexpr uint32_t kAdopted = 1;
+  static Handle Pack(uint32_t pool, size_t index) { return pool << kIndexBits | static_cast<uint32_t>(index); }
+  bool full = false;  // the last make found its pool holding all a handle can name
+
+  template <class T>
+  static constexpr uint32_t PoolOf() {
+    if constexpr (std::is_same_v<T, TextCommand>) return 2;
+    else if constexpr (std::is_same_v<T, ChoiceCommand>) return 3;
+    else if constexpr (std::is_same_v<T, ParamCommand>) return 4;
+    else if constexpr (std::is_same_v<T, BranchCommand>) return 5;
+    else if constexpr (std::is_same_v<T, JumpCommand>) return 6;
+    else if constexpr (std::is_same_v<T, WaitCommand>) return 7;
+    else if constexpr (std::is_same_v<T, EndCommand>) return 8;
+    else if constexpr (std::is_same_v<T, SendMessageCommand>) return 9;
+    else return 10;
+  }
+
+  template <class T, class... Args>
+  Made Make(Args&&... args) {
+    Chunks<T>& chunks = Of<T>();
+    if (chunks.Count() > kIndexMask) {
+      full = true;
+      return {};
+    }
+    const Handle handle = Pack(PoolOf<T>(), chunks.Count());
+    return Made{chunks.Make(std::forward<Args>(args)...), handle};
+  }
+
+  CommandBase* At(Handle handle) const {
+    const size_t index = handle & kIndexMask;
+    switch (handle >> kIndexBits) {
+      case 0: return nullptr;
+      case kAdopted: return adopted[index].get();
+      case PoolOf<TextCommand>(): return texts.At(index);
+      case PoolOf<ChoiceCommand>(): return choices.At(index);
+      case PoolOf<ParamCommand>(): return params.At(index);
+      case PoolOf<BranchCommand>(): return branches.At(index);
+      case PoolOf<JumpCommand>(): return jumps.At(index);
+      case PoolOf<WaitCommand>(): return waits.At(index);
+      case PoolOf<EndCommand>(): return ends.At(index);
+      case PoolOf<SendMessageCommand>(): return messages.At(index);
+      default: return waitSteps.At(index);
+    }
+  }
+
   template <class T>
   Chunks<T>& Of() {
     if constexpr (std::is_same_v<T, TextCommand>) return texts;
@@ -217,23 +270,36 @@ struct CommandStore::Pools {
 CommandStore::CommandStore() : pools_(std::make_unique<Pools>()) {}
 CommandStore::~CommandStore() { Clear(); }
 
-CommandBase* CommandStore::MakeEngineCommand(std::string_view name, const ScenarioRow& row) {
+CommandStore::Made CommandStore::MakeEngineCommand(std::string_view name, const ScenarioRow& row) {
+  pools_->full = false;
   const auto built = FindEngineCommand(name);
-  if (!built) return nullptr;
-  return Build(*built, row, [this]<class T>(std::type_identity<T>, auto&&... args) -> CommandBase* {
-    return pools_->Of<T>().Make(std::forward<decltype(args)>(args)...);
+  if (!built) return {};
+  return Build(*built, row, [this]<class T>(std::type_identity<T>, auto&&... args) -> Made {
+    return pools_->Make<T>(std::forward<decltype(args)>(args)...);
   });
 }
 
-CommandBase* CommandStore::MakeExtraStep(std::string_view id, const ScenarioRow& row) {
-  if (id == kWaitCustomStepId) return pools_->waitSteps.Make(row);
-  return nullptr;
+CommandStore::Made CommandStore::MakeExtraStep(std::string_view id, const ScenarioRow& row) {
+  pools_->full = false;
+  if (id == kWaitCustomStepId) return pools_->Make<WaitCustomStep>(row);
+  return {};
 }
 
-CommandBase* CommandStore::Adopt(std::unique_ptr<CommandBase> command) {
+CommandStore::Made CommandStore::Adopt(std::unique_ptr<CommandBase> command) {
+  pools_->full = false;
+  if (!command) return {};
+  if (pools_->adopted.size() > Pools::kIndexMask) {
+    pools_->full = true;
+    return {};
+  }
+  const Handle handle = Pools::Pack(Pools::kAdopted, pools_->adopted.size());
   pools_->adopted.push_back(std::move(command));
-  return pools_->adopted.back().get();
+  return Made{pools_->adopted.back().get(), handle};
 }
+
+CommandBase* CommandStore::At(Handle handle) const { return pools_->At(handle); }
+
+bool CommandStore::IsFull() const { return pools_->full; }
 
 void CommandStore::Clear() {
   // The game's commands may hold work that reaches the engine's: they go first, newest first.

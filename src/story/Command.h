@@ -109,10 +109,20 @@ class CommandStore {
   CommandStore(const CommandStore&) = delete;
   CommandStore& operator=(const CommandStore&) = delete;
 
+  // Where the store keeps a command, in one word (a story holds one per row): 0 for none.
+  using Handle = uint32_t;
+  struct Made {
+    CommandBase* command = nullptr;
+    Handle handle = 0;
+  };
   // As CreateEngineCommand and CreateExtraStep; the store keeps what it makes.
-  CommandBase* MakeEngineCommand(std::string_view name, const ScenarioRow& row);
-  CommandBase* MakeExtraStep(std::string_view id, const ScenarioRow& row);
-  CommandBase* Adopt(std::unique_ptr<CommandBase> command);
+  Made MakeEngineCommand(std::string_view name, const ScenarioRow& row);
+  Made MakeExtraStep(std::string_view id, const ScenarioRow& row);
+  Made Adopt(std::unique_ptr<CommandBase> command);
+  // The command of a handle the store gave, or null for 0.
+  CommandBase* At(Handle handle) const;
+  // The last make kept nothing: its kind held all the commands a handle can name.
+  bool IsFull() const;
   // Destroys every command, newest first.
   void Clear();
 

@@ -106,9 +106,14 @@ void ScenarioPlayer::Load(Scenario scenario) {
   const Scenario::Collecting collecting(*scenario_, loadErrors_);
 
   const auto& rows = scenario_->Rows();
-  std::vector<CommandBase*>& commands = steps_;
-  commands.assign(rows.size(), nullptr);
+  // The player keeps a word per row; the load reads the commands themselves.
+  std::vector<CommandBase*> commands(rows.size(), nullptr);
+  steps_.assign(rows.size(), 0);
   textRows_.assign(rows.size(), false);
+  const auto keep = [&](size_t i, CommandStore::Made made) {
+    commands[i] = made.command;
+    steps_[i] = made.handle;
+  };
   std::optional<std::vector<std::string>> gameNames;  // asked for at the first unknown command
   const CustomCommandHook& hook = engine_.CommandHook();
   const bool hooked = hook.Count() > 0;
@@ -120,15 +125,17 @@ void ScenarioPlayer::Load(Scenario scenario) {
     if (hooked) {
       name.assign(command);
       hook.Offer(name, row, engine_.DataManager(), custom);
-      if (custom) commands[i] = commands_->Adopt(std::move(custom));
+      if (custom) keep(i, commands_->Adopt(std::move(custom)));
     }
     if (!commands[i] && IsTextCommandName(command)) {
       TextCommand::CheckRow(row);
       textRows_[i] = true;
       continue;
     }
-    if (!commands[i]) commands[i] = commands_->MakeEngineCommand(command, row);
-    if (!commands[i]) {
+    if (!commands[i]) keep(i, commands_->MakeEngineCommand(command, row));
+    if (!commands[i] && commands_->IsFull()) {
+      row.ReportError("the story has more commands of this kind than the player holds; row skipped");
+    } else if (!commands[i]) {
       if (!gameNames) gameNames = hook.Names();
       row.ReportError(fmt::format("unknown command '{}'; row skipped{}", command,
                                   UnknownCommandHint(command, *gameNames)),
@@ -141,7 +148,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
     if (!commands[i]) continue;
     const CommandBase* next = i + 1 < rows.size() ? commands[i + 1] : nullptr;
     for (const std::string& id : commands[i]->GetExtraStepIds(next)) {
-      if (CommandBase* step = commands_->MakeExtraStep(id, rows[i])) {
+      if (CommandBase* step = commands_->MakeExtraStep(id, rows[i]).command) {
         extraSteps_.push_back({static_cast<uint32_t>(i), step});
       } else {
         ReportLoad(rows[i], fmt::format("unknown extra step '{}' of '{}'", id, rows[i].CommandName()));
@@ -151,9 +158,9 @@ void ScenarioPlayer::Load(Scenario scenario) {
 
   ParameterCheck parameters(engine_.Param());
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!steps_[i]) continue;
-    parameters.Report(*steps_[i]);
-    for (const std::string& label : steps_[i]->GetJumpLabels()) {
+    if (!commands[i]) continue;
+    parameters.Report(*commands[i]);
+    for (const std::string& label : commands[i]->GetJumpLabels()) {
       if (label.empty()) continue;  // an unreadable label cell was reported when it was read
       if (!scenario_->FindLabel(label)) {
         ReportLoad(rows[i], fmt::format("unknown label '*{}'", LabelName(label)));
@@ -164,7 +171,8 @@ void ScenarioPlayer::Load(Scenario scenario) {
 
 const CommandBase* ScenarioPlayer::CommandAt(size_t row) const {
   if (row >= steps_.size()) return nullptr;
-  return steps_[row] ? steps_[row] : RunningText(row);
+  if (CommandBase* command = commands_->At(steps_[row])) return command;
+  return RunningText(row);
 }
 
 CommandBase* ScenarioPlayer::RunningText(size_t row) const {
@@ -172,7 +180,7 @@ CommandBase* ScenarioPlayer::RunningText(size_t row) const {
 }
 
 CommandBase* ScenarioPlayer::StartRowCommand() {
-  if (CommandBase* command = steps_[rowIndex_]) return command;
+  if (CommandBase* command = commands_->At(steps_[rowIndex_])) return command;
   if (!textRows_[rowIndex_]) return nullptr;
   // Made between commands, never while one runs, so no command is destroyed under its own call.
   if (!RunningText(rowIndex_)) {
@@ -331,7 +339,10 @@ void ScenarioPlayer::ContinueAtRow(size_t row) { pendingJump_ = row; }
 
 CommandBase* ScenarioPlayer::CurrentStep() const {
   if (rowIndex_ >= steps_.size()) return nullptr;
-  if (stepIndex_ == 0) return steps_[rowIndex_] ? steps_[rowIndex_] : RunningText(rowIndex_);
+  if (stepIndex_ == 0) {
+    if (CommandBase* command = commands_->At(steps_[rowIndex_])) return command;
+    return RunningText(rowIndex_);
+  }
   const auto extra = ExtraStepsOf(rowIndex_);
   return stepIndex_ <= extra.size() ? extra[stepIndex_ - 1].step : nullptr;
 }

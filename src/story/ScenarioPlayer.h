@@ -207,7 +207,7 @@ class ScenarioPlayer {
   AdvEngine& engine_;
   std::unique_ptr<Scenario> scenario_;
   std::unique_ptr<CommandStore> commands_;
-  std::vector<CommandBase*> steps_;    // per row its command, null where none was built
+  std::vector<uint32_t> steps_;        // per row its command in the store, 0 where none was built
   std::vector<bool> textRows_;         // the engine's text rows, whose command is made when they run
   std::unique_ptr<TextCommand> text_;  // the command of the last text row started
   size_t textRow_ = 0;

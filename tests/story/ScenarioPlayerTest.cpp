@@ -695,6 +695,29 @@ TEST_F(PlayerTest, TextRowsAreCheckedAtLoadAndPlayWithoutBeingToldAgain) {
   EXPECT_TRUE(log_->Lines().empty());
 }
 
+// The player keeps a word per row to find its command among thousands of the same kind, the
+// game's own among them; each row must find its own.
+TEST_F(PlayerTest, EveryRowOfALongStoryFindsItsOwnCommand) {
+  std::string rows;
+  constexpr int kRows = 1300;  // more than one block of each kind
+  for (int i = 0; i < kRows; ++i) rows += i % 3 == 2 ? fmt::format("Mark\t{}\n", i) : fmt::format("Param\tMoney += {}\n", i);
+  Load(rows + "End\n");
+  ASSERT_TRUE(Player().LoadErrors().empty());
+  int sum = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const CommandBase* command = Player().CommandAt(static_cast<size_t>(i));
+    ASSERT_NE(command, nullptr) << i;
+    EXPECT_EQ(command->Row().Line(), i + 2);
+    EXPECT_EQ(command->Kind(), i % 3 == 2 ? CommandKind::Other : CommandKind::Param) << i;
+    if (i % 3 != 2) sum += i;
+  }
+  EXPECT_EQ(Player().CommandAt(kRows)->Kind(), CommandKind::End);
+  ASSERT_TRUE(Player().StartAt(""));
+  Frame();
+  EXPECT_TRUE(Player().IsEnded());
+  EXPECT_EQ(vars_.values["Money"], Value(sum));
+}
+
 TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
   Load("Else\nIf\ttrue\nElse\nElseIf\ttrue\nElse\nEndIf\nEndIf\nHold\t\t*Gone\nJump\n");
   EXPECT_EQ(LoadErrorLines(),
