@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -118,82 +119,120 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
 
 void SetDurableWriteFaultAfterBytes(std::optional<size_t> bytes) { g_faultAfter = bytes; }
 
-WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_view bytes) {
-  WriteResult result;
+PendingDurableWrite::PendingDurableWrite(const std::filesystem::path& target, std::string_view bytes)
+    : target_(target), temporary_(TemporaryPathFor(target)) {
   std::error_code ec;
   const auto dir = target.parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  const auto tmp = TemporaryPathFor(target);
-  const int fd = g_fileSystem->Open(tmp);
+  const int fd = g_fileSystem->Open(temporary_);
   if (fd < 0) {
-    result.error = ErrnoText("open " + tmp.string());
-  } else {
-    bool ok = WriteAll(fd, bytes, result.error);
-    if (ok && g_fileSystem->Flush(fd) != 0) {
-      result.error = ErrnoText("fsync");
-      ok = false;
-    }
-    if (g_fileSystem->Close(fd) != 0 && ok) {
-      result.error = ErrnoText("close");
-      ok = false;
-    }
-    if (ok && g_fileSystem->Rename(tmp, target) != 0) {
-      result.error = ErrnoText("rename");
-      ok = false;
-    }
-    if (ok) {
-      // The new file is in place; a failed directory flush only risks it surviving a power loss.
-      g_fileSystem->FlushDirectory(dir);
-      result.ok = true;
-      Succeeded(target);
-      return result;
-    }
-    std::filesystem::remove(tmp, ec);
+    error_ = ErrnoText("open " + temporary_.string());
+    return;
   }
-  Failed(target, result.error);
+  bool ok = WriteAll(fd, bytes, error_);
+  if (ok && g_fileSystem->Flush(fd) != 0) {
+    error_ = ErrnoText("fsync");
+    ok = false;
+  }
+  if (g_fileSystem->Close(fd) != 0 && ok) {
+    error_ = ErrnoText("close");
+    ok = false;
+  }
+  if (!ok) std::filesystem::remove(temporary_, ec);
+}
+
+PendingDurableWrite::~PendingDurableWrite() {
+  if (result_ || !error_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(temporary_, ec);
+}
+
+WriteResult PendingDurableWrite::Commit() {
+  if (result_) return *result_;
+  WriteResult& result = result_.emplace();
+  if (error_.empty() && g_fileSystem->Rename(temporary_, target_) != 0) {
+    error_ = ErrnoText("rename");
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+  }
+  if (!error_.empty()) {
+    result.error = error_;
+    Failed(target_, error_);
+    return result;
+  }
+  // The new file is in place; a failed directory flush only risks it surviving a power loss.
+  g_fileSystem->FlushDirectory(target_.parent_path());
+  result.ok = true;
+  Succeeded(target_);
+  return result;
+}
+
+WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_view bytes) {
+  return PendingDurableWrite(target, bytes).Commit();
+}
+
+PendingInPlaceWrite::PendingInPlaceWrite(const std::filesystem::path& target, std::string_view bytes)
+    : target_(target) {
+  fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) {
+    std::error_code ec;
+    if (const auto dir = target.parent_path(); !dir.empty()) std::filesystem::create_directories(dir, ec);
+    fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    created_ = true;
+  }
+  if (fd_ < 0) {
+    error_ = ErrnoText("open " + target.string());
+    return;
+  }
+  // Overwritten from the start and cut to the new length; a same-length rewrite touches no
+  // metadata, so the flush is of the data alone.
+  if (!WriteAll(fd_, bytes, error_)) return;
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && static_cast<size_t>(info.st_size) != bytes.size() &&
+      ::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) {
+    error_ = ErrnoText("ftruncate");
+    return;
+  }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a head start for the flush in Finish, which is what makes the bytes durable.
+  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+PendingInPlaceWrite::PendingInPlaceWrite(PendingInPlaceWrite&& other) noexcept
+    : target_(std::move(other.target_)),
+      fd_(std::exchange(other.fd_, -1)),
+      created_(other.created_),
+      error_(std::move(other.error_)),
+      result_(std::move(other.result_)) {
+  other.result_.emplace();  // nothing left to finish
+}
+
+PendingInPlaceWrite::~PendingInPlaceWrite() {
+  if (!result_) Finish();
+}
+
+WriteResult PendingInPlaceWrite::Finish() {
+  if (result_) return *result_;
+  WriteResult& result = result_.emplace();
+  if (fd_ >= 0) {
+    if (error_.empty() && ::fdatasync(fd_) != 0) error_ = ErrnoText("fdatasync");
+    if (::close(fd_) != 0 && error_.empty()) error_ = ErrnoText("close");
+    fd_ = -1;
+  }
+  if (!error_.empty()) {
+    result.error = error_;
+    Failed(target_, error_);
+    return result;
+  }
+  if (created_) SyncDirectory(target_.parent_path());
+  result.ok = true;
+  Succeeded(target_);
   return result;
 }
 
 WriteResult WriteFileInPlace(const std::filesystem::path& target, std::string_view bytes) {
-  WriteResult result;
-  const auto dir = target.parent_path();
-  bool created = false;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    created = true;
-  }
-  if (fd < 0) {
-    result.error = ErrnoText("open " + target.string());
-  } else {
-    // Overwritten from the start and cut to the new length; a same-length rewrite touches no
-    // metadata, so the flush is of the data alone.
-    bool ok = WriteAll(fd, bytes, result.error);
-    struct stat info {};
-    if (ok && ::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) != bytes.size() &&
-        ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-      result.error = ErrnoText("ftruncate");
-      ok = false;
-    }
-    if (ok && ::fdatasync(fd) != 0) {
-      result.error = ErrnoText("fdatasync");
-      ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-      result.error = ErrnoText("close");
-      ok = false;
-    }
-    if (ok) {
-      if (created) SyncDirectory(dir);
-      result.ok = true;
-      Succeeded(target);
-      return result;
-    }
-  }
-  Failed(target, result.error);
-  return result;
+  return PendingInPlaceWrite(target, bytes).Finish();
 }
 
 bool DurableWriteIsDue(const std::filesystem::path& target, WritePacing pacing) {

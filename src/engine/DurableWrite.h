@@ -24,6 +24,54 @@ WriteResult WriteFileDurably(const std::filesystem::path& target, std::string_vi
 // can leave the file torn; callers keep a second copy and a checksum. Logs failures as above.
 WriteResult WriteFileInPlace(const std::filesystem::path& target, std::string_view bytes);
 
+// The two writes above in two steps each, so that a caller writing two files flushes one while
+// the other's bytes are on their way to the disk: the flushes follow each other instead of the
+// disk writing each file only when its flush asks for it.
+
+// A durable write whose rename waits: constructed, the temporary is written and flushed; Commit
+// renames it over the target and flushes the directory. One never committed leaves the target
+// as it was and removes its temporary.
+class PendingDurableWrite {
+ public:
+  PendingDurableWrite(const std::filesystem::path& target, std::string_view bytes);
+  ~PendingDurableWrite();
+  PendingDurableWrite(const PendingDurableWrite&) = delete;
+  PendingDurableWrite& operator=(const PendingDurableWrite&) = delete;
+
+  // The write's result, logged as WriteFileDurably logs it; a second call repeats the first one's.
+  WriteResult Commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  std::string error_;  // of the first half; empty when the temporary is whole on the disk
+  std::optional<WriteResult> result_;
+};
+
+// A write in place whose flush waits: constructed, the bytes are written and the disk is asked to
+// start writing them; Finish flushes them. The destructor finishes one that was not.
+class PendingInPlaceWrite {
+ public:
+  PendingInPlaceWrite(const std::filesystem::path& target, std::string_view bytes);
+  ~PendingInPlaceWrite();
+  PendingInPlaceWrite(PendingInPlaceWrite&& other) noexcept;
+  PendingInPlaceWrite& operator=(PendingInPlaceWrite&&) = delete;
+  PendingInPlaceWrite(const PendingInPlaceWrite&) = delete;
+  PendingInPlaceWrite& operator=(const PendingInPlaceWrite&) = delete;
+
+  // False as soon as the first half failed (Finish then reports why).
+  bool Started() const { return error_.empty(); }
+  // The write's result, logged as WriteFileInPlace logs it; a second call repeats the first one's.
+  WriteResult Finish();
+
+ private:
+  std::filesystem::path target_;
+  int fd_ = -1;
+  bool created_ = false;
+  std::string error_;
+  std::optional<WriteResult> result_;
+};
+
 // A write tried again every frame (the automatic save, the system parameters) is paced while it
 // fails: Paced asks whether this frame's attempt should run. After the n-th failure in a row the
 // next 2^n asks (at most 512, about eight seconds) answer false; Now always answers true, for the

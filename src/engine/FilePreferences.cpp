@@ -1,8 +1,10 @@
 #include "engine/FilePreferences.h"
 
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <limits>
 #include <system_error>
@@ -52,21 +54,24 @@ uint64_t OwnChecksum(uint64_t sequence, std::string_view text) {
   uint64_t hash = (sequence ^ (static_cast<uint64_t>(text.size()) << 1)) * kMul;
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    hash = (hash ^ GetLe(text, i, 8)) * kMul;
+    uint64_t word;
+    if constexpr (std::endian::native == std::endian::little) std::memcpy(&word, text.data() + i, sizeof word);
+    else word = GetLe(text, i, 8);
+    hash = (hash ^ word) * kMul;
     hash ^= hash >> 29;
   }
   hash = (hash ^ GetLe(text, i, static_cast<int>(text.size() - i)) ^ (text.size() - i)) * kMul;
   return hash ^ (hash >> 32);
 }
 
-std::string OwnFileBytes(uint64_t sequence, std::string_view text) {
-  std::string out(kOwnMagic);
+// Into `out`, whose buffer is reused from one save to the next.
+void OwnFileBytes(uint64_t sequence, std::string_view text, std::string& out) {
   out.reserve(kOwnHeader + text.size());
+  out.assign(kOwnMagic);
   PutLe(out, sequence, 8);
   PutLe(out, text.size(), 4);
   PutLe(out, OwnChecksum(sequence, text), 8);
   out += text;
-  return out;
 }
 
 struct OwnCopy {
@@ -277,24 +282,45 @@ void FilePreferences::DeleteAll() {
 }
 
 void FilePreferences::Save() {
+  StartSave();
+  FinishSave();
+}
+
+void FilePreferences::StartSave() {
+  if (started_) return;
+  StartedSave& save = started_.emplace();
   // Long texts first, so the JSON file never lists a file that is not yet whole.
-  std::map<std::string, OwnFile, std::less<>> own;
-  bool listChanged = false;
   for (const auto& [key, value] : values_.All()) {
     if (!IsLong(value)) continue;
     auto it = ownFiles_.find(key);
     OwnFile file = it != ownFiles_.end() ? it->second : OwnFile{NameFor(key)};
-    if (it == ownFiles_.end()) listChanged = true;
     if (it == ownFiles_.end() || changedLong_.contains(key) || file.sequence == 0) {
       ++file.sequence;
       file.slot ^= 1;
       // Nothing is taken over on a failure: the next save writes the same file again and the
       // other one keeps the previous copy.
-      if (!WriteFileInPlace(SlotPath(file.name, file.slot), OwnFileBytes(file.sequence, std::get<std::string>(value))))
+      OwnFileBytes(file.sequence, std::get<std::string>(value), ownBytes_);
+      save.writes.emplace_back(SlotPath(file.name, file.slot), ownBytes_);
+      if (!save.writes.back().Started()) {
+        save.ok = false;
         return;
+      }
     }
-    own.emplace(key, std::move(file));
+    save.own.emplace(key, std::move(file));
   }
+}
+
+void FilePreferences::FinishSave() {
+  StartSave();
+  StartedSave save = std::move(*started_);
+  started_.reset();
+  for (auto& write : save.writes)
+    if (!write.Finish()) save.ok = false;
+  if (!save.ok) return;
+  auto& own = save.own;
+  bool listChanged = false;
+  for (const auto& [key, file] : own)
+    if (!ownFiles_.contains(key)) listChanged = true;
   for (const auto& [key, file] : ownFiles_)
     if (!own.contains(key)) listChanged = true;
 

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/DurableWrite.h"
 #include "engine/MemoryPreferences.h"
 
 namespace engine {
@@ -38,6 +41,10 @@ class FilePreferences : public IPreferences {
   // then the JSON file when its content changed (durably). A failed write is logged, leaves the
   // previous files in place, and is tried again by the next Save().
   void Save() override;
+  // The long texts' files are written at the start and flushed at the finish, which then writes
+  // the JSON file.
+  void StartSave() override;
+  void FinishSave() override;
 
   const std::filesystem::path& Path() const { return path_; }
   // The two files that take turns holding the text under `key` while it is long (absent ones
@@ -64,6 +71,15 @@ class FilePreferences : public IPreferences {
   std::map<std::string, OwnFile, std::less<>> ownFiles_;  // long texts as the JSON file lists them
   std::set<std::string, std::less<>> changedLong_;        // long texts changed since the last save
   bool changed_ = false;                                  // the JSON file's content changed
+  std::string ownBytes_;                                  // the buffer a long text's file is written from
+  // A save between its start and its finish: the long texts' files as they will be listed, and
+  // their writes.
+  struct StartedSave {
+    std::map<std::string, OwnFile, std::less<>> own;
+    std::vector<PendingInPlaceWrite> writes;
+    bool ok = true;  // every write started
+  };
+  std::optional<StartedSave> started_;
 };
 
 }  // namespace engine

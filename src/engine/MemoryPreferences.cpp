@@ -35,7 +35,15 @@ void MemoryPreferences::Put(std::string_view key, Value value) {
 
 void MemoryPreferences::SetInt(std::string_view key, int value) { Put(key, value); }
 void MemoryPreferences::SetFloat(std::string_view key, float value) { Put(key, value); }
-void MemoryPreferences::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void MemoryPreferences::SetString(std::string_view key, std::string_view value) {
+  // A long text rewritten on every save (the save store's backup) keeps its buffer.
+  if (auto it = values_.find(key); it != values_.end())
+    if (auto* text = std::get_if<std::string>(&it->second)) {
+      text->assign(value);
+      return;
+    }
+  Put(key, std::string(value));
+}
 
 void MemoryPreferences::DeleteKey(std::string_view key) {
   auto it = values_.find(key);

@@ -20,7 +20,13 @@ class IPreferences {
   virtual void SetString(std::string_view key, std::string_view value) = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
+  // Writes what changed to storage and flushes it.
   virtual void Save() = 0;
+  // Save in two steps, for a caller with a file of its own to write meanwhile: StartSave writes
+  // and sets the bytes on their way to the disk, FinishSave returns once they are flushed. Nothing
+  // is changed between the two. Stores that cannot split do all of it in FinishSave.
+  virtual void StartSave() {}
+  virtual void FinishSave() { Save(); }
 };
 
 }  // namespace engine

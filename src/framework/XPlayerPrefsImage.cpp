@@ -1,5 +1,7 @@
 #include "framework/XPlayerPrefsImage.h"
 
+#include <cstring>
+
 #include "framework/CRC32.h"
 
 namespace com::lumora::stagehand {
@@ -11,8 +13,8 @@ uint32_t ReadLittleEndian32(std::string_view bytes, size_t at) {
   return v;
 }
 
-void AppendLittleEndian32(std::string& out, uint32_t v) {
-  for (size_t i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFFu);
+void PutLittleEndian32(char* out, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
 }
 
 }  // namespace
@@ -58,11 +60,16 @@ XPlayerPrefsImage XPlayerPrefsImage::Inspect(std::string_view bytes) {
 std::string XPlayerPrefsImage::Build(std::string_view payload, uint32_t crc) {
   std::string image;
   image.reserve(HEADER_SIZE + payload.size());
-  image += "SAVEDATA";
-  AppendLittleEndian32(image, crc);
-  AppendLittleEndian32(image, static_cast<uint32_t>(payload.size()));
+  image.resize(HEADER_SIZE);
   image.append(payload);
+  WriteHeader(image, crc);
   return image;
+}
+
+void XPlayerPrefsImage::WriteHeader(std::string& image, uint32_t crc) {
+  std::memcpy(image.data(), "SAVEDATA", 8);
+  PutLittleEndian32(image.data() + 8, crc);
+  PutLittleEndian32(image.data() + 12, static_cast<uint32_t>(image.size() - HEADER_SIZE));
 }
 
 }  // namespace com::lumora::stagehand

@@ -37,6 +37,9 @@ struct XPlayerPrefsImage {
 
   // The complete image for a payload whose CRC-32 is `crc`.
   static std::string Build(std::string_view payload, uint32_t crc);
+  // Fills the header of an image whose first HEADER_SIZE bytes are reserved for it and whose
+  // payload follows them.
+  static void WriteHeader(std::string& image, uint32_t crc);
 };
 
 }  // namespace com::lumora::stagehand

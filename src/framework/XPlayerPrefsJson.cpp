@@ -3,80 +3,125 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace com::lumora::stagehand {
+namespace {
 
-std::string FormatXPlayerPrefsFloat(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+// Room for the longest layout: a sign, nine digits, up to 45 zeros after "0." or "e-45".
+constexpr size_t kFloatTextBytes = 64;
+
+// Writes the float's text into `out` and returns its length. Every save formats every float of
+// the store, so nothing here allocates.
+size_t FormatFloatInto(char* out, float value) {
+  if (std::isnan(value)) {
+    std::memcpy(out, "NaN", 3);
+    return 3;
+  }
+  if (std::isinf(value)) {
+    if (value > 0) {
+      std::memcpy(out, "Infinity", 8);
+      return 8;
+    }
+    std::memcpy(out, "-Infinity", 9);
+    return 9;
+  }
   // The shortest digits that read back to the same float, then laid out as number-to-text does
   // in ECMAScript: plain decimals from 1e-7 up to 1e21, an exponent outside that range.
-  std::array<char, 64> buffer{};
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-  const std::string_view sci(buffer.data(), ec == std::errc{} ? static_cast<size_t>(end - buffer.data()) : 0);
-  const size_t e = sci.find('e');
-  if (e == std::string_view::npos) return "0.0";
-  std::string text;
-  std::string_view mantissa = sci.substr(0, e);
-  if (!mantissa.empty() && mantissa.front() == '-') {
-    text += '-';
-    mantissa.remove_prefix(1);
+  std::array<char, 32> sci{};
+  const auto [end, ec] = std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific);
+  if (ec != std::errc{}) {
+    std::memcpy(out, "0.0", 3);
+    return 3;
   }
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits += c;
+  const char* p = sci.data();
+  char* o = out;
+  if (*p == '-') {
+    *o++ = '-';
+    ++p;
+  }
+  std::array<char, 16> digits{};
+  int k = 0;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') digits[static_cast<size_t>(k++)] = *p;
+  if (p == end) {
+    std::memcpy(out, "0.0", 3);
+    return 3;
+  }
   int exponent = 0;
-  const std::string_view exp = sci.substr(e + 1);
-  std::from_chars(exp.data() + (exp.front() == '+' ? 1 : 0), exp.data() + exp.size(), exponent);
-  const int k = static_cast<int>(digits.size());
+  ++p;  // the 'e'
+  std::from_chars(p + (*p == '+' ? 1 : 0), end, exponent);
   const int n = exponent + 1;  // digits before the decimal point
+  const auto put = [&o](const char* from, int count) {
+    std::memcpy(o, from, static_cast<size_t>(count));
+    o += count;
+  };
   if (k <= n && n <= 21) {
-    text += digits;
-    text.append(static_cast<size_t>(n - k), '0');
-    text += ".0";
+    put(digits.data(), k);
+    std::memset(o, '0', static_cast<size_t>(n - k));
+    o += n - k;
+    put(".0", 2);
   } else if (0 < n && n <= 21) {
-    text += digits.substr(0, static_cast<size_t>(n));
-    text += '.';
-    text += digits.substr(static_cast<size_t>(n));
+    put(digits.data(), n);
+    *o++ = '.';
+    put(digits.data() + n, k - n);
   } else if (-6 < n && n <= 0) {
-    text += "0.";
-    text.append(static_cast<size_t>(-n), '0');
-    text += digits;
+    put("0.", 2);
+    std::memset(o, '0', static_cast<size_t>(-n));
+    o += -n;
+    put(digits.data(), k);
   } else {
-    text += digits[0];
+    *o++ = digits[0];
     if (k > 1) {
-      text += '.';
-      text += digits.substr(1);
+      *o++ = '.';
+      put(digits.data() + 1, k - 1);
     }
-    text += n - 1 < 0 ? "e-" : "e+";
-    text += std::to_string(n - 1 < 0 ? 1 - n : n - 1);
+    put(n - 1 < 0 ? "e-" : "e+", 2);
+    o = std::to_chars(o, out + kFloatTextBytes, n - 1 < 0 ? 1 - n : n - 1).ptr;
   }
-  return text;
+  return static_cast<size_t>(o - out);
+}
+
+// The bytes a JSON string cannot take as they are, or that may start U+0085, U+2028 or U+2029.
+constexpr std::array<bool, 256> kNeedsLook = [] {
+  std::array<bool, 256> look{};
+  for (int c = 0; c < 0x20; ++c) look[static_cast<size_t>(c)] = true;
+  look['"'] = look['\\'] = look[0xC2] = look[0xE2] = true;
+  return look;
+}();
+
+}  // namespace
+
+std::string FormatXPlayerPrefsFloat(float value) {
+  std::array<char, kFloatTextBytes> buffer{};
+  return std::string(buffer.data(), FormatFloatInto(buffer.data(), value));
 }
 
 void AppendXPlayerPrefsFloat(std::string& out, float value) {
-  if (std::isfinite(value)) {
-    out += FormatXPlayerPrefsFloat(value);
-  } else {
-    out += '"';
-    out += FormatXPlayerPrefsFloat(value);
-    out += '"';
+  std::array<char, kFloatTextBytes + 2> buffer{};
+  const bool finite = std::isfinite(value);
+  char* text = buffer.data() + (finite ? 0 : 1);
+  size_t size = FormatFloatInto(text, value);
+  if (!finite) {
+    buffer[0] = '"';
+    text[size] = '"';
+    size += 2;
   }
+  out.append(buffer.data(), size);
 }
 
 void AppendXPlayerPrefsString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
   size_t plainFrom = 0;
-  const auto flush = [&](size_t upTo) {
-    out.append(text.substr(plainFrom, upTo - plainFrom));
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const char* escape = nullptr;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    if (!kNeedsLook[c]) continue;
+    std::string_view escape;
     size_t width = 1;
-    std::array<char, 7> unicode{};
+    std::array<char, 6> unicode{};
     if (c == '"') {
       escape = "\\\"";
     } else if (c == '\\') {
@@ -89,24 +134,24 @@ void AppendXPlayerPrefsString(std::string& out, std::string_view text) {
         case '\r': escape = "\\r"; break;
         case '\t': escape = "\\t"; break;
         default:
-          unicode = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF], '\0'};
-          escape = unicode.data();
+          unicode = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          escape = std::string_view(unicode.data(), unicode.size());
       }
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+    } else if (c == 0xC2 && i + 1 < size && bytes[i + 1] == 0x85) {
       escape = "\\u0085";
       width = 2;
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      escape = static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+    } else if (c == 0xE2 && i + 2 < size && bytes[i + 1] == 0x80 && (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
+      escape = bytes[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
       width = 3;
+    } else {
+      continue;
     }
-    if (!escape) continue;
-    flush(i);
+    out.append(text.data() + plainFrom, i - plainFrom);
     out += escape;
     i += width - 1;
     plainFrom = i + 1;
   }
-  flush(text.size());
+  out.append(text.data() + plainFrom, size - plainFrom);
   out += '"';
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -57,9 +58,17 @@ void AppendPool(std::string& out, std::string_view name, const XPlayerPrefsPool<
   for (const auto& entry : pool.Entries()) {
     if (!first) out += ',';
     first = false;
+    const size_t keyFrom = out.size();
     AppendXPlayerPrefsString(out, entry.key);
+    const size_t keySize = out.size() - keyFrom;
     out += ":{\"Key\":";
-    AppendXPlayerPrefsString(out, entry.record.Key);
+    // The record repeats its map key, nearly always in the same spelling: escaped once.
+    if (entry.record.Key == entry.key) {
+      out.reserve(out.size() + keySize);
+      out.append(out.data() + keyFrom, keySize);
+    } else {
+      AppendXPlayerPrefsString(out, entry.record.Key);
+    }
     fields(out, entry.record);
     out += '}';
   }
@@ -316,7 +325,12 @@ void XPlayerPrefsSaveModel::DeleteAll() {
 
 std::string XPlayerPrefsSaveModel::SerializePayload() const {
   std::string out;
-  out.reserve(160 + 64 * (strPool.Size() + floatPool.Size() + intPool.Size() + boolPool.Size()) +
+  AppendPayload(out);
+  return out;
+}
+
+void XPlayerPrefsSaveModel::AppendPayload(std::string& out) const {
+  out.reserve(out.size() + 160 + 64 * (strPool.Size() + floatPool.Size() + intPool.Size() + boolPool.Size()) +
               96 * (vector2Pool.Size() + vector3Pool.Size()));
   out += '{';
   AppendPool(out, "strPool", strPool, [](std::string& o, const UString& r) {
@@ -354,7 +368,6 @@ std::string XPlayerPrefsSaveModel::SerializePayload() const {
     AppendXPlayerPrefsFloat(o, r.ValueZ);
   });
   out += isLoaded ? ",\"IsLoaded\":true}" : ",\"IsLoaded\":false}";
-  return out;
 }
 
 bool XPlayerPrefsSaveModel::TakeOverPayload(std::string_view payload, std::string& problem) {
@@ -448,7 +461,12 @@ XPlayerPrefsSaveResult XPlayerPrefsSaveModel::Save(const std::filesystem::path& 
     ~WriteGuard() { flag = false; }
   } guard{inFSWrite};
 
-  const std::string payload = SerializePayload();
+  // Serialised behind room for the header, into a buffer kept from the save before last: a save
+  // allocates nothing once the store has reached its size.
+  std::string& image = nextImage;
+  image.assign(XPlayerPrefsImage::HEADER_SIZE, '\0');
+  AppendPayload(image);
+  const std::string_view payload = std::string_view(image).substr(XPlayerPrefsImage::HEADER_SIZE);
   if (payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     kLog.Error("the store is too large for its file format; not saved");
     isChanged = true;
@@ -462,18 +480,23 @@ XPlayerPrefsSaveResult XPlayerPrefsSaveModel::Save(const std::filesystem::path& 
     if (onComplete) onComplete();
     return XPlayerPrefsSaveResult::Unchanged;
   }
-  chunkdata = XPlayerPrefsImage::Build(payload, crc);
+  XPlayerPrefsImage::WriteHeader(image, crc);
+  chunkdata.swap(image);
 
   std::error_code ec;
   std::filesystem::create_directories(savePath, ec);
   if (ec)
     kLog.Error("cannot create the save directory " + savePath + ": " + ec.message());
 
-  // The backup is complete before the file is touched, so a damaged file always has a copy.
-  _preferences.SetString(saveName + std::string(BK_SUFFIX), EncodeBase64(chunkdata));
-  _preferences.Save();
-
-  if (!engine::WriteFileDurably(std::filesystem::path(savePath) / saveName, chunkdata)) {
+  // The backup is complete before the file is replaced, so a damaged file always has a copy. Its
+  // bytes go to the disk while the file's temporary is written and flushed, and its own flush
+  // comes before the rename.
+  EncodeBase64(chunkdata, backupText);
+  _preferences.SetString(saveName + std::string(BK_SUFFIX), backupText);
+  _preferences.StartSave();
+  engine::PendingDurableWrite file(std::filesystem::path(savePath) / saveName, chunkdata);
+  _preferences.FinishSave();
+  if (!file.Commit()) {
     // Keep the model dirty and forget the last CRC, so that the next save writes both copies again.
     lastCrc.reset();
     isChanged = true;
@@ -486,17 +509,36 @@ XPlayerPrefsSaveResult XPlayerPrefsSaveModel::Save(const std::filesystem::path& 
 }
 
 std::string XPlayerPrefsSaveModel::EncodeBase64(std::string_view bytes) {
-  // Written into a buffer of the final size: every save encodes the whole image.
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  std::string out;
+  EncodeBase64(bytes, out);
+  return out;
+}
+
+void XPlayerPrefsSaveModel::EncodeBase64(std::string_view bytes, std::string& out) {
+  // Every save encodes the whole image: into a buffer of the final size, twelve bits (two
+  // symbols) a lookup.
+  static const auto pairs = [] {
+    std::array<std::array<char, 2>, 4096> table{};
+    for (size_t v = 0; v < table.size(); ++v) table[v] = {kBase64[v >> 6], kBase64[v & 63]};
+    return table;
+  }();
+  out.assign((bytes.size() + 2) / 3 * 4, '=');
   char* o = out.data();
   size_t i = 0;
   const auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  // Six bytes a step out of one eight-byte read, while eight are left to read.
+  for (; i + 8 <= bytes.size(); i += 6, o += 8) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 8; ++k) word = word << 8 | at(i + k);
+    std::memcpy(o, pairs[(word >> 52) & 0xFFF].data(), 2);
+    std::memcpy(o + 2, pairs[(word >> 40) & 0xFFF].data(), 2);
+    std::memcpy(o + 4, pairs[(word >> 28) & 0xFFF].data(), 2);
+    std::memcpy(o + 6, pairs[(word >> 16) & 0xFFF].data(), 2);
+  }
   for (; i + 3 <= bytes.size(); i += 3, o += 4) {
     const uint32_t v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-    o[0] = kBase64[v >> 18];
-    o[1] = kBase64[(v >> 12) & 63];
-    o[2] = kBase64[(v >> 6) & 63];
-    o[3] = kBase64[v & 63];
+    std::memcpy(o, pairs[v >> 12].data(), 2);
+    std::memcpy(o + 2, pairs[v & 0xFFF].data(), 2);
   }
   if (const size_t rest = bytes.size() - i; rest > 0) {
     const uint32_t v = at(i) << 16 | (rest == 2 ? at(i + 1) << 8 : 0);
@@ -504,7 +546,6 @@ std::string XPlayerPrefsSaveModel::EncodeBase64(std::string_view bytes) {
     o[1] = kBase64[(v >> 12) & 63];
     if (rest == 2) o[2] = kBase64[(v >> 6) & 63];
   }
-  return out;
 }
 
 std::optional<std::string> XPlayerPrefsSaveModel::DecodeBase64(std::string_view result) {

@@ -66,7 +66,8 @@ class XPlayerPrefsSaveModel {
   void RemoveKey(std::string_view key);     // from all six maps
   void DeleteAll();
 
-  // Writes the backup copy into the preferences first, then the file. `onComplete` runs when
+  // Writes the backup copy into the preferences and the file, the backup flushed before the file
+  // is replaced. `onComplete` runs when
   // the save ran through (also when nothing needed writing), not when it failed or was skipped.
   XPlayerPrefsSaveResult Save(const std::filesystem::path& path, std::string_view fileName,
                               const std::function<void()>& onComplete);
@@ -74,6 +75,8 @@ class XPlayerPrefsSaveModel {
   void LoadFromBackup(const std::filesystem::path& path, std::string_view fileName);
 
   static std::string EncodeBase64(std::string_view bytes);
+  // The same into `out`, whose buffer is reused.
+  static void EncodeBase64(std::string_view bytes, std::string& out);
   // Standard alphabet with padding; ASCII white space is skipped. Nothing for malformed text.
   static std::optional<std::string> DecodeBase64(std::string_view result);
 
@@ -96,6 +99,7 @@ class XPlayerPrefsSaveModel {
   // Takes over the maps of a readable payload; false (maps untouched) when it is not a model.
   bool TakeOverPayload(std::string_view payload, std::string& problem);
   void ClearPools();
+  void AppendPayload(std::string& out) const;
 
   engine::IPreferences& _preferences;
   bool isLoaded = false;
@@ -113,6 +117,9 @@ class XPlayerPrefsSaveModel {
   std::optional<int32_t> lastCrc;
   bool inFSWrite = false;
   std::string chunkdata;
+  // Buffers of the save being made, kept between saves so that their memory is reused.
+  std::string nextImage;
+  std::string backupText;
   XPlayerPrefsLoadReport lastLoad;
 };
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/TestWorld.h"
 
@@ -85,6 +86,52 @@ TEST_F(DurableWriteTest, AWriteThatKeepsFailingIsPacedAndReportedOnceUntilItSucc
   SetDurableWriteFaultAfterBytes(0);
   EXPECT_FALSE(WriteFileDurably(file, "bytes"));
   EXPECT_EQ(world.LogLines().Count("could not write"), 2u) << "a new run of failures is reported again";
+}
+
+TEST_F(DurableWriteTest, APendingWriteReplacesTheTargetOnlyWhenCommitted) {
+  ASSERT_TRUE(WriteFileDurably(file, "old"));
+  {
+    PendingDurableWrite pending(file, "new");
+    EXPECT_EQ(ReadWholeFile(file), "old");
+    EXPECT_TRUE(pending.Commit());
+    EXPECT_EQ(ReadWholeFile(file), "new");
+  }
+  { PendingDurableWrite abandoned(file, "abandoned"); }
+  EXPECT_EQ(ReadWholeFile(file), "new");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(file)));
+
+  SetDurableWriteFaultAfterBytes(2);
+  PendingDurableWrite torn(file, "torn part-way");
+  SetDurableWriteFaultAfterBytes(std::nullopt);
+  EXPECT_FALSE(torn.Commit());
+  EXPECT_FALSE(torn.Commit());
+  EXPECT_EQ(ReadWholeFile(file), "new");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(file)));
+  EXPECT_EQ(world.LogLines().Count("could not write"), 1u);
+}
+
+TEST_F(DurableWriteTest, APendingWriteInPlaceIsFinishedAtTheLatestWhenItGoes) {
+  struct Flushed : DurableFileSystem {
+    std::vector<std::filesystem::path> targets;
+    void Written(const std::filesystem::path& target) override { targets.push_back(target); }
+  } flushed;
+  SetDurableFileSystem(&flushed);
+  {
+    PendingInPlaceWrite pending(file, "in place");
+    EXPECT_TRUE(pending.Started());
+    EXPECT_EQ(ReadWholeFile(file), "in place");
+    EXPECT_TRUE(flushed.targets.empty());
+  }
+  EXPECT_EQ(flushed.targets, std::vector{file});
+
+  SetDurableWriteFaultAfterBytes(1);
+  PendingInPlaceWrite failed(file, "cut");
+  SetDurableWriteFaultAfterBytes(std::nullopt);
+  EXPECT_FALSE(failed.Started());
+  EXPECT_FALSE(failed.Finish());
+  SetDurableFileSystem(nullptr);
+  EXPECT_EQ(flushed.targets.size(), 1u);
+  EXPECT_EQ(world.LogLines().Count("could not write"), 1u);
 }
 
 TEST_F(DurableWriteTest, ReadingRefusesWhatIsNotARegularFileOrIsTooLarge) {

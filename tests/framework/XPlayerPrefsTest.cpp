@@ -661,12 +661,55 @@ TEST_F(XPlayerPrefsRecoveryTest, WithFilePreferencesASaveWritesTheBackupBesideTh
   EXPECT_EQ(model.GetInt("APPSTART_TIMES", -1), 3);
 }
 
+// No moment has a new file in place without its copy: the backup is flushed before the file is
+// replaced.
+TEST_F(XPlayerPrefsRecoveryTest, TheBackupIsOnTheDiskBeforeTheFileIsReplaced) {
+  struct Order : engine::DurableFileSystem {
+    std::vector<std::string> events;
+    int Rename(const fs::path& from, const fs::path& to) override {
+      events.push_back("rename " + to.filename().string());
+      return DurableFileSystem::Rename(from, to);
+    }
+    void Written(const fs::path& target) override { events.push_back("flushed " + target.filename().string()); }
+  } order;
+  engine::FilePreferences prefs(dir_ / "preferences.json");
+  XPlayerPrefs::Configure({dir_, &prefs, {}});
+  engine::SetDurableFileSystem(&order);
+  for (int times = 1; times <= 2; ++times) {
+    XPlayerPrefs::SetInt("APPSTART_TIMES", times);
+    EXPECT_EQ(XPlayerPrefs::Save(), XPlayerPrefsSaveResult::Written);
+  }
+  engine::SetDurableFileSystem(nullptr);
+  const auto slot = [&](int n) { return prefs.OwnFilePath(kBackupKey, n).filename().string(); };
+  EXPECT_EQ(order.events, (std::vector<std::string>{
+                              "flushed " + slot(0), "rename preferences.json", "flushed preferences.json",
+                              "rename xplayerprefs.sav", "flushed xplayerprefs.sav",  // the first save lists the copy
+                              "flushed " + slot(1), "rename xplayerprefs.sav", "flushed xplayerprefs.sav"}));
+  XPlayerPrefs::Reset();
+  WriteFile(FlipByte(ReadFile(), 30));
+  engine::FilePreferences restarted(dir_ / "preferences.json");
+  XPlayerPrefsSaveModel model(restarted);
+  model.LoadFromData(dir_, kFile);
+  EXPECT_EQ(model.LastLoad().source, XPlayerPrefsLoadSource::Backup);
+  EXPECT_EQ(model.GetInt("APPSTART_TIMES", -1), 2);
+}
+
 // ---- Base64 ----
 
 TEST(XPlayerPrefsBase64, RoundTripsAndRejectsMalformedText) {
   for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
                                   std::string("foob"), std::string("\x00\xff\x80\x7f", 4)})
     EXPECT_EQ(XPlayerPrefsSaveModel::DecodeBase64(XPlayerPrefsSaveModel::EncodeBase64(bytes)), bytes);
+  // Every length around the encoder's six-byte steps, and every symbol of the alphabet in place.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (size_t size = 0; size <= 20; ++size)
+    EXPECT_EQ(XPlayerPrefsSaveModel::DecodeBase64(XPlayerPrefsSaveModel::EncodeBase64(all.substr(size, size))),
+              all.substr(size, size));
+  EXPECT_EQ(XPlayerPrefsSaveModel::DecodeBase64(XPlayerPrefsSaveModel::EncodeBase64(all)), all);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  EXPECT_EQ(XPlayerPrefsSaveModel::EncodeBase64(XPlayerPrefsSaveModel::DecodeBase64(alphabet).value()), alphabet);
+  EXPECT_EQ(XPlayerPrefsSaveModel::EncodeBase64("Many hands make light work."), "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsu");
   EXPECT_EQ(XPlayerPrefsSaveModel::EncodeBase64("foob"), "Zm9vYg==");
   EXPECT_EQ(XPlayerPrefsSaveModel::EncodeBase64("\xfb\xff"), "+/8=");
   EXPECT_EQ(XPlayerPrefsSaveModel::DecodeBase64(XPlayerPrefsSaveModel::NO_BACKUP), "%7B%7D");
