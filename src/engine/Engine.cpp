@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Provider.h"
@@ -76,22 +77,32 @@ void Engine::RunUpdates() {
     pendingStart_.insert(pendingStart_.begin(), notYet.begin(), notYet.end());
     if (pendingStart_.size() == notYet.size()) break;
   }
-  // Index loop over the count at the start: components added by an update wait for the next
-  // frame, and removal is deferred to the end of the frame, so indices stay valid (the list may
-  // move while a call adds to it, so each entry is read afresh).
-  const size_t count = updateEntries_.size();
-  for (size_t i = 0; i < count; ++i)
-    if (const FrameEntry e = updateEntries_[i]; e.Due()) e.Get()->OnUpdate();
+  WalkFrameEntries<&Component::OnUpdate>(updateEntries_);
   ResumeWaiting(RoutineWake::Kind::NextFrame);
   RunFrameCallbacks(updateCallbacks_);
 }
 
 void Engine::RunLateUpdates() {
-  const size_t count = lateUpdateEntries_.size();
-  for (size_t i = 0; i < count; ++i)
-    if (const FrameEntry e = lateUpdateEntries_[i]; e.Due()) e.Get()->OnLateUpdate();
+  WalkFrameEntries<&Component::OnLateUpdate>(lateUpdateEntries_);
   RunFrameCallbacks(lateCallbacks_);
   RunFrameCallbacks(lastLateCallbacks_);
+}
+
+template <void (Component::*Call)()>
+void Engine::WalkFrameEntries(const std::vector<FrameEntry>& entries) {
+  // A call may deactivate or destroy components further on: each entry is read when its turn
+  // comes, and a destroyed one stays in the list, skipped, until the end of the frame. Components
+  // added by a call get their entries after the walk (they start in the next frame anyway), so
+  // the list neither grows nor moves under the walk.
+  const bool nested = std::exchange(walkingFrameEntries_, true);
+  for (const FrameEntry* entry = entries.data(), *end = entry + entries.size(); entry != end; ++entry)
+    if (const FrameEntry e = *entry; e.Due()) (e.GetDue()->*Call)();
+  walkingFrameEntries_ = nested;
+  if (nested) return;
+  auto waiting = std::move(waitingForFrameEntries_);
+  waitingForFrameEntries_.clear();
+  for (Component* c : waiting)
+    if (c->IsAlive()) AddFrameEntries(c);
 }
 
 void Engine::RunEndOfFrame() {
@@ -372,8 +383,7 @@ void Engine::EndCreationBatch() {
   for (Component* c : deferred) CreateComponentIfReady(c);
 }
 
-void Engine::RegisterComponent(Component* component) {
-  components_.push_back(component);
+void Engine::AddFrameEntries(Component* component) {
   if (component->frameCalls_ & Component::kUpdateCall) {
     component->frameSlot_[0] = static_cast<uint32_t>(updateEntries_.size());
     updateEntries_.emplace_back(component);
@@ -382,6 +392,13 @@ void Engine::RegisterComponent(Component* component) {
     component->frameSlot_[1] = static_cast<uint32_t>(lateUpdateEntries_.size());
     lateUpdateEntries_.emplace_back(component);
   }
+  SyncFrameEntries(component);
+}
+
+void Engine::RegisterComponent(Component* component) {
+  components_.push_back(component);
+  if (walkingFrameEntries_) waitingForFrameEntries_.push_back(component);
+  else AddFrameEntries(component);
   pendingStart_.push_back(component);
   if (creationBatchDepth_ > 0) deferredCreation_.push_back(component);
   else CreateComponentIfReady(component);

@@ -211,16 +211,20 @@ class Engine {
     bool stopRequested = false;
   };
   // A component with a per-frame call and whether that call is due (started, enabled, on an
-  // active object, not destroyed), the flag in the pointer's lowest bit: a frame walks one dense
-  // list per phase, in creation order, reading one word per component.
+  // active object, not destroyed): a frame walks one dense list per phase, in creation order,
+  // reading one word per component. The pointer's lowest bit is set while the call is not due,
+  // so a due entry is the pointer itself.
   class FrameEntry {
    public:
-    explicit FrameEntry(Component* component) : bits_(reinterpret_cast<uintptr_t>(component)) {}
-    Component* Get() const { return reinterpret_cast<Component*>(bits_ & ~uintptr_t{1}); }
-    bool Due() const { return bits_ & 1; }
-    void SetDue(bool due) { bits_ = (bits_ & ~uintptr_t{1}) | uintptr_t{due}; }
+    explicit FrameEntry(Component* component) : bits_(reinterpret_cast<uintptr_t>(component) | kSkip) {}
+    Component* Get() const { return reinterpret_cast<Component*>(bits_ & ~kSkip); }
+    bool Due() const { return !(bits_ & kSkip); }
+    // The component of a due entry, without clearing a bit that is not set.
+    Component* GetDue() const { return reinterpret_cast<Component*>(bits_); }
+    void SetDue(bool due) { bits_ = due ? bits_ & ~kSkip : bits_ | kSkip; }
 
    private:
+    static constexpr uintptr_t kSkip = 1;
     uintptr_t bits_;
   };
   struct FrameCallback {
@@ -245,6 +249,10 @@ class Engine {
   void MarkDestroyed(Component& component);
   void FreeDestroyed();
   void CompactFrameEntries(std::vector<FrameEntry>& entries, int list);
+  void AddFrameEntries(Component* component);
+  // Calls each due entry's per-frame call of that list, in order.
+  template <void (Component::*Call)()>
+  void WalkFrameEntries(const std::vector<FrameEntry>& entries);
   void ResumeRoutine(RoutineId id);
   void FinishRoutine(RoutineId id);
   void ResumeWaiting(RoutineWake::Kind kind);
@@ -265,6 +273,10 @@ class Engine {
   std::vector<Component*> components_;  // creation order; destroyed ones leave at the end of the frame
   std::vector<FrameEntry> updateEntries_;
   std::vector<FrameEntry> lateUpdateEntries_;
+  // While a list is walked, the entries of components added by its calls wait here, so that the
+  // walked list never moves.
+  bool walkingFrameEntries_ = false;
+  std::vector<Component*> waitingForFrameEntries_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> destroyedComponents_;
   std::vector<SceneObject*> destroyedRoots_;

@@ -228,6 +228,34 @@ TEST_F(FrameLoopTest, ChangesDuringAnUpdateApplyAtOnceAndNewComponentsWaitForThe
   (void)d;
 }
 
+// Enough components added by one call to make the per-frame lists grow many times over: the walk
+// in progress is not disturbed, and the new ones (but those destroyed at once) join from the next
+// frame in creation order.
+TEST_F(FrameLoopTest, ManyComponentsAddedDuringAnUpdateJoinTheNextFrameInOrder) {
+  auto* first = engine.CreateObject("first").AddComponent<Actor>(&log, "first");
+  engine.CreateObject("second").AddComponent<Actor>(&log, "second");
+  world.RunFrames(1);
+  first->act_ = [&] {
+    for (int i = 0; i < 300; ++i) {
+      SceneObject& added = engine.CreateObject("added");
+      added.AddComponent<Actor>(&log, std::to_string(i));
+      if (i % 3 == 2) added.Destroy();
+    }
+  };
+  log.clear();
+  world.RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"first.update", "second.update", "first.late", "second.late"}));
+  log.clear();
+  world.RunFrames(1);
+  std::vector<std::string> expected = {"first.update", "second.update"};
+  for (const char* call : {".update", ".late"}) {
+    if (expected.size() > 2) expected.insert(expected.end(), {"first.late", "second.late"});
+    for (int i = 0; i < 300; ++i)
+      if (i % 3 != 2) expected.push_back(std::to_string(i) + call);
+  }
+  EXPECT_EQ(log, expected);
+}
+
 TEST_F(FrameLoopTest, DeactivationStopsUpdatesAndRoutines) {
   auto* probe = testing_support::Spawn<Probe>(engine, "probe", &log);
   int steps = 0;
