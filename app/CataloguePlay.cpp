@@ -123,7 +123,7 @@ void ListTables(engine::Engine& engine, std::ostream& out) {
     size_t n = 0;
     for (const story::ParameterRow& row : *table)
       out << "  " << ++n << ") " << (row.Has("Title") ? row.GetString("Title") : row.Key())
-          << (row.Has("Date") ? " [" + row.GetString("Date") + "]" : "") << " "
+          << (row.Has("Date") ? " [" + std::string(row.GetString("Date")) + "]" : "") << " "
           << (row.GetBool("IsReleased") ? "unlocked" : Scripts::UI::CoinText(row.GetInt("Coin")) + " locked") << "\n";
   }
   out << "(coins: " << params.GetInt("Money") << ")\n";

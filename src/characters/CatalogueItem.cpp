@@ -54,7 +54,7 @@ Dialog::Setting ReleasedSetting(const std::string& title) {
 }  // namespace
 
 std::string CataloguePictures::PathOf(const story::ParameterRow& row) const {
-  return std::string(folder) + row.GetString("Path");
+  return std::string(folder).append(row.GetString("Path"));
 }
 
 std::string CoinText(int coin) { return fmt::format("{}金币", coin); }
@@ -77,7 +77,7 @@ void CatalogueItem::Redisplay() { Table.SetValueAndForceNotify(Table.Value()); }
 void CatalogueItem::Display(CatalogueRow row) {
   if (!row) return;
   if (TitleRequired() || row->Has("Title"))
-    if (engine::Text* title = _textTitle.Get()) title->SetText(row->GetString("Title"));
+    if (engine::Text* title = _textTitle.Get()) title->SetText(std::string(row->GetString("Title")));
   _isReleased = row->GetBool("IsReleased");
   if (!_isReleased) {
     if (engine::Text* coin = _textCoin.Get()) coin->SetText(CoinText(row->GetInt("Coin")));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,18 +20,18 @@
 #include "engine/Routine.h"
 #include "engine/Texture.h"
 #include "engine/UI.h"
+#include "story/ParameterTable.h"
 
 namespace story {
 class AdvEngineComponent;
-class ParameterRow;
 class View;
 }  // namespace story
 
 namespace Scripts::UI {
 
 // A row of a catalogue table as the store holds it: it always reads the current values, and two
-// rows are the same row when they are the same object. Null is the empty value.
-using CatalogueRow = const story::ParameterRow*;
+// rows are the same row when they are the same row of the same table. Nothing is the empty value.
+using CatalogueRow = std::optional<story::ParameterRow>;
 
 // A catalogue table and where its rows' pictures are: the row's Path below the folder.
 struct CataloguePictures {

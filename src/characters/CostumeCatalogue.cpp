@@ -62,7 +62,7 @@ void CostumeMenuPanel::ListUpdate() {
   if (!table) return;
   std::vector<std::string_view> dates;
   for (const story::ParameterRow& row : *table) {
-    const std::string& date = row.GetString("Date");
+    const std::string_view date = row.GetString("Date");
     if (std::find(dates.begin(), dates.end(), date) == dates.end()) dates.push_back(date);
   }
   engine::Resources* resources = engine::Resources::Of(GetEngine());
@@ -200,8 +200,8 @@ void CostumeItemTab::ListUpdate() {
     made->SetLocalScale({1.0f, 1.0f, 1.0f});
     engine::Row(*made, static_cast<float>(count - 1) * CatalogueLayout::kItemStep, CatalogueLayout::kItemHeight,
                 CatalogueLayout::kSideInset);
-    item->TableName.SetValueAndForceNotify(row.Key());
-    item->Table.SetValueAndForceNotify(&row);
+    item->TableName.SetValueAndForceNotify(std::string(row.Key()));
+    item->Table.SetValueAndForceNotify(row);
   }
   if (engine::Animator* animator = _animator.Get()) animator->SetInteger("Value", count);
   if (Scripts::UI::CostumeMenuPanel* list = List()) list->SetLayoutDirty();
@@ -229,7 +229,7 @@ void CostumeItem::ShowDetail() {
 void CostumeItem::RefreshLists() {
   CatalogueRow row = Table.Value();
   if (!row) return;
-  const std::string date = row->GetString("Date");
+  const std::string date(row->GetString("Date"));
   for (CostumeItemTab* tab : GetEngine().FindComponentsOfType<CostumeItemTab>(engine::Inactive::Include))
     if (tab->DateProperty.Value() == date) tab->ListUpdate();
 }
@@ -272,13 +272,13 @@ void CostumePanel::OnDestroyed() { picture_.Stop(*this); }
 
 void CostumePanel::Show(CatalogueRow row) {
   if (!row) return;
-  auto put = [](const engine::Handle<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.Get()) t->SetText(value);
+  auto put = [](const engine::Handle<engine::Text>& text, std::string_view value) {
+    if (engine::Text* t = text.Get()) t->SetText(std::string(value));
   };
   put(_textTitle, row->GetString("Title"));
   put(_textType, row->GetString("Type"));
   put(_textDiscription, row->GetString("Description"));
-  const std::string& date = row->GetString("Date");
+  const std::string date(row->GetString("Date"));
   put(_textDaily, date);
 
   if (engine::Image* image = _imgCloth.Get()) image->SetEnabled(false);
@@ -298,7 +298,7 @@ void CostumePanel::Show(CatalogueRow row) {
   _dateList.clear();
   if (const story::ParameterTable* table = CostumeTable(Engine()))
     for (const story::ParameterRow& other : *table)
-      if (other.GetString("Date") == date && other.GetBool("IsReleased")) _dateList.emplace_back(other.Key(), &other);
+      if (other.GetString("Date") == date && other.GetBool("IsReleased")) _dateList.emplace_back(std::string(other.Key()), other);
   const bool first = !_dateList.empty() && _dateList.front().second == row;
   const bool last = !_dateList.empty() && _dateList.back().second == row;
   if (engine::Button* prev = _btnPrev.Get()) prev->Owner().SetActive(!first);

@@ -63,8 +63,8 @@ void DatabaseMenuPanel::ListUpdate() {
     made->SetLocalScale({1.0f, 1.0f, 1.0f});
     engine::Row(*made, y, CatalogueLayout::kItemHeight, CatalogueLayout::kSideInset);
     y += CatalogueLayout::kItemStep;
-    item->TableName.SetValueAndForceNotify(row.Key());
-    item->Table.SetValueAndForceNotify(&row);
+    item->TableName.SetValueAndForceNotify(std::string(row.Key()));
+    item->Table.SetValueAndForceNotify(row);
   }
 }
 
@@ -129,7 +129,7 @@ void DatabasePanel::OnDestroyed() { picture_.Stop(*this); }
 void DatabasePanel::Show(CatalogueRow row) {
   if (!row) return;
   if (engine::RawImage* still = _imgStill.Get()) still->SetEnabled(false);
-  if (engine::Text* text = _textDiscription.Get()) text->SetText(row->GetString("Description"));
+  if (engine::Text* text = _textDiscription.Get()) text->SetText(std::string(row->GetString("Description")));
   engine::Handle<engine::RawImage> still = _imgStill;
   picture_.Request(*this, story::AdvEngineComponent::Find(), kDatabasePictures.PathOf(*row),
                    [still](std::shared_ptr<engine::Texture> texture) {

@@ -33,17 +33,17 @@ void ByteSelectionItem::OnStart() {
   }
   const story::ParameterTable* jobs = adv->Params().GetTable("JobTbl{}");
   if (!jobs) return;  // the store has said why
-  std::vector<const story::ParameterRow*> offers;
-  for (const story::ParameterRow& row : *jobs)
-    if (row.GetInt("Stamina") == _useStamina) offers.push_back(&row);
+  std::vector<story::ParameterRow> offers;
+  for (const story::ParameterRow row : *jobs)
+    if (row.GetInt("Stamina") == _useStamina) offers.push_back(row);
   const auto job = MyExtentions::RandomGet(offers);
   if (!job) {
     // The texts stay as the scene has them.
     engine::Log::Error("ByteSelectionItem", fmt::format("no job in \"JobTbl\" costs {} stamina", _useStamina));
     return;
   }
-  if (engine::Text* name = _textName.Get()) name->SetText((*job)->GetString("Title"));
-  if (engine::Text* money = _textMoney.Get()) money->SetText(MoneyText((*job)->GetInt("Money")));
+  if (engine::Text* name = _textName.Get()) name->SetText(std::string(job->GetString("Title")));
+  if (engine::Text* money = _textMoney.Get()) money->SetText(MoneyText(job->GetInt("Money")));
 }
 
 }  // namespace Scripts::UI

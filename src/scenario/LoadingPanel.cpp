@@ -46,16 +46,16 @@ void LoadingPanel::ShowOnlyTips(const std::string& tipsName) {
   std::optional<story::ParameterRow> entry;
   if (tipsName == Random) {
     entry = MyExtentions::RandomGet(*tips);  // none for an empty table
-  } else if (const story::ParameterRow* row = tips->FindRow(tipsName)) {
-    entry = *row;
+  } else if (const auto row = tips->FindRow(tipsName)) {
+    entry = row;
   } else {
     HideDownloadFrame();
     return;
   }
 
   if (entry) {
-    if (engine::Text* title = _textTipsTitle.Get()) title->SetText(entry->GetString("Title"));
-    if (engine::Text* value = _textTipsValue.Get()) value->SetText(entry->GetString("Value"));
+    if (engine::Text* title = _textTipsTitle.Get()) title->SetText(std::string(entry->GetString("Title")));
+    if (engine::Text* value = _textTipsValue.Get()) value->SetText(std::string(entry->GetString("Value")));
     SetAvatar(_imageTips.Get(), TipPicture(entry->Key()));
   }
   HideDownloadFrame();

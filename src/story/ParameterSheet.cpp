@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -19,11 +20,14 @@ namespace {
 
 constexpr engine::Logger kLog{"ParameterSheet"};
 
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// By hand: find_first_not_of calls memchr on the set for every byte, once per cell of a long file.
 std::string_view Trim(std::string_view text) {
-  const size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  const size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsSpace(text[begin])) ++begin;
+  while (end > begin && IsSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 
 std::string Lower(std::string_view text) {
@@ -52,52 +56,92 @@ std::optional<ParameterScope> ParseScope(std::string_view text) {
   return std::nullopt;
 }
 
-Value EmptyValue(ValueType type) {
-  switch (type) {
-    case ValueType::Int: return Value(0);
-    case ValueType::Float: return Value(0.0f);
-    case ValueType::Bool: return Value(false);
-    case ValueType::String: return Value(std::string());
+// Gives the TextRef of a cell's text in the store's or table's texts: a span of the file's text,
+// which the texts hold from `base` on, or (for a cell the parser had to rewrite) an entry of
+// their pool.
+class CellTexts {
+ public:
+  CellTexts(std::string_view parsed, uint32_t base, TextStore& texts) : parsed_(parsed), base_(base), texts_(texts) {}
+  TextRef Keep(std::string_view text) const {
+    if (text.empty()) return TextRef{};
+    if (text.data() >= parsed_.data() && text.data() + text.size() <= parsed_.data() + parsed_.size()) {
+      return TextRef{base_ + static_cast<uint32_t>(text.data() - parsed_.data()), static_cast<uint32_t>(text.size())};
+    }
+    return texts_.Add(text);
   }
-  return Value(0);
-}
 
-// A cell as a value of the column's type; an empty cell is the type's empty value. On failure
-// the reason ("bad integer 'abc'") is left in error.
-std::optional<Value> ParseCell(std::string_view cell, ValueType type, std::string& error) {
-  if (type == ValueType::String) return Value(cell);
+ private:
+  std::string_view parsed_;
+  uint32_t base_;
+  TextStore& texts_;
+};
+
+// A cell as the words of a value of the column's type; an empty cell is the type's empty value
+// (all words zero). On failure the reason ("bad integer 'abc'") is left in error.
+bool ParseCell(std::string_view cell, ValueType type, const CellTexts& texts, uint32_t* words, std::string& error) {
+  if (type == ValueType::String) {
+    const TextRef ref = texts.Keep(cell);
+    words[0] = ref.offset;
+    words[1] = ref.size;
+    return true;
+  }
   const std::string_view text = Trim(cell);
-  if (text.empty()) return EmptyValue(type);
+  if (text.empty()) {
+    words[0] = 0;
+    return true;
+  }
   const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
   const char* end = digits.data() + digits.size();
   switch (type) {
     case ValueType::Int: {
       int value = 0;
       auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-      if (ec == std::errc() && ptr == end && !digits.empty()) return Value(value);
+      if (ec == std::errc() && ptr == end && !digits.empty()) {
+        words[0] = std::bit_cast<uint32_t>(value);
+        return true;
+      }
       error = fmt::format("bad integer '{}'", cell);
-      return std::nullopt;
+      return false;
     }
     case ValueType::Float: {
       float value = 0;
       auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-      if (ec == std::errc() && ptr == end && !digits.empty() && std::isfinite(value)) return Value(value);
+      if (ec == std::errc() && ptr == end && !digits.empty() && std::isfinite(value)) {
+        words[0] = std::bit_cast<uint32_t>(value);
+        return true;
+      }
       error = fmt::format("bad number '{}'", cell);
-      return std::nullopt;
+      return false;
     }
     case ValueType::Bool: {
-      if (Is(text, "true") || text == "1") return Value(true);
-      if (Is(text, "false") || text == "0") return Value(false);
+      if (Is(text, "true") || text == "1") {
+        words[0] = 1;
+        return true;
+      }
+      if (Is(text, "false") || text == "0") {
+        words[0] = 0;
+        return true;
+      }
       error = fmt::format("bad boolean '{}' (true or false)", cell);
-      return std::nullopt;
+      return false;
     }
     case ValueType::String: break;
   }
-  return Value(cell);
+  return false;
+}
+
+// The line of the row a byte of the parsed text belongs to.
+int LineOfOffset(const TsvTable& tsv, uint32_t offset) {
+  const auto it = std::upper_bound(tsv.rows.begin(), tsv.rows.end(), offset,
+                                   [](uint32_t at, const TsvRow& row) { return at < row.start; });
+  return it == tsv.rows.begin() ? 0 : std::prev(it)->line;
 }
 
 bool IsAddressableName(std::string_view name) {
-  return !name.empty() && name.find_first_of("[]{}.") == std::string_view::npos;
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (c == '[' || c == ']' || c == '{' || c == '}' || c == '.') return false;
+  return true;
 }
 
 class Reporter {
@@ -135,20 +179,41 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
   Reporter reporter(fileLabel, report);
   TsvTable tsv = ParseTsv(text, fileLabel);
   for (auto& error : tsv.errors) reporter.Add(std::move(error));
+  // The store keeps the file's text; names and texts are spans of it.
+  const std::string_view parsed = tsv.storage->Text();
+  const uint32_t base = store.texts_.BufferSize();
+  store.texts_.Lend(parsed);
+  // However the reading ends, the store takes the text its parameters point into.
+  struct EndLoan {
+    TextStore& texts;
+    TsvTable& tsv;
+    const size_t& defined;
+    ~EndLoan() {
+      if (defined > 0) {
+        texts.AppendBuffer(tsv.storage->TakeText());
+      } else {
+        texts.Lend({});
+      }
+    }
+  } endLoan{store.texts_, tsv, report.parameters};
+  const CellTexts texts(parsed, base, store.texts_);
 
   int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
   bool haveHeader = false;
-  // The names this file defined, with their lines; looked up only once a name comes twice, so a
-  // long sheet without mistakes hashes each name once, in the store.
-  std::vector<std::pair<std::string_view, int>> defined;
-  std::unordered_map<std::string_view, int> firstLine;
-  const auto lineOfFirst = [&](std::string_view name) -> std::optional<int> {
-    if (firstLine.empty())
-      for (const auto& [n, line] : defined) firstLine.emplace(n, line);
-    const auto it = firstLine.find(name);
-    return it == firstLine.end() ? std::nullopt : std::optional<int>(it->second);
+  // The lines of names this file defined that are not spans of its text (rewritten quoted cells).
+  std::vector<std::pair<uint32_t, int>> pooledLines;
+  const auto lineOfFirst = [&](uint32_t parameter) -> std::optional<int> {
+    const TextRef name = store.params_[parameter].name;
+    if (!name.Pooled()) {
+      if (name.offset < base || name.offset - base >= parsed.size()) return std::nullopt;
+      return LineOfOffset(tsv, name.offset - base);
+    }
+    for (const auto& [position, line] : pooledLines)
+      if (position == parameter) return line;
+    return std::nullopt;
   };
-  for (const TsvRow& row : tsv.rows) {
+  for (size_t r = 0; r < tsv.rows.size(); ++r) {
+    const TsvRow& row = tsv.rows[r];
     if (row.IsBlank() || IsCommentRow(row)) continue;
     if (!haveHeader) {
       haveHeader = true;
@@ -172,6 +237,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       return col < 0 ? std::string_view() : row.Cell(static_cast<size_t>(col));
     };
     auto column = [&](int col) { return col < 0 ? 0 : row.Column(static_cast<size_t>(col)); };
+    if (r + 1 < tsv.rows.size()) store.paramIndex_.Prefetch(Trim(tsv.rows[r + 1].Cell(static_cast<size_t>(nameCol))));
     const std::string_view name = Trim(cell(nameCol));
     if (name.empty()) {
       reporter.Error(row.line, "empty Name");
@@ -194,13 +260,15 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       continue;
     }
     std::string error;
-    auto value = ParseCell(cell(defaultCol), *type, error);
-    if (!value) {
+    CellWords value;
+    if (!ParseCell(cell(defaultCol), *type, texts, value.w, error)) {
       reporter.Error(row.line, fmt::format("{} in Default", error), column(defaultCol));
       continue;
     }
-    if (!store.DefineParameter(std::string(name), *scope, std::move(*value))) {
-      if (const auto line = lineOfFirst(name)) {
+    const TextRef nameRef = texts.Keep(name);
+    uint32_t earlier = 0;
+    if (!store.DefineLoadedParameter(nameRef, *scope, *type, value, &earlier)) {
+      if (const auto line = lineOfFirst(earlier)) {
         reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, *line),
                        column(nameCol));
       } else {
@@ -208,8 +276,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       }
       continue;
     }
-    defined.emplace_back(name, row.line);
-    if (!firstLine.empty()) firstLine.emplace(name, row.line);
+    if (nameRef.Pooled()) pooledLines.emplace_back(static_cast<uint32_t>(store.params_.size() - 1), row.line);
     ++report.parameters;
   }
   if (!haveHeader) reporter.Error(0, "no header row (Name, Type, Default, Scope, Comment)");
@@ -230,7 +297,10 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
   ParameterScope scope = ParameterScope::Save;
   std::optional<ParameterTable> table;
   std::vector<int> columnOf;  // per cell position: the table column it fills, or -1
-  for (const TsvRow& row : tsv.rows) {
+  std::optional<CellTexts> texts;
+  std::vector<uint32_t> words;  // the row being read
+  for (size_t r = 0; r < tsv.rows.size(); ++r) {
+    const TsvRow& row = tsv.rows[r];
     if (row.IsBlank()) continue;
     if (IsCommentRow(row)) {
       const std::string_view first = Trim(row.Cell(0));
@@ -282,9 +352,14 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       }
       table.emplace(tableName, std::move(columns));
       table->Reserve(tsv.rows.size());
+      // The table keeps the file's text (once every row is in); keys and texts are spans of it.
+      table->texts_.Lend(tsv.storage->Text());
+      texts.emplace(tsv.storage->Text(), 0, table->texts_);
+      words.assign(table->stride_, 0);
       continue;
     }
 
+    if (r + 1 < tsv.rows.size()) table->rowIndex_.Prefetch(Trim(tsv.rows[r + 1].Cell(0)));
     const std::string_view key = Trim(row.Cell(0));
     if (key.empty()) {
       reporter.Error(row.line, "empty Key");
@@ -296,10 +371,8 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       continue;
     }
     const auto& columns = table->Columns();
-    std::vector<Value> values;
-    values.reserve(columns.size());
-    for (const auto& column : columns) values.push_back(EmptyValue(column.type));
     // Only the cells that hold text: an empty one leaves its column's empty value.
+    std::fill(words.begin(), words.end(), 0);
     bool bad = false;
     TsvColumnCounter counter(row);
     row.ForEachCell([&](size_t i, std::string_view cell) {
@@ -313,21 +386,20 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         return true;
       }
       std::string error;
-      auto value = ParseCell(cell, columns[static_cast<size_t>(col)].type, error);
-      if (!value) {
-        reporter.Error(row.line, fmt::format("{} in {}", error, columns[static_cast<size_t>(col)].name), row.Column(i));
+      const auto column = static_cast<size_t>(col);
+      if (!ParseCell(cell, columns[column].type, *texts, &words[table->wordAt_[column]], error)) {
+        reporter.Error(row.line, fmt::format("{} in {}", error, columns[column].name), row.Column(i));
         bad = true;
         return false;
       }
-      values[static_cast<size_t>(col)] = std::move(*value);
       return true;
     });
     if (bad) continue;
-    if (!table->AddRow(std::string(key), std::move(values), row.line)) {
-      // Every value has its column's type, so only the key can be what is refused.
-      const ParameterRow* earlier = table->FindRow(key);
-      reporter.Error(row.line,
-                     fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, earlier ? earlier->Line() : 0),
+    uint32_t earlier = 0;
+    if (!table->AddLoadedRow(texts->Keep(key), words.data(), row.line, &earlier)) {
+      const TextRef first = table->keys_[earlier];
+      const int line = first.Pooled() ? table->RowAt(earlier).Line() : LineOfOffset(tsv, first.offset);
+      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, line),
                      row.Column(0));
       continue;
     }
@@ -336,6 +408,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     reporter.Error(0, "no header row (Key, then Field:type columns)");
     return report;
   }
+  table->AdoptText(tsv.storage->TakeText());
   if (!store.DefineTable(std::move(*table), scope)) {
     reporter.Error(0, fmt::format("table '{}' is already defined", tableName));
     return report;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -111,9 +112,23 @@ ParameterKey ParameterKey::Parse(std::string_view key) {
 }
 
 bool ParameterStore::DefineParameter(std::string name, ParameterScope scope, Value defaultValue) {
-  if (!IsAddressableName(name) || !paramIndex_.Insert(name, static_cast<int>(params_.size()))) return false;
-  params_.push_back({std::move(name), defaultValue, std::move(defaultValue), scope});
-  return true;
+  if (!IsAddressableName(name) || paramIndex_.Find(name, [this](uint32_t p) { return NameOf(p); }) >= 0) return false;
+  const ValueType type = defaultValue.Type();
+  CellWords value;
+  WriteCell(type, value.w, texts_, defaultValue, false);
+  const bool defined = DefineLoadedParameter(texts_.Add(name), scope, type, value);
+  return defined;
+}
+
+bool ParameterStore::DefineLoadedParameter(TextRef name, ParameterScope scope, ValueType type, CellWords value,
+                                           uint32_t* existing) {
+  const auto position = static_cast<uint32_t>(params_.size());
+  params_.push_back({name, value, value, type, scope});
+  const uint32_t earlier = paramIndex_.Insert(NameOf(position), position, [this](uint32_t p) { return NameOf(p); });
+  if (earlier == NameIndex::kNone) return true;
+  params_.pop_back();
+  if (existing) *existing = earlier;
+  return false;
 }
 
 void ParameterStore::ReserveParameters(size_t more) {
@@ -122,119 +137,150 @@ void ParameterStore::ReserveParameters(size_t more) {
 }
 
 bool ParameterStore::DefineTable(ParameterTable defaults, ParameterScope scope) {
-  if (!IsAddressableName(defaults.Name()) || !tableIndex_.Insert(defaults.Name(), static_cast<int>(tables_.size())))
-    return false;
-  tables_.push_back(std::make_unique<TableEntry>(TableEntry{defaults, std::move(defaults), scope}));
+  if (!IsAddressableName(defaults.Name())) return false;
+  const auto position = static_cast<uint32_t>(tables_.size());
+  const auto nameAt = [this](uint32_t t) -> std::string_view { return tables_[t]->table.Name(); };
+  if (tableIndex_.Find(defaults.Name(), nameAt) >= 0) return false;
+  tables_.push_back(std::make_unique<TableEntry>(TableEntry{std::move(defaults), scope}));
+  tableIndex_.Insert(tables_.back()->table.Name(), position, nameAt);
   return true;
 }
 
 void ParameterStore::Clear() {
   params_.clear();
+  params_.shrink_to_fit();
+  texts_.Clear();
   paramIndex_.Clear();
   tables_.clear();
   tableIndex_.Clear();
 }
 
 const ParameterStore::TableEntry* ParameterStore::FindTable(std::string_view name) const {
-  const int index = tableIndex_.Find(name);
+  const int index = tableIndex_.Find(name, [this](uint32_t t) -> std::string_view { return tables_[t]->table.Name(); });
   return index < 0 ? nullptr : tables_[static_cast<size_t>(index)].get();
 }
 
-const Value* ParameterStore::Lookup(std::string_view key, const char* action, ParameterScope* scope) const {
-  auto fail = [&](std::string_view reason) -> const Value* {
+std::optional<ParameterStore::Target> ParameterStore::Lookup(std::string_view key, const char* action) const {
+  auto fail = [&](std::string_view reason) -> std::optional<Target> {
     if (action) kLog.Error(fmt::format("cannot {} '{}': {}", action, key, reason));
-    return nullptr;
+    return std::nullopt;
   };
   const ParameterKey parsed = ParameterKey::Parse(key);
   switch (parsed.form) {
     case ParameterKey::Form::Malformed: return fail("malformed key");
     case ParameterKey::Form::Table: return fail("the key names a whole table");
     case ParameterKey::Form::Plain: {
-      const int index = paramIndex_.Find(parsed.name);
+      const int index = paramIndex_.Find(parsed.name, [this](uint32_t p) { return NameOf(p); });
       if (index < 0) return fail("unknown parameter");
-      const Parameter& parameter = params_[static_cast<size_t>(index)];
-      if (scope) *scope = parameter.scope;
-      return &parameter.value;
+      // Lookup hands out our own storage; only the writers, which are not const, write through it.
+      auto& parameter = const_cast<Parameter&>(params_[static_cast<size_t>(index)]);
+      Target target;
+      target.type = parameter.type;
+      target.scope = parameter.scope;
+      target.parameter = &parameter;
+      return target;
     }
     case ParameterKey::Form::Field: {
       const TableEntry* entry = FindTable(parsed.name);
       if (!entry) return fail(fmt::format("unknown table '{}'", parsed.name));
-      const ParameterRow* row = entry->table.FindRow(parsed.row);
+      const auto row = entry->table.FindRow(parsed.row);
       if (!row) return fail(fmt::format("unknown row '{}' of table '{}'", parsed.row, parsed.name));
-      const Value* value = row->Find(parsed.field);
-      if (!value) return fail(fmt::format("unknown field '{}' of table '{}'", parsed.field, parsed.name));
-      if (scope) *scope = entry->scope;
-      return value;
+      const int column = entry->table.ColumnIndex(parsed.field);
+      if (column < 0) return fail(fmt::format("unknown field '{}' of table '{}'", parsed.field, parsed.name));
+      Target target;
+      target.column = static_cast<size_t>(column);
+      target.type = entry->table.Columns()[target.column].type;
+      target.scope = entry->scope;
+      target.table = const_cast<ParameterTable*>(&entry->table);
+      target.row = static_cast<uint32_t>(row->Index());
+      return target;
     }
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+const uint32_t* ParameterStore::WordsOf(const Target& target) const {
+  return target.parameter ? target.parameter->value.w : target.table->Words(target.row, target.column);
+}
+
+const TextStore& ParameterStore::TextsOf(const Target& target) const {
+  return target.parameter ? texts_ : target.table->texts_;
 }
 
 int ParameterStore::GetInt(std::string_view key) const {
-  const Value* value = Lookup(key, "read");
-  if (!value) return 0;
-  if (value->IsInt()) return value->AsInt();
-  kLog.Error(fmt::format("cannot read '{}' as int: it holds {}", key, ValueTypeName(value->Type())));
+  const auto target = Lookup(key, "read");
+  if (!target) return 0;
+  if (target->type == ValueType::Int) return std::bit_cast<int>(*WordsOf(*target));
+  kLog.Error(fmt::format("cannot read '{}' as int: it holds {}", key, ValueTypeName(target->type)));
   return 0;
 }
 
 float ParameterStore::GetFloat(std::string_view key) const {
-  const Value* value = Lookup(key, "read");
-  if (!value) return 0.0f;
-  if (value->IsFloat()) return value->AsFloat();
-  if (value->IsInt()) return static_cast<float>(value->AsInt());
-  kLog.Error(fmt::format("cannot read '{}' as float: it holds {}", key, ValueTypeName(value->Type())));
+  const auto target = Lookup(key, "read");
+  if (!target) return 0.0f;
+  if (target->type == ValueType::Float) return std::bit_cast<float>(*WordsOf(*target));
+  if (target->type == ValueType::Int) return static_cast<float>(std::bit_cast<int>(*WordsOf(*target)));
+  kLog.Error(fmt::format("cannot read '{}' as float: it holds {}", key, ValueTypeName(target->type)));
   return 0.0f;
 }
 
 bool ParameterStore::GetBool(std::string_view key) const {
-  const Value* value = Lookup(key, "read");
-  if (!value) return false;
-  if (value->IsBool()) return value->AsBool();
-  kLog.Error(fmt::format("cannot read '{}' as bool: it holds {}", key, ValueTypeName(value->Type())));
+  const auto target = Lookup(key, "read");
+  if (!target) return false;
+  if (target->type == ValueType::Bool) return *WordsOf(*target) != 0;
+  kLog.Error(fmt::format("cannot read '{}' as bool: it holds {}", key, ValueTypeName(target->type)));
   return false;
 }
 
 std::string ParameterStore::GetString(std::string_view key) const {
-  const Value* value = Lookup(key, "read");
-  if (!value) return {};
-  if (value->IsString()) return value->AsString();
-  kLog.Error(fmt::format("cannot read '{}' as string: it holds {}", key, ValueTypeName(value->Type())));
+  const auto target = Lookup(key, "read");
+  if (!target) return {};
+  if (target->type == ValueType::String) {
+    const uint32_t* words = WordsOf(*target);
+    return std::string(TextsOf(*target).View(TextRef{words[0], words[1]}));
+  }
+  kLog.Error(fmt::format("cannot read '{}' as string: it holds {}", key, ValueTypeName(target->type)));
   return {};
 }
 
 std::optional<Value> ParameterStore::TryGet(std::string_view key) const {
-  const Value* value = Lookup(key, nullptr);
-  if (!value) return std::nullopt;
-  return *value;
+  const auto target = Lookup(key, nullptr);
+  if (!target) return std::nullopt;
+  return Read(*target);
 }
 
 bool ParameterStore::Set(std::string_view key, const Value& value) {
-  ParameterScope scope = ParameterScope::Save;
-  // Lookup hands out our own storage; this call is not const, so writing through it is ours to do.
-  Value* target = const_cast<Value*>(Lookup(key, "write", &scope));
+  const auto target = Lookup(key, "write");
   if (!target) return false;
-  Value written = value;
-  if (target->IsFloat() && value.IsInt()) written = Value(static_cast<float>(value.AsInt()));
-  if (written.Type() != target->Type()) {
+  if (target->type == ValueType::Float && value.IsInt()) return Set(key, Value(static_cast<float>(value.AsInt())));
+  if (value.Type() != target->type) {
     kLog.Error(fmt::format("cannot write {} to '{}': it holds {}; nothing written", ValueTypeName(value.Type()), key,
-                           ValueTypeName(target->Type())));
+                           ValueTypeName(target->type)));
     return false;
   }
-  if (written.IsFloat() && !std::isfinite(written.AsFloat())) {
+  if (value.IsFloat() && !std::isfinite(value.AsFloat())) {
     // Not a number cannot be saved as JSON and would come back as the default.
-    kLog.Error(fmt::format("cannot write {} to '{}': not a finite number; nothing written", written.ToString(), key));
+    kLog.Error(fmt::format("cannot write {} to '{}': not a finite number; nothing written", value.ToString(), key));
     return false;
   }
-  Assign(*target, scope, std::move(written));
+  Assign(*target, value);
   return true;
 }
 
-bool ParameterStore::Assign(Value& target, ParameterScope scope, Value value) {
-  if (target == value) return false;
-  target = std::move(value);
-  if (scope == ParameterScope::System) ++systemChanges_;
-  return true;
+bool ParameterStore::Assign(const Target& target, const Value& value) {
+  bool changed = false;
+  if (target.table) {
+    changed = target.table->Write(target.row, target.column, value);
+  } else {
+    Parameter& parameter = *target.parameter;
+    if (CellEquals(parameter.type, parameter.value.w, texts_, value)) return false;
+    // A text other than the sheet's is the parameter's own pool entry.
+    const bool owned = parameter.value.w[0] != parameter.sheet.w[0] || parameter.value.w[1] != parameter.sheet.w[1];
+    WriteCell(parameter.type, parameter.value.w, texts_, value, owned);
+    changed = true;
+  }
+  if (changed && target.scope == ParameterScope::System) ++systemChanges_;
+  return changed;
 }
 
 const ParameterTable* ParameterStore::GetTable(std::string_view key) const {
@@ -260,23 +306,26 @@ std::optional<ParameterScope> ParameterStore::ScopeOf(std::string_view key) cons
     if (!entry) return std::nullopt;
     return entry->scope;
   }
-  ParameterScope scope = ParameterScope::Save;
-  if (!Lookup(key, nullptr, &scope)) return std::nullopt;
-  return scope;
+  const auto target = Lookup(key, nullptr);
+  if (!target) return std::nullopt;
+  return target->scope;
 }
 
 void ParameterStore::ResetToDefaults(ParameterScope scope) {
   for (auto& parameter : params_) {
-    if (parameter.scope == scope) Assign(parameter.value, scope, parameter.defaultValue);
+    if (parameter.scope != scope) continue;
+    const CellWords sheet = parameter.sheet;
+    if (parameter.value.w[0] == sheet.w[0] && parameter.value.w[1] == sheet.w[1]) continue;
+    const bool differs = ReadCell(parameter.type, parameter.value.w, texts_) != ReadCell(parameter.type, sheet.w, texts_);
+    if (parameter.type == ValueType::String) texts_.Release(TextRef{parameter.value.w[0], parameter.value.w[1]});
+    parameter.value = sheet;
+    if (differs && scope == ParameterScope::System) ++systemChanges_;
   }
   for (auto& owned : tables_) {
-    TableEntry& entry = *owned;
-    if (entry.scope != scope) continue;
-    for (size_t r = 0; r < entry.table.rows_.size(); ++r) {
-      auto& values = entry.table.rows_[r].values_;
-      const auto& defaults = entry.defaults.rows_[r].values_;
-      for (size_t f = 0; f < values.size(); ++f) Assign(values[f], scope, defaults[f]);
-    }
+    if (owned->scope != scope) continue;
+    owned->table.ResetToSheet([&] {
+      if (scope == ParameterScope::System) ++systemChanges_;
+    });
   }
 }
 
@@ -290,22 +339,18 @@ bool ParameterStore::RestoreSystemScope(const nlohmann::json& snapshot) {
 nlohmann::json ParameterStore::Snapshot(ParameterScope scope) const {
   nlohmann::json params = nlohmann::json::object();
   for (const auto& parameter : params_) {
-    if (parameter.scope == scope) params[parameter.name] = ToJson(parameter.value);
+    if (parameter.scope == scope) {
+      params[std::string(texts_.View(parameter.name))] = ToJson(ReadCell(parameter.type, parameter.value.w, texts_));
+    }
   }
   nlohmann::json tables = nlohmann::json::object();
   for (const auto& owned : tables_) {
     const TableEntry& entry = *owned;
     if (entry.scope != scope) continue;
     nlohmann::json rows = nlohmann::json::object();
-    for (size_t r = 0; r < entry.table.Size(); ++r) {
-      const ParameterRow& row = entry.table.RowAt(r);
-      const ParameterRow& defaults = entry.defaults.RowAt(r);
-      nlohmann::json fields = nlohmann::json::object();
-      for (size_t f = 0; f < row.FieldCount(); ++f) {
-        if (row.FieldValue(f) != defaults.FieldValue(f)) fields[row.FieldName(f)] = ToJson(row.FieldValue(f));
-      }
-      if (!fields.empty()) rows[row.Key()] = std::move(fields);
-    }
+    entry.table.ForEachChanged([&](uint32_t row, size_t column, const Value& value) {
+      rows[std::string(entry.table.KeyText(row))][entry.table.Columns()[column].name] = ToJson(value);
+    });
     if (!rows.empty()) tables[entry.table.Name()] = std::move(rows);
   }
   return nlohmann::json{{"params", std::move(params)}, {"tables", std::move(tables)}};
@@ -322,29 +367,34 @@ bool ParameterStore::Restore(const nlohmann::json& snapshot, ParameterScope scop
   auto skip = [&](std::string_view what, std::string_view reason) {
     kLog.Warning(fmt::format("skipped stored {} value '{}': {}", scopeName, what, reason));
   };
-  auto apply = [&](Value& target, ParameterScope ownScope, const nlohmann::json& stored, std::string_view what) {
-    if (ownScope != scope) return skip(what, fmt::format("it is now {}-scoped", ParameterScopeName(ownScope)));
-    auto value = FromJson(stored, target.Type());
+  auto apply = [&](const Target& target, const nlohmann::json& stored, std::string_view what) {
+    if (target.scope != scope) return skip(what, fmt::format("it is now {}-scoped", ParameterScopeName(target.scope)));
+    auto value = FromJson(stored, target.type);
     if (!value) {
-      return skip(what, fmt::format("{} does not fit {}", JsonTypeName(stored), ValueTypeName(target.Type())));
+      return skip(what, fmt::format("{} does not fit {}", JsonTypeName(stored), ValueTypeName(target.type)));
     }
-    Assign(target, scope, std::move(*value));
+    Assign(target, *value);
   };
 
   if (auto it = snapshot.find("params"); it != snapshot.end() && it->is_object()) {
     for (const auto& [name, stored] : it->items()) {
-      const int index = paramIndex_.Find(name);
+      const int index = paramIndex_.Find(name, [this](uint32_t p) { return NameOf(p); });
       if (index < 0) {
         skip(name, "no longer defined");
         continue;
       }
       Parameter& parameter = params_[static_cast<size_t>(index)];
-      apply(parameter.value, parameter.scope, stored, name);
+      Target target;
+      target.type = parameter.type;
+      target.scope = parameter.scope;
+      target.parameter = &parameter;
+      apply(target, stored, name);
     }
   }
   if (auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
     for (const auto& [tableName, rows] : it->items()) {
-      const int index = tableIndex_.Find(tableName);
+      const int index =
+          tableIndex_.Find(tableName, [this](uint32_t t) -> std::string_view { return tables_[t]->table.Name(); });
       if (index < 0) {
         skip(tableName + "{}", "no longer defined");
         continue;
@@ -355,19 +405,25 @@ bool ParameterStore::Restore(const nlohmann::json& snapshot, ParameterScope scop
       }
       TableEntry& entry = *tables_[static_cast<size_t>(index)];
       for (const auto& [rowKey, fields] : rows.items()) {
-        ParameterRow* row = entry.table.FindRowMutable(rowKey);
+        const auto row = entry.table.FindRow(rowKey);
         if (!row || !fields.is_object()) {
           skip(fmt::format("{}[{}]", tableName, rowKey), row ? "not an object" : "no longer defined");
           continue;
         }
         for (const auto& [field, stored] : fields.items()) {
           const std::string key = fmt::format("{}[{}].{}", tableName, rowKey, field);
-          Value* target = row->FindMutable(field);
-          if (!target) {
+          const int column = entry.table.ColumnIndex(field);
+          if (column < 0) {
             skip(key, "no longer defined");
             continue;
           }
-          apply(*target, entry.scope, stored, key);
+          Target target;
+          target.column = static_cast<size_t>(column);
+          target.type = entry.table.Columns()[target.column].type;
+          target.scope = entry.scope;
+          target.table = &entry.table;
+          target.row = static_cast<uint32_t>(row->Index());
+          apply(target, stored, key);
         }
       }
     }

@@ -99,31 +99,55 @@ class ParameterStore : public IVariables {
   void ResetToDefaults(ParameterScope scope);
 
  private:
+  friend class ParameterSheet;
+
+  // A parameter as words: its name is a text of texts_, its value and the sheet's value are
+  // written as a table's cells are.
   struct Parameter {
-    std::string name;
-    Value value;
-    Value defaultValue;
+    TextRef name;
+    CellWords value;
+    CellWords sheet;
+    ValueType type = ValueType::Int;
     ParameterScope scope = ParameterScope::Save;
   };
   struct TableEntry {
     ParameterTable table;
-    ParameterTable defaults;
     ParameterScope scope = ParameterScope::Save;
   };
+  // Where a plain or field key's value is.
+  struct Target {
+    ValueType type = ValueType::Int;
+    ParameterScope scope = ParameterScope::Save;
+    Parameter* parameter = nullptr;  // or a field of a table:
+    ParameterTable* table = nullptr;
+    uint32_t row = 0;
+    size_t column = 0;
+  };
 
-  // The value a plain or field key names, or nullptr. With an action ("read", "write") the
-  // reason is logged; without one the lookup is silent.
-  const Value* Lookup(std::string_view key, const char* action, ParameterScope* scope = nullptr) const;
+  // The value a plain or field key names. With an action ("read", "write") the reason it names
+  // nothing is logged; without one the lookup is silent.
+  std::optional<Target> Lookup(std::string_view key, const char* action) const;
+  const uint32_t* WordsOf(const Target& target) const;
+  const TextStore& TextsOf(const Target& target) const;
+  Value Read(const Target& target) const { return ReadCell(target.type, WordsOf(target), TextsOf(target)); }
+  // Writes a value of the target's type; false when it held it already.
+  bool Assign(const Target& target, const Value& value);
   const TableEntry* FindTable(std::string_view name) const;
-  bool Assign(Value& target, ParameterScope scope, Value value);
+  std::string_view NameOf(uint32_t parameter) const { return texts_.View(params_[parameter].name); }
+  // For the loader: a parameter whose name and text value are given as TextRefs of texts_ (the
+  // spans of a text AdoptParameterText appends once every row is in). False for a name already
+  // defined; `existing` is then that parameter.
+  bool DefineLoadedParameter(TextRef name, ParameterScope scope, ValueType type, CellWords value,
+                             uint32_t* existing = nullptr);
   nlohmann::json Snapshot(ParameterScope scope) const;
   bool Restore(const nlohmann::json& snapshot, ParameterScope scope);
 
   std::vector<Parameter> params_;
-  StringIndex paramIndex_;
+  TextStore texts_;
+  NameIndex paramIndex_;
   // Held by pointer so that a table handed out stays put when more are defined.
   std::vector<std::unique_ptr<TableEntry>> tables_;
-  StringIndex tableIndex_;
+  NameIndex tableIndex_;
   uint64_t systemChanges_ = 0;
 };
 

@@ -1,127 +1,250 @@
 #include "story/ParameterTable.h"
 
+#include <algorithm>
+#include <bit>
+
+#include "story/Tsv.h"
+
 namespace story {
 
-int StringIndex::Find(std::string_view name) const {
-  if (slots_.empty()) return -1;
-  const size_t hash = std::hash<std::string_view>{}(name);
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.entry < 0) return -1;
-    if (slot.hash == hash && names_[static_cast<size_t>(slot.entry)].first == name) {
-      return names_[static_cast<size_t>(slot.entry)].second;
-    }
-  }
-}
-
-bool StringIndex::Insert(std::string_view name, int position) {
-  const size_t hash = std::hash<std::string_view>{}(name);
-  // One probe: it ends at the name, or at the empty slot the name goes into.
-  size_t i = 0;
-  if (!slots_.empty()) {
-    const size_t mask = slots_.size() - 1;
-    for (i = hash & mask; slots_[i].entry >= 0; i = (i + 1) & mask) {
-      if (slots_[i].hash == hash && names_[static_cast<size_t>(slots_[i].entry)].first == name) return false;
-    }
-  }
-  names_.emplace_back(std::string(name), position);
-  // At most half full, so probes stay short and an empty slot always ends a search.
-  if (names_.size() * 2 > slots_.size()) {
-    Grow();
-    return true;
-  }
-  slots_[i] = {hash, static_cast<int>(names_.size() - 1)};
-  return true;
-}
-
-void StringIndex::Grow() { Rehash(names_.size()); }
-
-void StringIndex::Reserve(size_t names) {
-  names_.reserve(names);
-  if (slots_.size() < names * 2) Rehash(names);
-}
-
-void StringIndex::Rehash(size_t names) {
+void NameIndex::Rehash(size_t names) {
   size_t size = slots_.empty() ? 8 : slots_.size();
   while (names * 2 > size) size *= 2;
+  std::vector<Slot> old = std::move(slots_);
   slots_.assign(size, Slot{});
   const size_t mask = size - 1;
-  for (size_t e = 0; e < names_.size(); ++e) {
-    const size_t hash = std::hash<std::string_view>{}(names_[e].first);
-    size_t i = hash & mask;
-    while (slots_[i].entry >= 0) i = (i + 1) & mask;
-    slots_[i] = {hash, static_cast<int>(e)};
+  for (const Slot& slot : old) {
+    if (slot.position == kNone) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].position != kNone) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 
-void StringIndex::Clear() {
-  slots_.clear();
-  names_.clear();
+TextRef TextStore::Add(std::string_view text) {
+  uint32_t entry = 0;
+  if (!free_.empty()) {
+    entry = free_.back();
+    free_.pop_back();
+    pool_[entry].assign(text);
+  } else {
+    entry = static_cast<uint32_t>(pool_.size());
+    pool_.emplace_back(text);
+  }
+  return TextRef{entry, TextRef::kPooled};
 }
 
-ParameterSchema::ParameterSchema(std::vector<ParameterColumn> columns) : columns_(std::move(columns)) {
-  for (size_t i = 0; i < columns_.size(); ++i) index_.Insert(columns_[i].name, static_cast<int>(i));
+void TextStore::Write(TextRef& ref, std::string_view text, bool owned) {
+  if (owned && ref.Pooled()) {
+    pool_[ref.offset].assign(text);
+    return;
+  }
+  ref = Add(text);
 }
 
-int ParameterSchema::IndexOf(std::string_view field) const { return index_.Find(field); }
-
-ParameterRow::ParameterRow(std::shared_ptr<const ParameterSchema> schema, std::string key, std::vector<Value> values,
-                           int line)
-    : schema_(std::move(schema)), key_(std::move(key)), values_(std::move(values)), line_(line) {}
-
-const Value* ParameterRow::Find(std::string_view field) const {
-  const int index = schema_->IndexOf(field);
-  return index < 0 ? nullptr : &values_[static_cast<size_t>(index)];
+void TextStore::Release(TextRef ref) {
+  if (!ref.Pooled()) return;
+  pool_[ref.offset].clear();
+  pool_[ref.offset].shrink_to_fit();
+  free_.push_back(ref.offset);
 }
 
-Value* ParameterRow::FindMutable(std::string_view field) {
-  const int index = schema_->IndexOf(field);
-  return index < 0 ? nullptr : &values_[static_cast<size_t>(index)];
+void TextStore::AppendBuffer(std::string text) {
+  lent_ = {};
+  if (buffer_.empty()) {
+    buffer_ = std::move(text);
+  } else {
+    buffer_ += text;
+  }
+}
+
+void TextStore::Clear() {
+  lent_ = {};
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  pool_.clear();
+  free_.clear();
+}
+
+size_t TextStore::Bytes() const {
+  size_t bytes = buffer_.capacity() + free_.capacity() * sizeof(uint32_t);
+  for (const std::string& text : pool_) bytes += sizeof(std::string) + (text.capacity() > 15 ? text.capacity() : 0);
+  return bytes;
+}
+
+Value ReadCell(ValueType type, const uint32_t* words, const TextStore& texts) {
+  switch (type) {
+    case ValueType::Int: return Value(std::bit_cast<int>(words[0]));
+    case ValueType::Float: return Value(std::bit_cast<float>(words[0]));
+    case ValueType::Bool: return Value(words[0] != 0);
+    case ValueType::String: return Value(texts.View(TextRef{words[0], words[1]}));
+  }
+  return Value(0);
+}
+
+bool CellEquals(ValueType type, const uint32_t* words, const TextStore& texts, const Value& value) {
+  if (value.Type() != type) return false;
+  switch (type) {
+    case ValueType::Int: return std::bit_cast<int>(words[0]) == value.AsInt();
+    case ValueType::Float: return std::bit_cast<float>(words[0]) == value.AsFloat();
+    case ValueType::Bool: return (words[0] != 0) == value.AsBool();
+    case ValueType::String: return texts.View(TextRef{words[0], words[1]}) == value.AsString();
+  }
+  return false;
+}
+
+void WriteCell(ValueType type, uint32_t* words, TextStore& texts, const Value& value, bool owned) {
+  switch (type) {
+    case ValueType::Int: words[0] = std::bit_cast<uint32_t>(value.AsInt()); return;
+    case ValueType::Float: words[0] = std::bit_cast<uint32_t>(value.AsFloat()); return;
+    case ValueType::Bool: words[0] = value.AsBool() ? 1 : 0; return;
+    case ValueType::String: {
+      TextRef ref{words[0], words[1]};
+      texts.Write(ref, value.AsString(), owned);
+      words[0] = ref.offset;
+      words[1] = ref.size;
+      return;
+    }
+  }
+}
+
+std::string_view ParameterRow::Key() const { return table_->KeyText(index_); }
+
+int ParameterRow::Line() const { return table_->LineOf(index_); }
+
+std::optional<Value> ParameterRow::Find(std::string_view field) const {
+  const int column = table_->ColumnIndex(field);
+  if (column < 0) return std::nullopt;
+  return FieldValue(static_cast<size_t>(column));
+}
+
+bool ParameterRow::Has(std::string_view field) const { return table_->ColumnIndex(field) >= 0; }
+
+size_t ParameterRow::FieldCount() const { return table_->columns_.size(); }
+
+const std::string& ParameterRow::FieldName(size_t index) const { return table_->columns_[index].name; }
+
+Value ParameterRow::FieldValue(size_t index) const {
+  return ReadCell(table_->columns_[index].type, table_->Words(index_, index), table_->texts_);
 }
 
 int ParameterRow::GetInt(std::string_view field) const {
-  const Value* value = Find(field);
-  return value && value->IsInt() ? value->AsInt() : 0;
+  const int column = table_->ColumnIndex(field);
+  if (column < 0 || table_->columns_[static_cast<size_t>(column)].type != ValueType::Int) return 0;
+  return std::bit_cast<int>(*table_->Words(index_, static_cast<size_t>(column)));
 }
 
 bool ParameterRow::GetBool(std::string_view field) const {
-  const Value* value = Find(field);
-  return value && value->IsBool() ? value->AsBool() : false;
+  const int column = table_->ColumnIndex(field);
+  if (column < 0 || table_->columns_[static_cast<size_t>(column)].type != ValueType::Bool) return false;
+  return *table_->Words(index_, static_cast<size_t>(column)) != 0;
 }
 
-const std::string& ParameterRow::GetString(std::string_view field) const {
-  static const std::string kEmpty;
-  const Value* value = Find(field);
-  return value && value->IsString() ? value->AsString() : kEmpty;
+std::string_view ParameterRow::GetString(std::string_view field) const {
+  const int column = table_->ColumnIndex(field);
+  if (column < 0 || table_->columns_[static_cast<size_t>(column)].type != ValueType::String) return {};
+  const uint32_t* words = table_->Words(index_, static_cast<size_t>(column));
+  return table_->texts_.View(TextRef{words[0], words[1]});
 }
 
 ParameterTable::ParameterTable(std::string name, std::vector<ParameterColumn> columns)
-    : name_(std::move(name)), schema_(std::make_shared<const ParameterSchema>(std::move(columns))) {}
-
-const ParameterRow* ParameterTable::FindRow(std::string_view key) const {
-  const int index = rowIndex_.Find(key);
-  return index < 0 ? nullptr : &rows_[static_cast<size_t>(index)];
+    : name_(std::move(name)), columns_(std::move(columns)) {
+  wordAt_.reserve(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    wordAt_.push_back(stride_);
+    stride_ += WordsOf(columns_[i].type);
+    columnIndex_.Insert(columns_[i].name, static_cast<uint32_t>(i),
+                        [this](uint32_t c) -> std::string_view { return columns_[c].name; });
+  }
 }
 
-ParameterRow* ParameterTable::FindRowMutable(std::string_view key) {
-  const int index = rowIndex_.Find(key);
-  return index < 0 ? nullptr : &rows_[static_cast<size_t>(index)];
+int ParameterTable::ColumnIndex(std::string_view field) const {
+  return columnIndex_.Find(field, [this](uint32_t c) -> std::string_view { return columns_[c].name; });
+}
+
+size_t ParameterTable::ColumnOfWord(size_t at) const {
+  const uint32_t word = static_cast<uint32_t>(at % stride_);
+  return static_cast<size_t>(std::find(wordAt_.begin(), wordAt_.end(), word) - wordAt_.begin());
+}
+
+std::optional<ParameterRow> ParameterTable::FindRow(std::string_view key) const {
+  const int index = rowIndex_.Find(key, [this](uint32_t r) { return KeyText(r); });
+  if (index < 0) return std::nullopt;
+  return ParameterRow(this, static_cast<uint32_t>(index));
 }
 
 void ParameterTable::Reserve(size_t rows) {
-  rows_.reserve(rows);
+  keys_.reserve(rows);
+  words_.reserve(rows * stride_);
   rowIndex_.Reserve(rows);
 }
 
-bool ParameterTable::AddRow(std::string key, std::vector<Value> values, int line) {
-  const auto& columns = schema_->Columns();
-  if (values.size() != columns.size()) return false;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (values[i].Type() != columns[i].type) return false;
+size_t ParameterTable::Bytes() const {
+  return words_.capacity() * sizeof(uint32_t) + keys_.capacity() * sizeof(TextRef) + rowIndex_.Bytes() +
+         texts_.Bytes() + lines_.size() * 32 + sheet_.size() * 32 + written_.capacity() * sizeof(uint64_t);
+}
+
+bool ParameterTable::AddRow(std::string_view key, const std::vector<Value>& values, int line) {
+  if (values.size() != columns_.size()) return false;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (values[i].Type() != columns_[i].type) return false;
   }
-  if (!rowIndex_.Insert(key, static_cast<int>(rows_.size()))) return false;
-  rows_.emplace_back(schema_, std::move(key), std::move(values), line);
+  const auto row = static_cast<uint32_t>(keys_.size());
+  if (rowIndex_.Insert(key, row, [this](uint32_t r) { return KeyText(r); }) != NameIndex::kNone) return false;
+  keys_.push_back(texts_.Add(key));
+  words_.resize(words_.size() + stride_);
+  for (size_t i = 0; i < columns_.size(); ++i) WriteCell(columns_[i].type, MutableWords(row, i), texts_, values[i], false);
+  if (line != 0) lines_.emplace(row, line);
+  return true;
+}
+
+bool ParameterTable::AddLoadedRow(TextRef key, const uint32_t* words, int line, uint32_t* existing) {
+  const auto row = static_cast<uint32_t>(keys_.size());
+  // The key is looked up before it is stored, so it is read where the loader has it.
+  keys_.push_back(key);
+  const uint32_t earlier = rowIndex_.Insert(KeyText(row), row, [this](uint32_t r) { return KeyText(r); });
+  if (earlier != NameIndex::kNone) {
+    keys_.pop_back();
+    if (existing) *existing = earlier;
+    return false;
+  }
+  words_.insert(words_.end(), words, words + stride_);
+  if (key.Pooled() && line != 0) lines_.emplace(row, line);
+  return true;
+}
+
+int ParameterTable::LineOf(uint32_t row) const {
+  if (const auto it = lines_.find(row); it != lines_.end()) return it->second;
+  const TextRef key = keys_[row];
+  if (key.Pooled()) return 0;
+  if (rowStarts_.empty()) {
+    // Read again as the loader read it, so lines count exactly as its diagnostics do.
+    const TsvTable tsv = ParseTsv(texts_.Buffer());
+    rowStarts_.reserve(tsv.rows.size());
+    for (const TsvRow& r : tsv.rows) rowStarts_.emplace_back(r.start, r.line);
+  }
+  const auto it = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), key.offset,
+                                   [](uint32_t offset, const std::pair<uint32_t, int>& r) { return offset < r.first; });
+  return it == rowStarts_.begin() ? 0 : std::prev(it)->second;
+}
+
+bool ParameterTable::Write(uint32_t row, size_t column, const Value& value) {
+  const ValueType type = columns_[column].type;
+  uint32_t* words = MutableWords(row, column);
+  if (CellEquals(type, words, texts_, value)) return false;
+  const size_t at = static_cast<size_t>(words - words_.data());
+  if (at / 64 >= written_.size()) written_.resize((words_.size() + 63) / 64, 0);
+  uint64_t& bits = written_[at / 64];
+  const uint64_t bit = uint64_t{1} << (at % 64);
+  // The first write puts a text into an entry of its own, so a written text is always the field's.
+  const bool owned = (bits & bit) != 0;
+  if (!owned) {
+    CellWords sheet;
+    std::copy_n(words, WordsOf(type), sheet.w);
+    sheet_.emplace(static_cast<uint32_t>(at), sheet);
+    bits |= bit;
+  }
+  WriteCell(type, words, texts_, value, owned);
   return true;
 }
 

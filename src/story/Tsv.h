@@ -54,6 +54,13 @@ class TsvStorage {
   size_t LineEnds() const;
 
   std::string_view Text() const { return text_; }
+  // Hands the text over to a reader that keeps it; the storage is empty afterwards.
+  std::string TakeText() {
+    cells_.clear();
+    rewritten_.clear();
+    writtenAt_.clear();
+    return std::move(text_);
+  }
   std::string_view View(const TsvCell& cell) const {
     return std::string_view(cell.rewritten ? rewritten_ : text_).substr(cell.offset, cell.size);
   }

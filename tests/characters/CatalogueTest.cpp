@@ -503,7 +503,7 @@ TEST(CatalogueContentTest, EveryRowOfTheGamesTablesHasAPictureOfItsOwn) {
       SCOPED_TRACE(row.GetString("Title"));
       EXPECT_FALSE(row.GetBool("IsReleased")) << "every entry starts locked";
       EXPECT_GT(row.GetInt("Coin"), 0);
-      auto texture = world.Resources().LoadTexture(folder + row.GetString("Path"));
+      auto texture = world.Resources().LoadTexture(std::string(folder).append(row.GetString("Path")));
       ASSERT_NE(texture, nullptr) << row.GetString("Path");
       if (std::string_view(table) == "CostumeTbl{}") {
         EXPECT_EQ(texture->Width(), static_cast<int>(Scripts::UI::CostumePanel::kClothRect.width));

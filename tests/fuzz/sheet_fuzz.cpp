@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A row that loads must be reachable by the key a scenario writes for it.
     if (const story::ParameterTable* table = store.GetTable("FuzzTbl{}"))
       for (const auto& row : *table)
-        if (row.FieldCount() > 0 && !store.TryGet("FuzzTbl[" + row.Key() + "]." + row.FieldName(0))) {
-          std::fprintf(stderr, "row key '%s' loads but cannot be addressed\n", row.Key().c_str());
+        if (row.FieldCount() > 0 && !store.TryGet("FuzzTbl[" + std::string(row.Key()) + "]." + row.FieldName(0))) {
+          std::fprintf(stderr, "row key '%s' loads but cannot be addressed\n", std::string(row.Key()).c_str());
           __builtin_trap();
         }
   }

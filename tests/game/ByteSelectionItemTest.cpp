@@ -30,7 +30,7 @@ class JobOfferTest : public ScreenWorld {
     ASSERT_GE(table->Size(), jobs.size());
     size_t i = 0;
     for (const story::ParameterRow& row : *table) {
-      const std::string key = "JobTbl[" + row.Key() + "].";
+      const std::string key = "JobTbl[" + std::string(row.Key()) + "].";
       const Job job = i < jobs.size() ? jobs[i] : Job{"unused", 1, 99};
       Params().SetString(key + "Title", job.title);
       Params().SetInt(key + "Money", job.money);

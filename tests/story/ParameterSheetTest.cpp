@@ -121,7 +121,7 @@ TEST(ParameterSheetTest, BadRowsAreReportedWithFileLineAndCellWhileTheGoodRowsLo
   ASSERT_NE(items, nullptr);
   EXPECT_EQ(store.ScopeOf("ItemTbl{}"), ParameterScope::System);
   std::vector<std::string> keys;
-  for (const auto& row : *items) keys.push_back(row.Key());
+  for (const auto& row : *items) keys.emplace_back(row.Key());
   EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "c", "e"})) << "file order, bad rows left out";
   EXPECT_EQ(store.TryGet("ItemTbl[b].Title"), Value("Bravo"));
   EXPECT_EQ(store.TryGet("ItemTbl[a].Price"), Value(10));
@@ -409,7 +409,7 @@ TEST(GameParameterSheetTest, LoadsWithoutErrorsAndHasTheGamesKeysWithTheirTypes)
     EXPECT_FALSE(table->Empty());
     for (const auto& row : *table) {
       for (const auto& f : t.fields) {
-        ASSERT_NE(row.Find(f.key), nullptr) << row.Key() << "." << f.key;
+        ASSERT_NE(row.Find(f.key), std::nullopt) << row.Key() << "." << f.key;
         EXPECT_EQ(row.Find(f.key)->Type(), f.type) << row.Key() << "." << f.key;
       }
     }
@@ -448,7 +448,7 @@ TEST(GameParameterSheetTest, StartsANewInstallationWithTheAgreedDefaults) {
     SCOPED_TRACE(table);
     const int n = store.GetInt(count);
     EXPECT_EQ(static_cast<size_t>(n), store.GetTable(std::string(table) + "{}")->Size());
-    for (int i = 1; i <= n; ++i) EXPECT_NE(store.GetTable(std::string(table) + "{}")->FindRow(std::to_string(i)), nullptr);
+    for (int i = 1; i <= n; ++i) EXPECT_TRUE(store.GetTable(std::string(table) + "{}")->FindRow(std::to_string(i)));
   }
 
   // Every unlock starts locked; a dialog message keeps its line break.

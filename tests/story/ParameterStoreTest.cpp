@@ -79,17 +79,23 @@ TEST(ParameterKeyTest, ParsesTheThreeFormsAndRefusesMalformedKeys) {
   }
 }
 
-TEST(StringIndexTest, FindsEveryNameAcrossGrowthAndRefusesDuplicates) {
-  StringIndex index;
-  EXPECT_EQ(index.Find("x"), -1) << "empty index";
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(index.Insert("Row" + std::to_string(i), i));
-  EXPECT_FALSE(index.Insert("Row7", 99));
+TEST(NameIndexTest, FindsEveryNameAcrossGrowthAndRefusesDuplicates) {
+  // The index keeps positions only and reads the names from their owner.
+  std::vector<std::string> names;
+  const auto nameAt = [&](uint32_t p) -> std::string_view { return names[p]; };
+  NameIndex index;
+  EXPECT_EQ(index.Find("x", nameAt), -1) << "empty index";
+  for (uint32_t i = 0; i < 1000; ++i) {
+    names.push_back("Row" + std::to_string(i));
+    ASSERT_EQ(index.Insert(names.back(), i, nameAt), NameIndex::kNone);
+  }
+  EXPECT_EQ(index.Insert("Row7", 99, nameAt), 7u) << "a name present keeps its position and gives it back";
   EXPECT_EQ(index.Size(), 1000u);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(index.Find("Row" + std::to_string(i)), i);
-  for (const char* missing : {"", "Row", "Row1000", "row7", "Row7 "}) EXPECT_EQ(index.Find(missing), -1) << missing;
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(index.Find("Row" + std::to_string(i), nameAt), i);
+  for (const char* missing : {"", "Row", "Row1000", "row7", "Row7 "}) EXPECT_EQ(index.Find(missing, nameAt), -1) << missing;
   index.Clear();
-  EXPECT_EQ(index.Find("Row7"), -1);
-  EXPECT_TRUE(index.Insert("Row7", 1));
+  EXPECT_EQ(index.Find("Row7", nameAt), -1);
+  EXPECT_EQ(index.Insert("Row7", 7, nameAt), NameIndex::kNone);
 }
 
 TEST_F(ParameterStoreTest, ReadsByEveryKeyFormAndNamesTheKeyWhenItIsNotDefined) {
@@ -208,20 +214,21 @@ TEST_F(ParameterStoreTest, GetTableEnumeratesRowsInTableOrderWithCurrentValues) 
   const ParameterTable* shop = store_.GetTable("ShopTbl{}");
   ASSERT_NE(shop, nullptr);
   std::vector<std::string> keys;
-  for (const ParameterRow& row : *shop) keys.push_back(row.Key());
+  for (const ParameterRow& row : *shop) keys.emplace_back(row.Key());
   EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "1.5"}));
 
-  const ParameterRow* alpha = shop->FindRow("a");
-  ASSERT_NE(alpha, nullptr);
+  const auto alpha = shop->FindRow("a");
+  ASSERT_TRUE(alpha);
   EXPECT_EQ(alpha->GetString("Title"), "Alpha");
   EXPECT_FALSE(alpha->Has("Coin"));
-  EXPECT_EQ(alpha->Find("Coin"), nullptr);
+  EXPECT_EQ(alpha->Find("Coin"), std::nullopt);
   ASSERT_EQ(alpha->FieldCount(), 2u);
   EXPECT_EQ(alpha->FieldName(1), "IsReleased");
 
   ASSERT_TRUE(store_.SetBool("ShopTbl[a].IsReleased", true));
   EXPECT_TRUE(alpha->GetBool("IsReleased")) << "the handed-out table shows later writes";
-  EXPECT_EQ(shop->FindRow("a"), alpha) << "rows keep their identity";
+  EXPECT_TRUE(shop->FindRow("a") == alpha) << "rows keep their identity";
+  EXPECT_FALSE(shop->FindRow("b") == alpha);
 
   struct Case {
     const char* key;
