@@ -199,6 +199,10 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
   const CellTexts texts(parsed, base, store.texts_);
 
   int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
+  int wanted[4] = {-1, -1, -1, -1};  // the columns a row is read for, in that order
+  int lastWanted = -1;
+  std::string_view nextName;
+  uint32_t nextHash = 0;
   bool haveHeader = false;
   // The lines of names this file defined that are not spans of its text (rewritten quoted cells).
   std::vector<std::pair<uint32_t, int>> pooledLines;
@@ -231,14 +235,34 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
         return report;
       }
       store.ReserveParameters(tsv.rows.size());
+      wanted[0] = nameCol;
+      wanted[1] = typeCol;
+      wanted[2] = defaultCol;
+      wanted[3] = scopeCol;
+      lastWanted = std::max({nameCol, typeCol, defaultCol, scopeCol});
       continue;
     }
+    // The four cells in one walk along the row.
+    std::string_view cells[4];
+    row.ForEachCell([&](size_t i, std::string_view text) {
+      for (size_t k = 0; k < 4; ++k)
+        if (wanted[k] == static_cast<int>(i)) cells[k] = text;
+      return static_cast<int>(i) < lastWanted;
+    });
     auto cell = [&](int col) -> std::string_view {
-      return col < 0 ? std::string_view() : row.Cell(static_cast<size_t>(col));
+      for (size_t k = 0; k < 4; ++k)
+        if (wanted[k] == col) return cells[k];
+      return {};
     };
     auto column = [&](int col) { return col < 0 ? 0 : row.Column(static_cast<size_t>(col)); };
-    if (r + 1 < tsv.rows.size()) store.paramIndex_.Prefetch(Trim(tsv.rows[r + 1].Cell(static_cast<size_t>(nameCol))));
-    const std::string_view name = Trim(cell(nameCol));
+    const std::string_view name = Trim(cells[0]);
+    // The next row's name is hashed now and its slot fetched while this row is read.
+    const uint32_t hash = name.data() == nextName.data() && name.size() == nextName.size() ? nextHash : NameIndex::Hash(name);
+    if (r + 1 < tsv.rows.size()) {
+      nextName = Trim(tsv.rows[r + 1].Cell(static_cast<size_t>(nameCol)));
+      nextHash = NameIndex::Hash(nextName);
+      store.paramIndex_.Prefetch(nextHash);
+    }
     if (name.empty()) {
       reporter.Error(row.line, "empty Name");
       continue;
@@ -267,7 +291,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
     }
     const TextRef nameRef = texts.Keep(name);
     uint32_t earlier = 0;
-    if (!store.DefineLoadedParameter(nameRef, *scope, *type, value, &earlier)) {
+    if (!store.DefineLoadedParameter(nameRef, hash, *scope, *type, value, &earlier)) {
       if (const auto line = lineOfFirst(earlier)) {
         reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, *line),
                        column(nameCol));
@@ -359,7 +383,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       continue;
     }
 
-    if (r + 1 < tsv.rows.size()) table->rowIndex_.Prefetch(Trim(tsv.rows[r + 1].Cell(0)));
+    if (r + 1 < tsv.rows.size()) table->rowIndex_.Prefetch(NameIndex::Hash(Trim(tsv.rows[r + 1].Cell(0))));
     const std::string_view key = Trim(row.Cell(0));
     if (key.empty()) {
       reporter.Error(row.line, "empty Key");

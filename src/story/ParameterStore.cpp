@@ -116,15 +116,15 @@ bool ParameterStore::DefineParameter(std::string name, ParameterScope scope, Val
   const ValueType type = defaultValue.Type();
   CellWords value;
   WriteCell(type, value.w, texts_, defaultValue, false);
-  const bool defined = DefineLoadedParameter(texts_.Add(name), scope, type, value);
-  return defined;
+  return DefineLoadedParameter(texts_.Add(name), NameIndex::Hash(name), scope, type, value);
 }
 
-bool ParameterStore::DefineLoadedParameter(TextRef name, ParameterScope scope, ValueType type, CellWords value,
-                                           uint32_t* existing) {
+bool ParameterStore::DefineLoadedParameter(TextRef name, uint32_t hash, ParameterScope scope, ValueType type,
+                                           CellWords value, uint32_t* existing) {
   const auto position = static_cast<uint32_t>(params_.size());
   params_.push_back({name, value, value, type, scope});
-  const uint32_t earlier = paramIndex_.Insert(NameOf(position), position, [this](uint32_t p) { return NameOf(p); });
+  const uint32_t earlier =
+      paramIndex_.Insert(NameOf(position), hash, position, [this](uint32_t p) { return NameOf(p); });
   if (earlier == NameIndex::kNone) return true;
   params_.pop_back();
   if (existing) *existing = earlier;

@@ -137,7 +137,7 @@ class ParameterStore : public IVariables {
   // For the loader: a parameter whose name and text value are given as TextRefs of texts_ (the
   // spans of a text AdoptParameterText appends once every row is in). False for a name already
   // defined; `existing` is then that parameter.
-  bool DefineLoadedParameter(TextRef name, ParameterScope scope, ValueType type, CellWords value,
+  bool DefineLoadedParameter(TextRef name, uint32_t hash, ParameterScope scope, ValueType type, CellWords value,
                              uint32_t* existing = nullptr);
   nlohmann::json Snapshot(ParameterScope scope) const;
   bool Restore(const nlohmann::json& snapshot, ParameterScope scope);

@@ -49,8 +49,12 @@ class NameIndex {
   // given back (nothing stored).
   template <class NameAt>
   uint32_t Insert(std::string_view name, uint32_t position, const NameAt& nameAt) {
+    return Insert(name, Hash(name), position, nameAt);
+  }
+  // The same with the name's Hash, when the caller has it already.
+  template <class NameAt>
+  uint32_t Insert(std::string_view name, uint32_t hash, uint32_t position, const NameAt& nameAt) {
     if ((size_ + 1) * 2 > slots_.size()) Rehash(size_ + 1);
-    const uint32_t hash = Hash(name);
     const size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
     for (; slots_[i].position != kNone; i = (i + 1) & mask) {
@@ -62,8 +66,8 @@ class NameIndex {
   }
   // Starts loading the slot the name would be looked up in: a loader calls it a row ahead, so a
   // long file does not wait on memory for every name.
-  void Prefetch(std::string_view name) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(name) & (slots_.size() - 1)]);
+  void Prefetch(uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   size_t Size() const { return size_; }
   // Room for this many names without growing.

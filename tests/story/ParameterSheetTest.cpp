@@ -136,6 +136,49 @@ TEST(ParameterSheetTest, BadRowsAreReportedWithFileLineAndCellWhileTheGoodRowsLo
   EXPECT_FALSE(store.IsDefined("ignored{}"));
 }
 
+TEST(ParameterSheetTest, TableTextsKeepTheirLinesAndTheSheetsValuesAcrossWritesAndResets) {
+  // A multi-line cell moves the lines of the rows after it; a key with "" is rewritten by the
+  // parser, so it is not a span of the file's text.
+  const std::string text =
+      "Key\tTitle:string\tN:int\n"
+      "a\t\"two\nlines\"\t1\n"
+      "\"q\"\"k\"\tquoted\t2\n"
+      "b\tplain\t3\n"
+      "\"q\"\"k\"\tagain\t4\n";
+  ParameterStore store;
+  const SheetLoadReport report = ParameterSheet::LoadTable(text, "params/tables/T.tsv", "T", store);
+  ASSERT_EQ(report.diagnostics.size(), 1u);
+  EXPECT_EQ(engine::FormatDiagnostic(report.diagnostics[0]),
+            "params/tables/T.tsv:6:1: error: duplicate row key 'q\"k' (the row on line 4 is kept)");
+  const ParameterTable* table = store.GetTable("T{}");
+  ASSERT_NE(table, nullptr);
+  std::vector<std::pair<std::string, int>> rows;
+  for (const ParameterRow& row : *table) rows.emplace_back(row.Key(), row.Line());
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{{"a", 2}, {"q\"k", 4}, {"b", 5}}));
+  EXPECT_EQ(table->FindRow("a")->GetString("Title"), "two\nlines");
+
+  ASSERT_TRUE(store.SetString("T[a].Title", "first"));
+  ASSERT_TRUE(store.SetString("T[a].Title", "second"));
+  ASSERT_TRUE(store.SetString("T[b].Title", "changed"));
+  ASSERT_TRUE(store.SetInt("T[q\"k].N", 2));  // its sheet value: nothing changes
+  EXPECT_EQ(store.SnapshotSaveScope()["tables"],
+            nlohmann::json::parse(R"({"T": {"a": {"Title": "second"}, "b": {"Title": "changed"}}})"));
+  ASSERT_TRUE(store.SetString("T[b].Title", "plain"));
+  EXPECT_EQ(store.SnapshotSaveScope()["tables"], nlohmann::json::parse(R"({"T": {"a": {"Title": "second"}}})"))
+      << "a field written back to the sheet's value is not saved";
+
+  store.ResetSaveScopeToDefaults();
+  EXPECT_EQ(store.GetString("T[a].Title"), "two\nlines");
+  EXPECT_EQ(store.GetString("T[b].Title"), "plain");
+  EXPECT_EQ(store.SnapshotSaveScope()["tables"], nlohmann::json::object());
+  // Texts written after the reset reuse the freed entries without touching the sheet's.
+  ASSERT_TRUE(store.SetString("T[b].Title", "again"));
+  ASSERT_TRUE(store.SetString("T[q\"k].Title", "other"));
+  EXPECT_EQ(store.GetString("T[a].Title"), "two\nlines");
+  EXPECT_EQ(store.GetString("T[b].Title"), "again");
+  EXPECT_EQ(store.GetString("T[q\"k].Title"), "other");
+}
+
 TEST(ParameterSheetTest, FileLevelProblemsAreReportedAndLeaveTheRestUsable) {
   struct Case {
     const char* what;
