@@ -52,6 +52,7 @@ void LoadAgainstPeer(benchmark::State& state, const std::string& text, Load&& lo
   }
   timing.Report(10);
   state.counters["heap_per_file_byte"] = heapRatio;
+  state.counters["heap_per_row"] = heapRatio * static_cast<double>(text.size()) / kRows;
   state.counters["heap_goal"] = 3;
   state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -252,7 +252,10 @@ std::optional<Value> ParameterStore::TryGet(std::string_view key) const {
 bool ParameterStore::Set(std::string_view key, const Value& value) {
   const auto target = Lookup(key, "write");
   if (!target) return false;
-  if (target->type == ValueType::Float && value.IsInt()) return Set(key, Value(static_cast<float>(value.AsInt())));
+  if (target->type == ValueType::Float && value.IsInt()) {
+    Assign(*target, Value(static_cast<float>(value.AsInt())));
+    return true;
+  }
   if (value.Type() != target->type) {
     kLog.Error(fmt::format("cannot write {} to '{}': it holds {}; nothing written", ValueTypeName(value.Type()), key,
                            ValueTypeName(target->type)));

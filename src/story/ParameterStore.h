@@ -26,7 +26,7 @@
 namespace story {
 
 // Per story save, or once per installation.
-enum class ParameterScope { Save, System };
+enum class ParameterScope : uint8_t { Save, System };
 
 std::string_view ParameterScopeName(ParameterScope scope);
 

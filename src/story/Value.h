@@ -7,7 +7,7 @@
 
 namespace story {
 
-enum class ValueType { Int, Float, Bool, String };
+enum class ValueType : uint8_t { Int, Float, Bool, String };
 
 std::string_view ValueTypeName(ValueType type);
 
