@@ -134,9 +134,9 @@ class ParameterStore : public IVariables {
   bool Assign(const Target& target, const Value& value);
   const TableEntry* FindTable(std::string_view name) const;
   std::string_view NameOf(uint32_t parameter) const { return texts_.View(params_[parameter].name); }
-  // For the loader: a parameter whose name and text value are given as TextRefs of texts_ (the
-  // spans of a text AdoptParameterText appends once every row is in). False for a name already
-  // defined; `existing` is then that parameter.
+  // For the loader: a parameter whose name and text value are TextRefs of texts_ (spans of the
+  // file's text, lent while it is read), with the name's NameIndex::Hash. False for a name
+  // already defined; `existing` is then that parameter.
   bool DefineLoadedParameter(TextRef name, uint32_t hash, ParameterScope scope, ValueType type, CellWords value,
                              uint32_t* existing = nullptr);
   nlohmann::json Snapshot(ParameterScope scope) const;

@@ -66,12 +66,6 @@ void TextStore::Clear() {
   free_.clear();
 }
 
-size_t TextStore::Bytes() const {
-  size_t bytes = buffer_.capacity() + free_.capacity() * sizeof(uint32_t);
-  for (const std::string& text : pool_) bytes += sizeof(std::string) + (text.capacity() > 15 ? text.capacity() : 0);
-  return bytes;
-}
-
 Value ReadCell(ValueType type, const uint32_t* words, const TextStore& texts) {
   switch (type) {
     case ValueType::Int: return Value(std::bit_cast<int>(words[0]));
@@ -177,11 +171,6 @@ void ParameterTable::Reserve(size_t rows) {
   keys_.reserve(rows);
   words_.reserve(rows * stride_);
   rowIndex_.Reserve(rows);
-}
-
-size_t ParameterTable::Bytes() const {
-  return words_.capacity() * sizeof(uint32_t) + keys_.capacity() * sizeof(TextRef) + rowIndex_.Bytes() +
-         texts_.Bytes() + lines_.size() * 32 + sheet_.size() * 32 + written_.capacity() * sizeof(uint64_t);
 }
 
 bool ParameterTable::AddRow(std::string_view key, const std::vector<Value>& values, int line) {

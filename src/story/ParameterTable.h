@@ -78,7 +78,6 @@ class NameIndex {
     slots_.clear();
     size_ = 0;
   }
-  size_t Bytes() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
   struct Slot {
@@ -127,7 +126,6 @@ class TextStore {
   uint32_t BufferSize() const { return static_cast<uint32_t>(buffer_.size()); }
   std::string_view Buffer() const { return buffer_; }
   void Clear();
-  size_t Bytes() const;
 
  private:
   std::string buffer_;
@@ -243,8 +241,6 @@ class ParameterTable {
   bool AddRow(std::string_view key, const std::vector<Value>& values, int line = 0);
   // Room for this many rows, for a loader that knows how many may come.
   void Reserve(size_t rows);
-  // Bytes held, for memory accounting.
-  size_t Bytes() const;
 
  private:
   friend class ParameterRow;
