@@ -60,22 +60,31 @@ bool WriteEncoded(const std::optional<std::string>& bytes, const Texture& textur
 }  // namespace
 
 Texture::Texture(int width, int height, std::string name)
-    : width_(width), height_(height), pixels_(ByteCount(width, height), 0), name_(std::move(name)) {}
+    : width_(width), height_(height), pixelsMade_(ByteCount(width, height) == 0), name_(std::move(name)) {}
 
 Texture::Texture(int width, int height, std::vector<unsigned char> rgba, std::string name)
     : width_(width), height_(height), pixels_(std::move(rgba)), name_(std::move(name)) {
   if (pixels_.size() != ByteCount(width, height)) throw std::invalid_argument("pixel data does not match the size");
 }
 
+std::vector<unsigned char>& Texture::MadePixels() const {
+  if (!pixelsMade_) {
+    pixels_.assign(ByteCount(width_, height_), 0);
+    pixelsMade_ = true;
+  }
+  return pixels_;
+}
+
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+  if (!pixelsMade_) return Color::Clear();
   const unsigned char* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixel(int x, int y, Color color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  unsigned char* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  unsigned char* p = &MadePixels()[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = ToByte(color.r);
   p[1] = ToByte(color.g);
   p[2] = ToByte(color.b);

@@ -16,6 +16,7 @@ namespace engine {
 class Texture {
  public:
   // A transparent black image. Throws std::invalid_argument for a negative or too large size.
+  // Its bytes are made when first read or written: placeholder art is mostly never drawn.
   Texture(int width, int height, std::string name = {});
   // Throws std::invalid_argument unless rgba holds exactly width * height * 4 bytes.
   Texture(int width, int height, std::vector<unsigned char> rgba, std::string name = {});
@@ -25,17 +26,20 @@ class Texture {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
-  const std::vector<unsigned char>& Pixels() const { return pixels_; }
-  std::vector<unsigned char>& Pixels() { return pixels_; }
+  const std::vector<unsigned char>& Pixels() const { return MadePixels(); }
+  std::vector<unsigned char>& Pixels() { return MadePixels(); }
 
   // Coordinates outside the image: GetPixel gives Color::Clear(), SetPixel does nothing.
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);
 
  private:
+  std::vector<unsigned char>& MadePixels() const;
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<unsigned char> pixels_;
+  mutable bool pixelsMade_ = true;
+  mutable std::vector<unsigned char> pixels_;
   std::string name_;
 };
 

@@ -1,6 +1,8 @@
 #include "story/AdvEngineComponent.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -37,13 +39,20 @@ std::string ChapterFileName(const std::string& address, const std::string& relat
   return address + "/" + BaseFileName(relative);
 }
 
-using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+using NamedTexts = AdvEngineComponent::NamedTexts;
 
-Scenario BuildScenario(const NamedTexts& base, const NamedTexts& chapters) {
+// The texts are given to the scenario, which keeps them as the only copy.
+Scenario BuildScenario(NamedTexts files) {
   Scenario scenario;
-  for (const auto& [name, text] : base) scenario.AddFile(name, text);
-  for (const auto& [name, text] : chapters) scenario.AddFile(name, text);
+  for (auto& [name, text] : files) scenario.AddFileText(std::move(name), std::move(text));
   return scenario;
+}
+
+// The texts a scenario was built from, under the names its rows report.
+NamedTexts TextsOf(const Scenario& scenario) {
+  NamedTexts texts;
+  for (const auto& file : scenario.Files()) texts.emplace_back(file->Name(), std::string(file->Storage().Text()));
+  return texts;
 }
 
 engine::Diagnostic Unreadable(const std::filesystem::path& path) {
@@ -159,13 +168,15 @@ void AdvEngineComponent::BootStep() {
     const std::string relative = bootPending_.front();
     bootPending_.erase(bootPending_.begin());
     if (auto text = engine::ContentRoot(contentFolder_).ReadText(relative)) {
-      baseFiles_.emplace_back(BaseFileName(relative), std::move(*text));
+      bootFiles_.emplace(bootFiles_.end() - static_cast<std::ptrdiff_t>(bootChapterFiles_), BaseFileName(relative),
+                         std::move(*text));
     } else {
       ReportUnreadable(contentFolder_ / relative);
     }
     return;
   }
-  ReloadScenario();
+  bootChapterFiles_ = 0;
+  ReloadScenario(std::exchange(bootFiles_, {}));
   bootLoading_ = false;
   kLog.Info(fmt::format("boot data loaded: {} rows", Player().GetScenario().Rows().size()));
   auto waiters = std::move(bootWaiters_);
@@ -196,10 +207,10 @@ void AdvEngineComponent::WhenBooted(std::function<void()> callback) {
   bootWaiters_.push_back(Scope().Guard(std::move(callback)));
 }
 
-void AdvEngineComponent::ReloadScenario(ResumeNotes notes) {
+void AdvEngineComponent::ReloadScenario(NamedTexts files, ResumeNotes notes) {
   const bool wasPlaying = Player().IsPlaying();
   const Position position = Player().CurrentPosition();
-  Player().Load(BuildScenario(baseFiles_, chapterFiles_));
+  Player().Load(BuildScenario(std::move(files)));
   if (!wasPlaying) return;
   std::optional<engine::MuteLog> quiet;
   if (notes == ResumeNotes::Quiet) quiet.emplace();
@@ -217,20 +228,18 @@ std::vector<std::string> AdvEngineComponent::SourceFiles() const {
   return files;
 }
 
-void AdvEngineComponent::ReadScenarioFiles(std::vector<std::pair<std::string, std::string>>& base,
-                                           std::vector<std::pair<std::string, std::string>>& chapters,
-                                           engine::Diagnostics& unreadable) const {
+void AdvEngineComponent::ReadScenarioFiles(NamedTexts& files, engine::Diagnostics& unreadable) const {
   const engine::ContentRoot content(contentFolder_);
   for (const auto& relative : ScenarioFilesAt(content, std::string(kScenarioFolder))) {
     if (auto text = content.ReadText(relative))
-      base.emplace_back(BaseFileName(relative), std::move(*text));
+      files.emplace_back(BaseFileName(relative), std::move(*text));
     else
       unreadable.push_back(Unreadable(contentFolder_ / relative));
   }
   for (const auto& address : chapters_) {
     for (const auto& file : ScenarioFilesAt(content, address)) {
       if (auto text = content.ReadText(file))
-        chapters.emplace_back(ChapterFileName(address, file), std::move(*text));
+        files.emplace_back(ChapterFileName(address, file), std::move(*text));
       else
         unreadable.push_back(Unreadable(contentFolder_ / file));
     }
@@ -260,15 +269,14 @@ ContentReload AdvEngineComponent::ReloadSheet() {
 ContentReload AdvEngineComponent::ReloadScenarioFiles() {
   ContentReload result;
   if (contentFolder_.empty() || bootLoading_) return result;
-  NamedTexts base;
-  NamedTexts chapters;
+  NamedTexts files;
   engine::Diagnostics unreadable;
-  ReadScenarioFiles(base, chapters, unreadable);
+  ReadScenarioFiles(files, unreadable);
   {
     // Built by a player of its own, so what plays now is left alone if it is refused.
     const engine::MuteLog quiet;
     ScenarioPlayer trial(*adv_);
-    trial.Load(BuildScenario(base, chapters));
+    trial.Load(BuildScenario(files));
     result.problems = unreadable;
     result.problems.insert(result.problems.end(), trial.LoadErrors().begin(), trial.LoadErrors().end());
     // The story could not go on where it is.
@@ -284,11 +292,9 @@ ContentReload AdvEngineComponent::ReloadScenarioFiles() {
   before.insert(before.end(), Player().LoadErrors().begin(), Player().LoadErrors().end());
   result.newErrors = NewErrors(before, result.problems);
   if (!result.newErrors.empty()) return result;
-  baseFiles_ = std::move(base);
-  chapterFiles_ = std::move(chapters);
   readDiagnostics_ = std::move(unreadable);
   // What a save would be told about its row changing is no news to the writer who changed it.
-  ReloadScenario(ResumeNotes::Quiet);
+  ReloadScenario(std::move(files), ResumeNotes::Quiet);
   result.applied = true;
   return result;
 }
@@ -431,15 +437,20 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
       done.Complete(false);
       return;
     }
+    // Once booted, the story is built again from the texts it holds and the chapter's; a boot
+    // still under way takes the chapter in itself, after the folder's files.
+    NamedTexts texts = bootLoading_ ? NamedTexts{} : TextsOf(Player().GetScenario());
+    NamedTexts& into = bootLoading_ ? bootFiles_ : texts;
     for (const auto& file : files) {
       if (auto text = content.ReadText(file)) {
-        chapterFiles_.emplace_back(ChapterFileName(address, file), std::move(*text));
+        into.emplace_back(ChapterFileName(address, file), std::move(*text));
+        if (bootLoading_) ++bootChapterFiles_;
       } else {
         ReportUnreadable(contentFolder_ / file);
       }
     }
     chapters_.push_back(address);
-    if (!bootLoading_) ReloadScenario();  // a boot still under way takes the chapter in itself
+    if (!bootLoading_) ReloadScenario(std::move(texts));
     done.Complete(true);
   });
   return done;

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/DurableWrite.h"
@@ -47,6 +48,8 @@ class AdvEngineComponent : public engine::Component {
  public:
   // The content folder's subfolder with the scenario files.
   static constexpr std::string_view kScenarioFolder = "scenario";
+  // Scenario files by the name their rows report, with their text.
+  using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 
   // Where the sheet, tables and scenario files are read (empty: the engine's content root) and
   // where saves and system values are written (empty: the app's persistent data directory).
@@ -166,14 +169,12 @@ class AdvEngineComponent : public engine::Component {
   void BootStep();
   void CallBootHandlers();
   enum class ResumeNotes { Logged, Quiet };
-  // Builds the scenario from the files read; what played goes on at its position.
-  void ReloadScenario(ResumeNotes notes = ResumeNotes::Logged);
+  // Builds the scenario from these files, in order; what played goes on at its position.
+  void ReloadScenario(NamedTexts files, ResumeNotes notes = ResumeNotes::Logged);
   void ReportUnreadable(const std::filesystem::path& path);
-  // The scenario files of the folder and of every chapter, read now; what cannot be read is added
-  // to `unreadable`.
-  void ReadScenarioFiles(std::vector<std::pair<std::string, std::string>>& base,
-                         std::vector<std::pair<std::string, std::string>>& chapters,
-                         engine::Diagnostics& unreadable) const;
+  // The scenario files of the folder and then of every chapter, read now; what cannot be read is
+  // added to `unreadable`.
+  void ReadScenarioFiles(NamedTexts& files, engine::Diagnostics& unreadable) const;
   void RunBoot(BootMode mode, std::string label, std::optional<SaveData> save);
   void OnPageShown();
   void Flush(engine::WritePacing pacing);
@@ -197,9 +198,11 @@ class AdvEngineComponent : public engine::Component {
   int bootStage_ = 0;
   std::vector<std::string> bootPending_;  // relative to the content folder
   std::vector<std::function<void()>> bootWaiters_;
-  std::vector<std::pair<std::string, std::string>> baseFiles_;     // name, text
-  std::vector<std::string> chapters_;                              // addresses, in load order
-  std::vector<std::pair<std::string, std::string>> chapterFiles_;  // name, text
+  // The files read while booting: the folder's, then those of chapters loaded meanwhile (the
+  // last bootChapterFiles_). Once built, the scenario holds the texts.
+  NamedTexts bootFiles_;
+  size_t bootChapterFiles_ = 0;
+  std::vector<std::string> chapters_;  // addresses, in load order
   int chapterLoads_ = 0;
   bool sceneGallery_ = false;
   uint64_t lastPageId_ = 0;

@@ -195,6 +195,8 @@ class Scenario {
 
   const std::vector<ScenarioRow>& Rows() const { return rows_; }
   const std::vector<ScenarioLabel>& Labels() const { return labels_; }
+  // The files added, in order; each keeps the text it was read from.
+  const std::vector<std::unique_ptr<ScenarioFile>>& Files() const { return files_; }
   // The row a label leads to; accepts "Name" and "*Name".
   std::optional<size_t> FindLabel(std::string_view label) const;
   // The last label at or before a row (the label a save position counts from), or null.

@@ -246,6 +246,14 @@ TEST_F(TextureTest, PixelsAndSprites) {
                                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 128, 0, 255};
   EXPECT_EQ(texture->Pixels(), expected);
   EXPECT_EQ(texture->GetPixel(-1, 0), Color::Clear());
+  // Never written, its bytes read as transparent black all the same, and encode as such.
+  const Texture untouched(3, 2, "blank");
+  EXPECT_EQ(untouched.Pixels(), std::vector<unsigned char>(24, 0));
+  const auto png = EncodePng(Texture(2, 2, "blank"));
+  ASSERT_TRUE(png.has_value());
+  const auto back = DecodeImage(std::span(reinterpret_cast<const unsigned char*>(png->data()), png->size()), "back");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Pixels(), std::vector<unsigned char>(16, 0));
 
   const Sprite sprite = Sprite::FromTexture(texture);
   EXPECT_EQ(sprite.texture, texture);

@@ -257,6 +257,14 @@ TEST_F(EngineComponentTest, ChaptersLoadInALaterFrameAndJoinTheScenario) {
   AdvEngineComponent& adv = world.AddEngine();
   world.Boot();
   EXPECT_FALSE(adv.HasChapter("chapters/extra"));
+  const auto fileNames = [&adv] {
+    Strings names;
+    for (const auto& file : adv.Player().GetScenario().Files()) names.push_back(file->Name());
+    return names;
+  };
+  const Strings before = fileNames();
+  ASSERT_FALSE(before.empty());
+  const size_t rowsBefore = adv.Player().GetScenario().Rows().size();
   auto op = adv.LoadChapterAsync("chapters/extra");
   EXPECT_TRUE(adv.IsLoading());
   EXPECT_FALSE(op.IsDone()) << "never inside the call";
@@ -265,6 +273,12 @@ TEST_F(EngineComponentTest, ChaptersLoadInALaterFrameAndJoinTheScenario) {
   EXPECT_TRUE(op.Result());
   EXPECT_FALSE(adv.IsLoading());
   EXPECT_TRUE(adv.HasChapter("chapters/extra"));
+  // Built again from the texts the story held: every file of before, in order, then the chapter's.
+  const Strings after = fileNames();
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(Strings(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size())), before);
+  EXPECT_TRUE(after.back().starts_with("chapters/extra/")) << after.back();
+  EXPECT_GT(adv.Player().GetScenario().Rows().size(), rowsBefore);
   adv.StartAtLabel("Extra");
   world.RunFrames(1);
   EXPECT_EQ(world.PageText(), "番外");
@@ -278,6 +292,24 @@ TEST_F(EngineComponentTest, ChaptersLoadInALaterFrameAndJoinTheScenario) {
   }
   EXPECT_TRUE(world.Logged("only addresses inside the content folder"));
   EXPECT_EQ(world.PageText(), "番外") << "failed loads leave the story alone";
+}
+
+TEST_F(EngineComponentTest, AChapterAskedForWhileBootingFollowsTheFolderFiles) {
+  AdvEngineComponent& adv = world.AddEngine();
+  // Read in the first frame, before any of the folder's files.
+  auto op = adv.LoadChapterAsync("chapters/extra");
+  world.Boot();
+  ASSERT_TRUE(op.IsDone());
+  EXPECT_TRUE(op.Result());
+  Strings names;
+  for (const auto& file : adv.Player().GetScenario().Files()) names.push_back(file->Name());
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_FALSE(names[0].starts_with("chapters/"));
+  EXPECT_FALSE(names[1].starts_with("chapters/"));
+  EXPECT_TRUE(names.back().starts_with("chapters/extra/")) << names.back();
+  adv.StartAtLabel("Extra");
+  world.RunFrames(1);
+  EXPECT_EQ(world.PageText(), "番外");
 }
 
 TEST_F(EngineComponentTest, AChapterLoadOfAComponentDestroyedAsInputNeverRuns) {
