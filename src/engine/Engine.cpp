@@ -397,6 +397,7 @@ void Engine::AddFrameEntries(Component* component) {
 
 void Engine::RegisterComponent(Component* component) {
   components_.push_back(component);
+  ++componentsChanged_;
   if (walkingFrameEntries_) waitingForFrameEntries_.push_back(component);
   else AddFrameEntries(component);
   pendingStart_.push_back(component);
@@ -496,7 +497,7 @@ void Engine::FreeDestroyed() {
       }
       if (c->created_) c->OnDestroyed();
     }
-    std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+    if (std::erase_if(components_, [](Component* c) { return !c->IsAlive(); }) > 0) ++componentsChanged_;
     CompactFrameEntries(updateEntries_, 0);
     CompactFrameEntries(lateUpdateEntries_, 1);
     std::erase_if(pendingStart_, [](Component* c) { return !c->IsAlive(); });

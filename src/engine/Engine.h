@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -104,17 +106,15 @@ class Engine {
   // The first (oldest) live, active component of that type in the loaded scenes.
   template <class T>
   T* FindComponentOfType(Inactive inactive = Inactive::Exclude) const {
-    for (auto* c : components_)
-      if (IsFindable(*c, inactive))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (auto* c : ComponentsOf<T>())
+      if (IsFindable(*c, inactive)) return dynamic_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindComponentsOfType(Inactive inactive = Inactive::Exclude) const {
     std::vector<T*> out;
-    for (auto* c : components_)
-      if (IsFindable(*c, inactive))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (auto* c : ComponentsOf<T>())
+      if (IsFindable(*c, inactive)) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   // Live components whose type name is given, oldest first.
@@ -239,6 +239,20 @@ class Engine {
   void RunEndOfFrame();
 
   static bool IsFindable(const Component& c, Inactive inactive);
+  // The components that are a T, in creation order. Screens and the runner look types up every
+  // frame among thousands of components; the list is made again only after components came or
+  // went, since what an object's type is never changes.
+  template <class T>
+  const std::vector<Component*>& ComponentsOf() const {
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    if (list.madeAt != componentsChanged_) {
+      list.components.clear();
+      for (auto* c : components_)
+        if (dynamic_cast<T*>(c)) list.components.push_back(c);
+      list.madeAt = componentsChanged_;
+    }
+    return list.components;
+  }
   void RegisterComponent(Component* component);
   void CreateComponentIfReady(Component* component);
   void RefreshEnabledState(Component* component);
@@ -271,6 +285,12 @@ class Engine {
   std::map<std::string, std::function<void(Scene&)>, std::less<>> sceneBuilders_;
 
   std::vector<Component*> components_;  // creation order; destroyed ones leave at the end of the frame
+  uint64_t componentsChanged_ = 0;      // counts the changes of components_
+  struct TypeList {
+    uint64_t madeAt = UINT64_MAX;
+    std::vector<Component*> components;
+  };
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
   std::vector<FrameEntry> updateEntries_;
   std::vector<FrameEntry> lateUpdateEntries_;
   // While a list is walked, the entries of components added by its calls wait here, so that the

@@ -126,6 +126,36 @@ TEST_F(FrameLoopTest, DestroyedObjectIsGoneFromLookupsAtOnce) {
   EXPECT_EQ(parent.ChildCount(), 0u);
 }
 
+// Lookups by type see components as they come, go, and change activity, oldest first; a
+// derived type is found as its base as well.
+class LoudProbe : public Probe {
+  SN_COMPONENT(LoudProbe)
+ public:
+  using Probe::Probe;
+};
+
+TEST_F(FrameLoopTest, LookupsByTypeFollowComponentsAsTheyComeAndGo) {
+  auto* a = testing_support::Spawn<Probe>(engine, "a", &log);
+  EXPECT_EQ(engine.FindComponentsOfType<Probe>(), (std::vector<Probe*>{a}));
+  EXPECT_EQ(engine.FindComponentOfType<LoudProbe>(), nullptr);
+  auto* b = testing_support::Spawn<LoudProbe>(engine, "b", &log);
+  EXPECT_EQ(engine.FindComponentsOfType<Probe>(), (std::vector<Probe*>{a, b}));
+  EXPECT_EQ(engine.FindComponentOfType<LoudProbe>(), b);
+
+  a->Owner().SetActive(false);
+  EXPECT_EQ(engine.FindComponentOfType<Probe>(), b);
+  EXPECT_EQ(engine.FindComponentOfType<Probe>(Inactive::Include), a);
+  a->Owner().SetActive(true);
+
+  b->Owner().Destroy();
+  EXPECT_EQ(engine.FindComponentsOfType<Probe>(), (std::vector<Probe*>{a})) << "gone at once";
+  world.RunFrames(1);
+  EXPECT_EQ(engine.FindComponentOfType<LoudProbe>(), nullptr);
+  auto* c = testing_support::Spawn<LoudProbe>(engine, "c", &log);
+  EXPECT_EQ(engine.FindComponentsOfType<Probe>(), (std::vector<Probe*>{a, c}));
+  EXPECT_EQ(engine.FindComponentOfType<LoudProbe>(), c);
+}
+
 TEST_F(FrameLoopTest, DelayedDestroyUsesGameTime) {
   auto* probe = testing_support::Spawn<Probe>(engine, "probe", &log);
   Handle<Probe> handle(probe);
