@@ -389,7 +389,9 @@ void AdvEngineComponent::RecordReachedScene() {
   std::string joined;
   for (const auto& label : reachedScenes_) joined += (joined.empty() ? "" : "\t") + label;
   preferences->SetString(kReachedScenesKey, joined);
-  preferences->Save();
+  // Written with the next save of the preferences, at the latest on pause or quit: a durable
+  // write for every label a page is read under would stall the story as it goes.
+  reachedScenesUnsaved_ = true;
 }
 
 std::vector<std::string> AdvEngineComponent::GalleryScenes() const {
@@ -457,6 +459,8 @@ engine::AsyncOperation<bool> AdvEngineComponent::LoadChapterAsync(std::string ad
 }
 
 void AdvEngineComponent::Flush(engine::WritePacing pacing) {
+  if (pacing == engine::WritePacing::Now && std::exchange(reachedScenesUnsaved_, false))
+    if (engine::IPreferences* preferences = GetEngine().Services().preferences) preferences->Save();
   if (systemFile_ && !dataDirectory_.empty())
     systemFile_->SaveIfChanged(dataDirectory_ / SystemParameterFile::FileName, pacing);
   Saves().Flush(pacing);

@@ -131,7 +131,7 @@ class AdvEngineComponent : public engine::Component {
   float SetConfig(ConfigItem item, float value);
 
   // --- the scene gallery: the labels a page has been read under, outside gallery replays,
-  // kept in the preferences for every story
+  // kept in the preferences for every story (saved with them, at the latest on pause or quit)
   static constexpr std::string_view kReachedScenesKey = "QuillGallery.ReachedScenes";
   const std::set<std::string, std::less<>>& ReachedScenes() const { return reachedScenes_; }
   // The reached labels that the scenario still has, in scenario order.
@@ -154,8 +154,9 @@ class AdvEngineComponent : public engine::Component {
   // before the row and the rows after it), as a save resumes.
   ContentReload ReloadScenarioFiles();
 
-  // Writes the system values when one changed, and a refreshed automatic save; done at the
-  // end of every frame and on pause, quit and destruction.
+  // Writes the system values when one changed and a refreshed automatic save, as done at the
+  // end of every frame, and the preferences when a scene was newly reached, as done on pause,
+  // quit and destruction.
   void SaveSystemIfChanged();
 
   void OnCreate() override;
@@ -208,6 +209,7 @@ class AdvEngineComponent : public engine::Component {
   uint64_t lastPageId_ = 0;
   StoryConfig config_;
   std::set<std::string, std::less<>> reachedScenes_;
+  bool reachedScenesUnsaved_ = false;
 };
 
 }  // namespace story

@@ -1,5 +1,6 @@
 #include "story/AdvEngineComponent.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,28 @@ TEST_F(EngineComponentTest, AChapterAskedForWhileBootingFollowsTheFolderFiles) {
   adv.StartAtLabel("Extra");
   world.RunFrames(1);
   EXPECT_EQ(world.PageText(), "番外");
+}
+
+TEST_F(EngineComponentTest, ScenesReadAreKeptInThePreferencesAndWrittenOnPause) {
+  AdvEngineComponent& adv = world.AddEngine();
+  world.Boot();
+  const int saves = world.Preferences().SaveCount();
+  adv.StartGame();
+  world.RunFrames(2);
+  ASSERT_NE(world.Page(), nullptr);
+  EXPECT_EQ(adv.ReachedScenes(), (std::set<std::string, std::less<>>{"Start"}));
+  EXPECT_EQ(world.Preferences().GetString(AdvEngineComponent::kReachedScenesKey), "Start");
+  EXPECT_EQ(world.Preferences().SaveCount(), saves) << "not a write for every scene";
+  world.Engine().SendPause(true);
+  EXPECT_EQ(world.Preferences().SaveCount(), saves + 1);
+  world.Engine().SendPause(false);
+  world.Engine().SendPause(true);
+  EXPECT_EQ(world.Preferences().SaveCount(), saves + 1) << "nothing new to write";
+  adv.JumpScenario("Left");
+  ASSERT_TRUE(world.RunToPage("左边"));
+  ASSERT_TRUE(adv.ReachedScenes().count("Left"));
+  world.Engine().Quit();
+  EXPECT_EQ(world.Preferences().SaveCount(), saves + 2) << "and on quit";
 }
 
 TEST_F(EngineComponentTest, AChapterLoadOfAComponentDestroyedAsInputNeverRuns) {
