@@ -242,6 +242,7 @@ int RunCommandLine(int argc, const char* const* argv) {
     }
     session.windowWidth = size->first;
     session.windowHeight = size->second;
+    session.endsProcess = true;
     app::HostOptions options;
     // Checked before --fresh empties the folder: a file given as --data is never removed.
     if (!MakeHostOptions(runOptions, app::TimeSource::Virtual, options)) return 2;

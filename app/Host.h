@@ -84,6 +84,8 @@ class Host {
   void Step(double seconds = kFrame);
   // Pause and quit calls, then the preferences are saved.
   void Shutdown();
+  // The process ends once this host is gone: its teardown may leave bulk memory to the system.
+  void EndsTheProcess() { world_->Engine().SetEndsWithProcess(); }
 
  private:
   HostOptions options_;

@@ -206,7 +206,10 @@ class Session {
   }
   ~Session() {
     if (dry_) return;
-    if (host_) host_->Shutdown();
+    if (host_) {
+      host_->Shutdown();
+      if (session_.endsProcess) host_->EndsTheProcess();
+    }
     windowActions_.reset();
     host_.reset();
     window_.reset();

@@ -24,6 +24,9 @@ struct SessionOptions {
   bool window = false;
   int windowWidth = 540;
   int windowHeight = 960;
+  // The process ends with the session (the command line's run), so the last host's teardown may
+  // leave bulk memory to the system.
+  bool endsProcess = false;
 };
 
 // The whole script is read and checked before its first command plays. 0 when every

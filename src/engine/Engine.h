@@ -156,6 +156,11 @@ class Engine {
   void SendFocus(bool focused);
   void Quit();
   bool HasQuit() const { return quit_; }
+  // Told by the host when the process ends with this engine's teardown: what components hold in
+  // bulk (a story's rows) may then be left to the system, which takes the memory back at once,
+  // instead of being freed piece by piece.
+  void SetEndsWithProcess() { endsWithProcess_ = true; }
+  bool EndsWithProcess() const { return endsWithProcess_; }
   // Stops every routine and destroys and frees every object of every scene, the persistent one
   // too: the first step of tearing a world down, while the services are still there.
   void DestroyAllObjects();
@@ -278,6 +283,7 @@ class Engine {
   FrameTime time_;
   FramePhase phase_ = FramePhase::Idle;
   bool quit_ = false;
+  bool endsWithProcess_ = false;
 
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_;

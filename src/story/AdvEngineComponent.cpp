@@ -83,7 +83,12 @@ AdvEngineComponent::AdvEngineComponent(std::filesystem::path contentFolder, std:
     : contentFolder_(std::move(contentFolder)), dataDirectory_(std::move(dataDirectory)),
       adv_(std::make_unique<AdvEngine>(store_)) {}
 
-AdvEngineComponent::~AdvEngineComponent() = default;
+AdvEngineComponent::~AdvEngineComponent() {
+  // At the process's end the story's rows and commands are not freed one by one. Kept reachable,
+  // they are no leak to a leak checker either.
+  static auto* const leftToTheSystem = new std::vector<std::unique_ptr<AdvEngine>>();
+  if (storyLeftToSystem_) leftToTheSystem->push_back(std::move(adv_));
+}
 
 AdvEngineComponent* AdvEngineComponent::Find() {
   engine::Engine* current = engine::Engine::Current();
@@ -474,6 +479,9 @@ void AdvEngineComponent::OnPause(bool paused) {
 
 void AdvEngineComponent::OnQuit() { Flush(engine::WritePacing::Now); }
 
-void AdvEngineComponent::OnDestroyed() { Flush(engine::WritePacing::Now); }
+void AdvEngineComponent::OnDestroyed() {
+  Flush(engine::WritePacing::Now);
+  storyLeftToSystem_ = GetEngine().EndsWithProcess();
+}
 
 }  // namespace story

@@ -210,6 +210,7 @@ class AdvEngineComponent : public engine::Component {
   StoryConfig config_;
   std::set<std::string, std::less<>> reachedScenes_;
   bool reachedScenesUnsaved_ = false;
+  bool storyLeftToSystem_ = false;  // the process ends with this component
 };
 
 }  // namespace story

@@ -335,6 +335,24 @@ TEST_F(EngineComponentTest, ScenesReadAreKeptInThePreferencesAndWrittenOnPause) 
   EXPECT_EQ(world.Preferences().SaveCount(), saves + 2) << "and on quit";
 }
 
+// With the process ending, the story's commands are left to the system: the trace the Mark
+// commands were built with is still held once the world is gone.
+TEST(EngineComponentExitTest, TheStoryIsLeftToTheSystemOnlyWhenTheProcessEnds) {
+  for (const bool ends : {false, true}) {
+    SCOPED_TRACE(ends ? "process ends" : "world only");
+    std::weak_ptr<const Trace> trace;
+    {
+      StoryWorld world;
+      world.AddEngine();
+      world.Boot();
+      ASSERT_TRUE(world.adv->Player().GetScenario().FindLabel("Start"));
+      trace = world.manager->TraceHeld();
+      if (ends) world.Engine().SetEndsWithProcess();
+    }
+    EXPECT_EQ(trace.expired(), !ends);
+  }
+}
+
 TEST_F(EngineComponentTest, AChapterLoadOfAComponentDestroyedAsInputNeverRuns) {
   AdvEngineComponent& adv = world.AddEngine();
   world.Boot();

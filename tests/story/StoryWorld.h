@@ -66,6 +66,8 @@ class ProbeCommandManager : public CustomCommandManagerBase {
         .AddTo(this);
   }
   const std::vector<std::string>& Marks() const { return trace_->entries; }
+  // The trace the Mark commands hold: it outlives the manager while a command lives.
+  std::weak_ptr<const Trace> TraceHeld() const { return trace_; }
   void ClearMarks() { trace_->entries.clear(); }
   int boots = 0;
 
