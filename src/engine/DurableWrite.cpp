@@ -1,6 +1,7 @@
 #include "engine/DurableWrite.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +244,24 @@ bool DurableWriteIsDue(const std::filesystem::path& target, WritePacing pacing) 
   return false;
 }
 
+namespace {
+
+// A buffer of megabytes (a story's scenario file) is mapped by the system in one call rather than
+// a page at a time as it is first written, which costs a fault per page.
+void PrepareLargeBuffer(char* data, size_t size) {
+  constexpr size_t kLarge = size_t{1} << 20;
+  if (size < kLarge) return;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / page * page;
+#ifdef MADV_POPULATE_WRITE
+  // Only a hint: on a system without it the pages come as they are touched.
+  if (end > start) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
   // O_NONBLOCK: opening a FIFO for reading must not wait for a writer; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -259,7 +278,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
   } else {
     // One byte more than the file holds: the read that finds the end needs no room of its own,
     // so a file that keeps its size is read into one buffer that never grows.
-    std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+    PrepareLargeBuffer(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t done = 0;
     bool ok = true;
     // The size may change under us: read to the end, never past the cap.

@@ -151,6 +151,11 @@ TEST_F(DurableWriteTest, ReadingRefusesWhatIsNotARegularFileOrIsTooLarge) {
   EXPECT_EQ(ReadWholeFile(dir / "fits", 999), std::string(999, 'x'));
   EXPECT_EQ(ReadWholeFile(dir / "link", 999), std::string(999, 'x')) << "links to regular files are followed";
   EXPECT_EQ(ReadWholeFile(dir / "missing"), std::nullopt);
+  // A file of megabytes, read through the buffer made ready in one go, comes back byte for byte.
+  std::string large(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  ASSERT_TRUE(WriteFileDurably(dir / "large", large));
+  EXPECT_EQ(ReadWholeFile(dir / "large"), large);
   EXPECT_EQ(world.LogLines().Count("not a regular file"), 3u);
   EXPECT_TRUE(world.Logged("1000 bytes, more than the 999 allowed"));
 }
