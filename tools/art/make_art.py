@@ -32,6 +32,20 @@ CLOTH = {
 }
 
 
+def polygon_spans(pts):
+    """The rows a polygon covers, each as (y, left, right) between crossings of its edges."""
+    ys = [p[1] for p in pts]
+    for y in range(int(min(ys)), int(max(ys)) + 1):
+        xs = []
+        for i in range(len(pts)):
+            (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % len(pts)]
+            if (y0 <= y < y1) or (y1 <= y < y0):
+                xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+        xs.sort()
+        for a, b in zip(xs[0::2], xs[1::2]):
+            yield y, a, b
+
+
 class Canvas:
     def __init__(self):
         self.px = bytearray(W * H * 4)
@@ -53,17 +67,9 @@ class Canvas:
                 self.put(x, y, c)
 
     def polygon(self, pts, c):
-        ys = [p[1] for p in pts]
-        for y in range(int(min(ys)), int(max(ys)) + 1):
-            xs = []
-            for i in range(len(pts)):
-                (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % len(pts)]
-                if (y0 <= y < y1) or (y1 <= y < y0):
-                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for a, b in zip(xs[0::2], xs[1::2]):
-                for x in range(int(a), int(b) + 1):
-                    self.put(x, y, c)
+        for y, a, b in polygon_spans(pts):
+            for x in range(int(a), int(b) + 1):
+                self.put(x, y, c)
 
     def line(self, x0, y0, x1, y1, c, width=2):
         steps = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
@@ -266,16 +272,8 @@ class Picture:
                 self.span(y, cx - half, cx + half + 1, c)
 
     def polygon(self, pts, c):
-        ys = [p[1] for p in pts]
-        for y in range(int(min(ys)), int(max(ys)) + 1):
-            xs = []
-            for i in range(len(pts)):
-                (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % len(pts)]
-                if (y0 <= y < y1) or (y1 <= y < y0):
-                    xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for a, b in zip(xs[0::2], xs[1::2]):
-                self.span(y, a, b + 1, c)
+        for y, a, b in polygon_spans(pts):
+            self.span(y, a, b + 1, c)
 
     def text(self, x, y, words, dot, c):
         for ch in words.upper():
