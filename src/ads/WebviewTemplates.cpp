@@ -67,7 +67,7 @@ void BuildPanel(TemplateBuilder& b) {
   engine::Box(b.Child("Canvas/CountDown"), engine::Align::Bottom, {280, 40}, {0, -172});
   b.Add<engine::Button>("Canvas/CloseButton");
   // Above the advert banner, which stays over the page.
-  engine::Box(b.Child("Canvas/CloseButton"), engine::Align::Bottom, {280, 96}, {0, -(engine::kBannerHeight + 24)});
+  engine::Box(b.Child("Canvas/CloseButton"), engine::Align::Bottom, {280, 96}, {0, engine::kAboveBanner});
   b.Add<engine::Text>("Canvas/CloseButton/Text");
   engine::Stretch(b.Child("Canvas/CloseButton/Text"));
   engine::Box(b.Child("Canvas/Items"), engine::Align::Top, {560, 600}, {0, 300});

@@ -65,7 +65,7 @@ void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string h
   b.Add<engine::Text>("Heading", std::move(heading));
   engine::Row(b.Child("Heading"), kHeaderHeight + 10.0f, 60.0f, 24.0f);
   CaptionedButton(b, screen, "_btnBack", "Back", "返回");
-  engine::Box(b.Child("Back"), BottomLeft, {160, 80}, {24, -(engine::kBannerHeight + 24)});
+  engine::Box(b.Child("Back"), BottomLeft, {160, 80}, {24, engine::kAboveBanner});
 }
 
 // An entry: its frame, which takes the taps, the template's own title and the price badge. The
@@ -89,7 +89,7 @@ void BuildItem(engine::TemplateBuilder& b, std::string_view name, std::string pl
 
 // The list's scrolling region: below the heading, above the back button.
 void Contents(engine::TemplateBuilder& b, engine::Component& list) {
-  engine::Stretch(b.Child("Contents"), {0, kHeaderHeight + 80.0f, 0, engine::kBannerHeight + 24.0f + 80.0f + 16.0f});
+  engine::Stretch(b.Child("Contents"), {0, kHeaderHeight + 80.0f, 0, -engine::kAboveBanner + 80.0f + 16.0f});
   // The entries go into a content the region scrolls when they reach below it.
   engine::Stretch(b.Child("Contents/Content"));
   b.Add<engine::ScrollRect>("Contents")->SetContent(&b.Child("Contents/Content"));

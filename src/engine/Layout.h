@@ -31,6 +31,8 @@ inline constexpr float kDesignHeight = 1136.0f;
 // The advert banner's band at the bottom (or top) edge of the design screen; what the player must
 // reach stands clear of it.
 inline constexpr float kBannerHeight = 100.0f;
+// The offset from the bottom (Box with a bottom alignment) of a control that stands just above it.
+inline constexpr float kAboveBanner = -(kBannerHeight + 24.0f);
 // {0, 0, kDesignWidth, kDesignHeight}.
 Rect DesignScreen();
 

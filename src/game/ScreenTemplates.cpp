@@ -187,13 +187,13 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   engine::Stretch(b.Child("Favorability/Caption"));
   CaptionedButton(b, *hub, "_btnBack", "Back", "返回");
   // The bottom corners, above the advert banner.
-  Box(b.Child("Back"), Align::BottomLeft, {160, 80}, {24, -(engine::kBannerHeight + 24)});
+  Box(b.Child("Back"), Align::BottomLeft, {160, 80}, {24, engine::kAboveBanner});
   // Shares the screenshot the title kept.
   b.Add<engine::Text>("Share/Caption", "分享");
   Stretch(b.Child("Share/Caption"));
   auto* share = b.Add<engine::Button>("Share");
   b.Wire(*b.Add<ShareButton>("Share"), "_button", share);
-  Box(b.Child("Share"), Align::BottomRight, {160, 80}, {-24, -(engine::kBannerHeight + 24)});
+  Box(b.Child("Share"), Align::BottomRight, {160, 80}, {-24, engine::kAboveBanner});
   hub->SetCoinSound(std::make_shared<const engine::AudioClip>(engine::AudioClip{"CoinGet", 0.8}));
 }
 

@@ -35,7 +35,7 @@ V* ListView(engine::TemplateBuilder& b) {
   b.Add<engine::Text>("Back/Caption", "返回");
   b.Wire(*view, "_btnBack", b.Add<engine::Button>("Back"));
   // Above the advert banner.
-  engine::Box(b.Child("Back"), Align::Bottom, {240, 64}, {0, -(engine::kBannerHeight + 24)});
+  engine::Box(b.Child("Back"), Align::Bottom, {240, 64}, {0, engine::kAboveBanner});
   engine::Stretch(b.Child("Back/Caption"));
   return view;
 }
