@@ -130,13 +130,6 @@ bool ParseCell(std::string_view cell, ValueType type, const CellTexts& texts, ui
   return false;
 }
 
-// The line of the row a byte of the parsed text belongs to.
-int LineOfOffset(const TsvTable& tsv, uint32_t offset) {
-  const auto it = std::upper_bound(tsv.rows.begin(), tsv.rows.end(), offset,
-                                   [](uint32_t at, const TsvRow& row) { return at < row.start; });
-  return it == tsv.rows.begin() ? 0 : std::prev(it)->line;
-}
-
 bool IsAddressableName(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name)
@@ -177,48 +170,86 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
                                                ParameterStore& store) {
   SheetLoadReport report;
   Reporter reporter(fileLabel, report);
-  TsvTable tsv = ParseTsv(text, fileLabel);
-  for (auto& error : tsv.errors) reporter.Add(std::move(error));
+  engine::Diagnostics parseErrors;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::unique_ptr<TsvStorage> storage = TsvStorage::Prepare(std::string(text), fileLabel, parseErrors);
   // The store keeps the file's text; names and texts are spans of it.
-  const std::string_view parsed = tsv.storage->Text();
+  const std::string_view parsed = storage->Text();
   const uint32_t base = store.texts_.BufferSize();
   store.texts_.Lend(parsed);
   // However the reading ends, the store takes the text its parameters point into.
   struct EndLoan {
     TextStore& texts;
-    TsvTable& tsv;
+    TsvStorage& storage;
     const size_t& defined;
     ~EndLoan() {
       if (defined > 0) {
-        texts.AppendBuffer(tsv.storage->TakeText());
+        texts.AppendBuffer(storage.TakeText());
       } else {
         texts.Lend({});
       }
     }
-  } endLoan{store.texts_, tsv, report.parameters};
+  } endLoan{store.texts_, *storage, report.parameters};
   const CellTexts texts(parsed, base, store.texts_);
 
   int nameCol = -1, typeCol = -1, defaultCol = -1, scopeCol = -1;
   int wanted[4] = {-1, -1, -1, -1};  // the columns a row is read for, in that order
   int lastWanted = -1;
-  std::string_view nextName;
-  uint32_t nextHash = 0;
-  bool haveHeader = false;
+  bool haveHeader = false, stop = false;
   // The lines of names this file defined that are not spans of its text (rewritten quoted cells).
   std::vector<std::pair<uint32_t, int>> pooledLines;
+  TsvRowLines rowLines;
   const auto lineOfFirst = [&](uint32_t parameter) -> std::optional<int> {
     const TextRef name = store.params_[parameter].name;
     if (!name.Pooled()) {
       if (name.offset < base || name.offset - base >= parsed.size()) return std::nullopt;
-      return LineOfOffset(tsv, name.offset - base);
+      return rowLines.LineAt(parsed, name.offset - base);
     }
     for (const auto& [position, line] : pooledLines)
       if (position == parameter) return line;
     return std::nullopt;
   };
-  for (size_t r = 0; r < tsv.rows.size(); ++r) {
-    const TsvRow& row = tsv.rows[r];
-    if (row.IsBlank() || IsCommentRow(row)) continue;
+
+  // Rows are defined a batch at a time: each name's slot in the index is fetched when its row is
+  // read, so a long file does not wait on memory for every name.
+  struct Pending {
+    TextRef name;
+    uint32_t hash;
+    uint32_t rowStart;
+    int line;
+    ParameterScope scope;
+    ValueType type;
+    CellWords value;
+  };
+  constexpr size_t kBatch = 16;
+  Pending pending[kBatch];
+  size_t waiting = 0;
+  const auto flush = [&] {
+    for (size_t k = 0; k < waiting; ++k) {
+      const Pending& p = pending[k];
+      uint32_t earlier = 0;
+      if (!store.DefineLoadedParameter(p.name, p.hash, p.scope, p.type, p.value, &earlier)) {
+        if (const auto line = lineOfFirst(earlier)) {
+          reporter.Error(p.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", store.texts_.View(p.name), *line),
+                         storage->ColumnIn(p.rowStart, static_cast<size_t>(nameCol)));
+        } else {
+          reporter.Error(p.line, fmt::format("parameter '{}' is already defined", store.texts_.View(p.name)));
+        }
+        continue;
+      }
+      if (p.name.Pooled()) pooledLines.emplace_back(static_cast<uint32_t>(store.params_.size() - 1), p.line);
+      ++report.parameters;
+    }
+    waiting = 0;
+  };
+  // A row's problem is reported after the rows before it.
+  const auto refuse = [&](int line, std::string_view what, int column = 0) {
+    flush();
+    reporter.Error(line, what, column);
+  };
+
+  storage->ReadRows(fileLabel, parseErrors, [&](const TsvRow& row) {
+    if (stop || row.IsBlank() || IsCommentRow(row)) return;
     if (!haveHeader) {
       haveHeader = true;
       const std::vector<std::string_view> cells = row.Cells();
@@ -232,15 +263,16 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       }
       if (nameCol < 0 || typeCol < 0) {
         reporter.Error(row.line, "the header row needs the columns Name and Type (and may have Default, Scope, Comment)");
-        return report;
+        stop = true;
+        return;
       }
-      store.ReserveParameters(tsv.rows.size());
+      store.ReserveParameters(storage->LineEnds() + 1);
       wanted[0] = nameCol;
       wanted[1] = typeCol;
       wanted[2] = defaultCol;
       wanted[3] = scopeCol;
       lastWanted = std::max({nameCol, typeCol, defaultCol, scopeCol});
-      continue;
+      return;
     }
     // The four cells in one walk along the row.
     std::string_view cells[4];
@@ -256,54 +288,35 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
     };
     auto column = [&](int col) { return col < 0 ? 0 : row.Column(static_cast<size_t>(col)); };
     const std::string_view name = Trim(cells[0]);
-    // The next row's name is hashed now and its slot fetched while this row is read.
-    const uint32_t hash = name.data() == nextName.data() && name.size() == nextName.size() ? nextHash : NameIndex::Hash(name);
-    if (r + 1 < tsv.rows.size()) {
-      nextName = Trim(tsv.rows[r + 1].Cell(static_cast<size_t>(nameCol)));
-      nextHash = NameIndex::Hash(nextName);
-      store.paramIndex_.Prefetch(nextHash);
-    }
-    if (name.empty()) {
-      reporter.Error(row.line, "empty Name");
-      continue;
-    }
+    if (name.empty()) return refuse(row.line, "empty Name");
     if (!IsAddressableName(name)) {
-      reporter.Error(row.line, fmt::format("bad name '{}' in Name (no [ ] {{ }} or .)", name), column(nameCol));
-      continue;
+      return refuse(row.line, fmt::format("bad name '{}' in Name (no [ ] {{ }} or .)", name), column(nameCol));
     }
     const auto type = ParseType(cell(typeCol));
     if (!type) {
-      reporter.Error(row.line, fmt::format("bad type '{}' in Type (int, float, bool or string)", cell(typeCol)),
-                     column(typeCol));
-      continue;
+      return refuse(row.line, fmt::format("bad type '{}' in Type (int, float, bool or string)", cell(typeCol)),
+                    column(typeCol));
     }
     const auto scope = ParseScope(cell(scopeCol));
     if (!scope) {
-      reporter.Error(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)),
-                     column(scopeCol));
-      continue;
+      return refuse(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)), column(scopeCol));
     }
     std::string error;
     CellWords value;
     if (!ParseCell(cell(defaultCol), *type, texts, value.w, error)) {
-      reporter.Error(row.line, fmt::format("{} in Default", error), column(defaultCol));
-      continue;
+      return refuse(row.line, fmt::format("{} in Default", error), column(defaultCol));
     }
-    const TextRef nameRef = texts.Keep(name);
-    uint32_t earlier = 0;
-    if (!store.DefineLoadedParameter(nameRef, hash, *scope, *type, value, &earlier)) {
-      if (const auto line = lineOfFirst(earlier)) {
-        reporter.Error(row.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", name, *line),
-                       column(nameCol));
-      } else {
-        reporter.Error(row.line, fmt::format("parameter '{}' is already defined", name));
-      }
-      continue;
-    }
-    if (nameRef.Pooled()) pooledLines.emplace_back(static_cast<uint32_t>(store.params_.size() - 1), row.line);
-    ++report.parameters;
-  }
+    const uint32_t hash = NameIndex::Hash(name);
+    store.paramIndex_.Prefetch(hash);
+    pending[waiting++] = Pending{texts.Keep(name), hash, row.start, row.line, *scope, *type, value};
+    if (waiting == kBatch) flush();
+  });
+  flush();
   if (!haveHeader) reporter.Error(0, "no header row (Name, Type, Default, Scope, Comment)");
+  // The file's own problems come first, as they were found before its rows were read.
+  for (auto& error : parseErrors) kLog.Report(error);
+  report.diagnostics.insert(report.diagnostics.begin(), std::make_move_iterator(parseErrors.begin()),
+                            std::make_move_iterator(parseErrors.end()));
   return report;
 }
 
@@ -315,17 +328,51 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     reporter.Error(0, fmt::format("bad table name '{}' (no [ ] {{ }} or .)", tableName));
     return report;
   }
-  TsvTable tsv = ParseTsv(text, fileLabel);
-  for (auto& error : tsv.errors) reporter.Add(std::move(error));
+  engine::Diagnostics parseErrors;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::unique_ptr<TsvStorage> storage = TsvStorage::Prepare(std::string(text), fileLabel, parseErrors);
+  const std::string_view parsed = storage->Text();
 
   ParameterScope scope = ParameterScope::Save;
   std::optional<ParameterTable> table;
   std::vector<int> columnOf;  // per cell position: the table column it fills, or -1
   std::optional<CellTexts> texts;
-  std::vector<uint32_t> words;  // the row being read
-  for (size_t r = 0; r < tsv.rows.size(); ++r) {
-    const TsvRow& row = tsv.rows[r];
-    if (row.IsBlank()) continue;
+  TsvRowLines rowLines;
+  bool stop = false;
+
+  // Rows are added a batch at a time, as parameters are: each key's slot is fetched when its row
+  // is read.
+  struct Pending {
+    TextRef key;
+    uint32_t hash;
+    uint32_t rowStart;
+    int line;
+  };
+  constexpr size_t kBatch = 16;
+  Pending pending[kBatch];
+  std::vector<uint32_t> rowWords;    // the row being read
+  std::vector<uint32_t> batchWords;  // kBatch rows of the table's words
+  size_t waiting = 0;
+  const auto flush = [&] {
+    for (size_t k = 0; k < waiting; ++k) {
+      const Pending& p = pending[k];
+      uint32_t earlier = 0;
+      if (table->AddLoadedRow(p.key, p.hash, &batchWords[k * table->stride_], p.line, &earlier)) continue;
+      const TextRef first = table->keys_[earlier];
+      const int line = first.Pooled() ? table->RowAt(earlier).Line() : rowLines.LineAt(parsed, first.offset);
+      reporter.Error(p.line,
+                     fmt::format("duplicate row key '{}' (the row on line {} is kept)", table->texts_.View(p.key), line),
+                     storage->ColumnIn(p.rowStart, 0));
+    }
+    waiting = 0;
+  };
+  const auto refuse = [&](int line, std::string_view what, int column = 0) {
+    flush();
+    reporter.Error(line, what, column);
+  };
+
+  storage->ReadRows(fileLabel, parseErrors, [&](const TsvRow& row) {
+    if (stop || row.IsBlank()) return;
     if (IsCommentRow(row)) {
       const std::string_view first = Trim(row.Cell(0));
       if (!table && Lower(first.substr(0, 6)) == "#scope") {
@@ -336,12 +383,13 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
           reporter.Error(row.line, fmt::format("bad scope line '{}' (#scope save or #scope system); the table is save-scoped", first));
         }
       }
-      continue;
+      return;
     }
     if (!table) {
       if (Lower(Trim(row.Cell(0))) != "key") {
         reporter.Error(row.line, fmt::format("the header row must start with Key, not '{}'", row.Cell(0)));
-        return report;
+        stop = true;
+        return;
       }
       std::vector<ParameterColumn> columns;
       const std::vector<std::string_view> cells = row.Cells();
@@ -375,28 +423,25 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         columns.push_back({std::string(name), *type});
       }
       table.emplace(tableName, std::move(columns));
-      table->Reserve(tsv.rows.size());
+      table->Reserve(storage->LineEnds() + 1);
       // The table keeps the file's text (once every row is in); keys and texts are spans of it.
-      table->texts_.Lend(tsv.storage->Text());
-      texts.emplace(tsv.storage->Text(), 0, table->texts_);
-      words.assign(table->stride_, 0);
-      continue;
+      table->texts_.Lend(parsed);
+      texts.emplace(parsed, 0, table->texts_);
+      rowWords.assign(table->stride_, 0);
+      batchWords.assign(kBatch * table->stride_, 0);
+      return;
     }
 
-    if (r + 1 < tsv.rows.size()) table->rowIndex_.Prefetch(NameIndex::Hash(Trim(tsv.rows[r + 1].Cell(0))));
     const std::string_view key = Trim(row.Cell(0));
-    if (key.empty()) {
-      reporter.Error(row.line, "empty Key");
-      continue;
-    }
+    if (key.empty()) return refuse(row.line, "empty Key");
     // An address ends its row key at the first "]."; such a key could never be reached.
     if (key.find("].") != std::string_view::npos) {
-      reporter.Error(row.line, fmt::format("row key '{}' holds \"].\", so no address can reach it", key));
-      continue;
+      return refuse(row.line, fmt::format("row key '{}' holds \"].\", so no address can reach it", key));
     }
     const auto& columns = table->Columns();
     // Only the cells that hold text: an empty one leaves its column's empty value.
-    std::fill(words.begin(), words.end(), 0);
+    uint32_t* const words = rowWords.data();
+    std::fill(rowWords.begin(), rowWords.end(), 0);
     bool bad = false;
     TsvColumnCounter counter(row);
     row.ForEachCell([&](size_t i, std::string_view cell) {
@@ -404,6 +449,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       const int col = i < columnOf.size() ? columnOf[i] : -1;
       if (col < 0) {
         if (i >= columnOf.size() && !Trim(cell).empty()) {
+          flush();
           reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", cell),
                            counter.Column(i));
         }
@@ -412,27 +458,30 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       std::string error;
       const auto column = static_cast<size_t>(col);
       if (!ParseCell(cell, columns[column].type, *texts, &words[table->wordAt_[column]], error)) {
-        reporter.Error(row.line, fmt::format("{} in {}", error, columns[column].name), row.Column(i));
+        refuse(row.line, fmt::format("{} in {}", error, columns[column].name), row.Column(i));
         bad = true;
         return false;
       }
       return true;
     });
-    if (bad) continue;
-    uint32_t earlier = 0;
-    if (!table->AddLoadedRow(texts->Keep(key), words.data(), row.line, &earlier)) {
-      const TextRef first = table->keys_[earlier];
-      const int line = first.Pooled() ? table->RowAt(earlier).Line() : LineOfOffset(tsv, first.offset);
-      reporter.Error(row.line, fmt::format("duplicate row key '{}' (the row on line {} is kept)", key, line),
-                     row.Column(0));
-      continue;
-    }
-  }
+    if (bad) return;
+    const uint32_t hash = NameIndex::Hash(key);
+    table->rowIndex_.Prefetch(hash);
+    std::copy(rowWords.begin(), rowWords.end(), batchWords.begin() + static_cast<ptrdiff_t>(waiting * table->stride_));
+    pending[waiting++] = Pending{texts->Keep(key), hash, row.start, row.line};
+    if (waiting == kBatch) flush();
+  });
+  if (table) flush();
+  // The file's own problems come first, as they were found before its rows were read.
+  for (auto& error : parseErrors) kLog.Report(error);
+  report.diagnostics.insert(report.diagnostics.begin(), std::make_move_iterator(parseErrors.begin()),
+                            std::make_move_iterator(parseErrors.end()));
+  if (stop) return report;
   if (!table) {
     reporter.Error(0, "no header row (Key, then Field:type columns)");
     return report;
   }
-  table->AdoptText(tsv.storage->TakeText());
+  table->AdoptText(storage->TakeText());
   if (!store.DefineTable(std::move(*table), scope)) {
     reporter.Error(0, fmt::format("table '{}' is already defined", tableName));
     return report;

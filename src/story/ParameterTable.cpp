@@ -187,11 +187,11 @@ bool ParameterTable::AddRow(std::string_view key, const std::vector<Value>& valu
   return true;
 }
 
-bool ParameterTable::AddLoadedRow(TextRef key, const uint32_t* words, int line, uint32_t* existing) {
+bool ParameterTable::AddLoadedRow(TextRef key, uint32_t hash, const uint32_t* words, int line, uint32_t* existing) {
   const auto row = static_cast<uint32_t>(keys_.size());
   // The key is looked up before it is stored, so it is read where the loader has it.
   keys_.push_back(key);
-  const uint32_t earlier = rowIndex_.Insert(KeyText(row), row, [this](uint32_t r) { return KeyText(r); });
+  const uint32_t earlier = rowIndex_.Insert(KeyText(row), hash, row, [this](uint32_t r) { return KeyText(r); });
   if (earlier != NameIndex::kNone) {
     keys_.pop_back();
     if (existing) *existing = earlier;
@@ -206,15 +206,8 @@ int ParameterTable::LineOf(uint32_t row) const {
   if (const auto it = lines_.find(row); it != lines_.end()) return it->second;
   const TextRef key = keys_[row];
   if (key.Pooled()) return 0;
-  if (rowStarts_.empty()) {
-    // Read again as the loader read it, so lines count exactly as its diagnostics do.
-    const TsvTable tsv = ParseTsv(texts_.Buffer());
-    rowStarts_.reserve(tsv.rows.size());
-    for (const TsvRow& r : tsv.rows) rowStarts_.emplace_back(r.start, r.line);
-  }
-  const auto it = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), key.offset,
-                                   [](uint32_t offset, const std::pair<uint32_t, int>& r) { return offset < r.first; });
-  return it == rowStarts_.begin() ? 0 : std::prev(it)->second;
+  // Read again as the loader read it, so lines count exactly as its diagnostics do.
+  return rowLines_.LineAt(texts_.Buffer(), key.offset);
 }
 
 bool ParameterTable::Write(uint32_t row, size_t column, const Value& value) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "story/Tsv.h"
 #include "story/Value.h"
 
 namespace story {
@@ -261,7 +262,7 @@ class ParameterTable {
   // Building from a file's text: cells and the key are given as words naming spans of that text
   // (which AdoptText hands over once every row is in), or pool entries. False for a key already
   // present; `existing` is then that row.
-  bool AddLoadedRow(TextRef key, const uint32_t* words, int line, uint32_t* existing);
+  bool AddLoadedRow(TextRef key, uint32_t hash, const uint32_t* words, int line, uint32_t* existing);
   void AdoptText(std::string text) { texts_.AppendBuffer(std::move(text)); }
 
   // Writes a value of the column's type; false when the field held it already. The sheet's value
@@ -287,8 +288,8 @@ class ParameterTable {
 
   // The line of each row whose key is not a span of the buffer.
   std::unordered_map<uint32_t, int> lines_;
-  // Where the buffer's rows start and their lines, worked out when a line is first asked for.
-  mutable std::vector<std::pair<uint32_t, int>> rowStarts_;
+  // The buffer's row lines, worked out when a line is first asked for.
+  mutable TsvRowLines rowLines_;
   // The sheet's words of every field written since the load, by its first word's place.
   std::unordered_map<uint32_t, CellWords> sheet_;
   std::vector<uint64_t> written_;  // a bit per word: the field has its sheet value in sheet_

@@ -50,8 +50,16 @@ std::optional<engine::Diagnostic> EncodingProblem(std::string_view text, std::st
   size_t bad = std::string_view::npos;
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
-    // Eight ASCII bytes at a time, and the three-byte letters of Chinese and Japanese text
+    // ASCII 32 or eight bytes at a time, and the three-byte letters of Chinese and Japanese text
     // without the checks their first and last blocks need.
+    if (i + 32 <= n) {
+      uint64_t words[4];
+      std::memcpy(words, text.data() + i, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (i + 8 <= n) {
       uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
@@ -439,8 +447,10 @@ int TsvColumnCounter::Column(size_t index) {
 }
 
 bool TsvRow::IsBlank() const {
+  // By hand: find_first_not_of looks each byte up in the set with a call of its own.
   for (uint32_t k = firstCell, end = firstCell + stored; k < end; ++k) {
-    if (storage->View(storage->Cell(k)).find_first_not_of(" \t\r") != std::string_view::npos) return false;
+    for (const char c : storage->View(storage->Cell(k)))
+      if (c != ' ' && c != '\t' && c != '\r') return false;
   }
   return true;
 }
@@ -473,6 +483,17 @@ void TsvStorage::ReadRows(std::string_view file, engine::Diagnostics& errors,
                           const std::function<void(const TsvRow&)>& row) {
   TsvParser(*this, file, errors, row, KeepCells::No).Run();
   DropCells();
+}
+
+int TsvRowLines::LineAt(std::string_view text, uint32_t offset) {
+  if (starts_.empty() && !text.empty()) {
+    TsvStorage storage{std::string(text)};
+    engine::Diagnostics ignored;
+    storage.ReadRows({}, ignored, [this](const TsvRow& row) { starts_.emplace_back(row.start, row.line); });
+  }
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset,
+                                   [](uint32_t at, const std::pair<uint32_t, int>& row) { return at < row.first; });
+  return it == starts_.begin() ? 0 : std::prev(it)->second;
 }
 
 size_t TsvStorage::LineEnds() const { return CountLineEnds(text_); }

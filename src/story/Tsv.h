@@ -136,6 +136,17 @@ class TsvColumnCounter {
   int column_ = 1;  // the column of the byte at at_, 0 after a line break
 };
 
+// The line of the row a byte of a text belongs to, counted as the parser counts lines, for a
+// reader that kept no rows: the rows are read again the first time it is asked (diagnostics ask).
+class TsvRowLines {
+ public:
+  // `text` is the same text at every call.
+  int LineAt(std::string_view text, uint32_t offset);
+
+ private:
+  std::vector<std::pair<uint32_t, int>> starts_;  // where each row starts, and its line
+};
+
 struct TsvTable {
   std::unique_ptr<TsvStorage> storage;
   std::vector<TsvRow> rows;

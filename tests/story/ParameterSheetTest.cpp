@@ -219,6 +219,60 @@ TEST(ParameterSheetTest, FileLevelProblemsAreReportedAndLeaveTheRestUsable) {
   EXPECT_TRUE(log->Contains("[ParameterSheet]m.tsv:5: unterminated quoted cell")) << log.Dump();
 }
 
+// Rows are taken in batches; what goes wrong is still reported in the order of the lines, the
+// file's own problems first, and the rows around a bad one load.
+TEST(ParameterSheetTest, ProblemsOfALongFileAreReportedInLineOrder) {
+  std::string sheet = "Name\tType\tDefault\n";
+  std::string table = "Key\tN:int\n";
+  for (int i = 2; i <= 40; ++i) {
+    const std::string name = i == 20 || i == 38 ? "P3" : fmt::format("P{}", i);
+    sheet += fmt::format("{}\t{}\t{}\n", name, i == 22 ? "date" : "int", i);
+    table += fmt::format("{}\t{}\n", name, i == 22 ? "x" : std::to_string(i));
+  }
+  sheet += "Open\tstring\t\"no end\n";
+  table += "Open\t\"no end\n";
+  struct Case {
+    const char* what;
+    SheetLoadReport (*load)(const std::string&, ParameterStore&);
+    const char* file;
+    const std::string& text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"sheet", [](const std::string& t, ParameterStore& s) { return ParameterSheet::LoadParameters(t, "p.tsv", s); },
+       "p.tsv", sheet,
+       {"p.tsv:41:13: error: unterminated quoted cell",
+        "p.tsv:20:1: error: duplicate parameter 'P3' (the one on line 3 is kept)",
+        "p.tsv:22:5: error: bad type 'date' in Type (int, float, bool or string)",
+        "p.tsv:38:1: error: duplicate parameter 'P3' (the one on line 3 is kept)"}},
+      {"table", [](const std::string& t, ParameterStore& s) { return ParameterSheet::LoadTable(t, "t.tsv", "T", s); },
+       "t.tsv", table,
+       {"t.tsv:41:6: error: unterminated quoted cell",
+        "t.tsv:20:1: error: duplicate row key 'P3' (the row on line 3 is kept)",
+        "t.tsv:22:5: error: bad integer 'x' in N",
+        "t.tsv:38:1: error: duplicate row key 'P3' (the row on line 3 is kept)",
+        "t.tsv:41:6: error: bad integer 'no end\n' in N"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    ParameterStore store;
+    const SheetLoadReport report = c.load(c.text, store);
+    std::vector<std::string> formatted;
+    for (const auto& d : report.diagnostics) formatted.push_back(engine::FormatDiagnostic(d));
+    EXPECT_EQ(formatted, c.expected);
+    const std::string key = std::string(c.what) == "sheet" ? "" : "T[";
+    const auto read = [&](const std::string& name) {
+      return store.TryGet(key.empty() ? name : key + name + "].N");
+    };
+    EXPECT_EQ(read("P3"), Value(3));
+    EXPECT_EQ(read("P21"), Value(21));
+    EXPECT_EQ(read("P23"), Value(23));
+    EXPECT_EQ(read("P40"), Value(40));
+    EXPECT_FALSE(read("P22").has_value());
+  }
+}
+
 TEST(ParameterSheetTest, MissingSheetIsAnErrorAndLoadingAgainReplacesTheDefinitions) {
   LogCapture log;
   ParameterStore store;
