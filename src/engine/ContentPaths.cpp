@@ -1,6 +1,9 @@
 #include "engine/ContentPaths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "engine/DurableWrite.h"
@@ -63,6 +66,7 @@ ContentRoot::ContentRoot(fs::path root) {
   if (ec) absolute = root;
   auto canonical = fs::weakly_canonical(absolute, ec);
   root_ = ec ? absolute.lexically_normal() : canonical;
+  rootIsCanonical_ = !ec && fs::is_directory(root_, ec) && !ec;
   // "dir/" and "dir" must compare alike in IsInside.
   if (!root_.has_filename() && root_.has_relative_path()) root_ = root_.parent_path();
 }
@@ -72,12 +76,32 @@ std::optional<fs::path> ContentRoot::Resolve(std::string_view relative) const {
       relative.find('\0') != std::string_view::npos || HasDotDotSegment(relative))
     return Refuse(relative);
   const fs::path joined = (root_ / fs::path(relative)).lexically_normal();
+  if (!HasLinkBelowRoot(joined)) return joined;
   std::error_code ec;
   // Follows every symbolic link that exists along the way, so a link pointing out is caught.
   const fs::path real = fs::weakly_canonical(joined, ec);
   if (ec) return Refuse(relative);
   if (!IsInside(real, root_)) return Refuse(relative);
   return real;
+}
+
+bool ContentRoot::HasLinkBelowRoot(const fs::path& joined) const {
+  // The root is canonical, so only the parts below it can be links: one lstat a part, where a
+  // full canonical form reads every part from the file system's root, twice.
+  if (!rootIsCanonical_) return true;
+  auto part = joined.begin();
+  for (auto r = root_.begin(); r != root_.end(); ++r, ++part) {
+    if (part == joined.end()) return true;
+  }
+  fs::path at = root_;
+  for (; part != joined.end(); ++part) {
+    if (part->empty()) break;  // the trailing empty part of "dir/"
+    at /= *part;
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0) return errno != ENOENT && errno != ENOTDIR;  // the rest does not exist
+    if (S_ISLNK(info.st_mode)) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> ContentRoot::ReadText(std::string_view relative) const {

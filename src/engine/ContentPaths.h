@@ -27,7 +27,11 @@ class ContentRoot {
   std::vector<std::string> ListFiles(std::string_view relativeFolder, std::string_view extension) const;
 
  private:
+  // Whether a path below the root may hold a symbolic link, so that it needs its canonical form.
+  bool HasLinkBelowRoot(const std::filesystem::path& joined) const;
+
   std::filesystem::path root_;  // canonical where it exists
+  bool rootIsCanonical_ = false;  // it exists as a folder and root_ is its canonical form
 };
 
 }  // namespace engine
