@@ -6,35 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/Utf8.h"
+
 namespace story {
 namespace {
-
-// The length of the UTF-8 sequence at i, or 0 when the bytes there are not one.
-size_t Utf8SequenceAt(std::string_view text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  return length;
-}
 
 // A spreadsheet saves "Unicode text" as UTF-16: a byte-order mark, or a zero beside every
 // letter of the Latin alphabet.
@@ -47,45 +22,8 @@ bool LooksLikeUtf16(std::string_view text) {
 // Older tools save legacy encodings; say which one the bytes look like, at the first byte that
 // is not UTF-8.
 std::optional<engine::Diagnostic> EncodingProblem(std::string_view text, std::string_view file) {
-  size_t bad = std::string_view::npos;
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    // ASCII 32 or eight bytes at a time, and the three-byte letters of Chinese and Japanese text
-    // without the checks their first and last blocks need.
-    if (i + 32 <= n) {
-      uint64_t words[4];
-      std::memcpy(words, text.data() + i, 32);
-      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
-        i += 32;
-        continue;
-      }
-    }
-    if (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && i + 3 <= n &&
-        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
-        (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80) {
-      i += 3;
-      continue;
-    }
-    const size_t length = Utf8SequenceAt(text, i);
-    if (length == 0) {
-      bad = i;
-      break;
-    }
-    i += length;
-  }
+  if (engine::IsUtf8(text)) return std::nullopt;
+  const size_t bad = engine::FirstNonUtf8Byte(text);
   if (bad == std::string_view::npos) return std::nullopt;
   // Two-byte legacy encodings pair a lead byte above 0x80 with a second byte of 0x40 or more.
   size_t pairs = 0, singles = 0;
