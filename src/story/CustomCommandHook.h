@@ -36,6 +36,23 @@ class CustomCommandHook {
   void Offer(const std::string& id, const ScenarioRow& row, SettingDataManager& dataManager,
              std::unique_ptr<CommandBase>& command) const;
 
+  struct Entry;
+  // Offers rows one after another, as Offer does, for a story's load that offers every row: the
+  // list of handlers is taken again only when it has changed, not once a row.
+  class Round {
+   public:
+    void Offer(const std::string& id, const ScenarioRow& row, SettingDataManager& dataManager,
+               std::unique_ptr<CommandBase>& command);
+
+   private:
+    friend class CustomCommandHook;
+    explicit Round(const CustomCommandHook& hook) : hook_(&hook) {}
+    const CustomCommandHook* hook_;
+    std::shared_ptr<const std::vector<Entry>> entries_;
+  };
+  // The hook outlives the round.
+  Round StartRound() const { return Round(*this); }
+
   size_t Count() const;
   // The names the handlers on the hook said they build.
   std::vector<std::string> Names() const;

@@ -1,5 +1,8 @@
 #include "story/EngineCommands.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -88,6 +91,33 @@ bool ReportConditionTypes(const ScenarioRow& row, std::string_view cell, const E
 
 }  // namespace
 
+size_t ParameterCheck::Seen::SlotOf(const void* p) const {
+  const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<size_t>(bits >> 32) & (slots_.size() - 1);
+}
+
+bool ParameterCheck::Seen::Contains(const void* p) const {
+  if (slots_.empty()) return false;
+  for (size_t i = SlotOf(p);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i] == p) return true;
+    if (!slots_[i]) return false;
+  }
+}
+
+void ParameterCheck::Seen::Insert(const void* p) {
+  if ((size_ + 1) * 2 > slots_.size()) {
+    std::vector<const void*> old = std::exchange(slots_, std::vector<const void*>(std::max<size_t>(16, slots_.size() * 2)));
+    size_ = 0;
+    for (const void* q : old)
+      if (q) Insert(q);
+  }
+  size_t i = SlotOf(p);
+  for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i] == p) return;
+  slots_[i] = p;
+  ++size_;
+}
+
 void ParameterCheck::Report(const CommandBase& command) {
   const ScenarioRow& row = command.Row();
   const void* parsed = nullptr;  // what the command checks, shared by the rows of its text
@@ -97,13 +127,13 @@ void ParameterCheck::Report(const CommandBase& command) {
     const Expression& condition = choice ? static_cast<const ChoiceCommand&>(command).Condition()
                                          : static_cast<const BranchCommand&>(command).Condition();
     parsed = &condition;
-    if (clean_.contains(parsed)) return;
+    if (clean_.Contains(parsed)) return;
     const std::string_view cell = choice ? "Arg2" : "Arg1";
     reported = ReportNames(row, cell, condition, variables_);
     reported = ReportConditionTypes(row, cell, condition, variables_) || reported;
   } else if (command.Kind() == CommandKind::Param) {
     const Assignment* assignment = static_cast<const ParamCommand&>(command).GetAssignment();
-    if (!assignment || clean_.contains(assignment)) return;
+    if (!assignment || clean_.Contains(assignment)) return;
     parsed = assignment;
     if (!variables_.TryGet(assignment->Target())) {
       const int start = row.CellColumn("Arg1");
@@ -119,7 +149,7 @@ void ParameterCheck::Report(const CommandBase& command) {
     }
   }
   // A text found wrong is checked again for each of its rows, so that each is told.
-  if (parsed && !reported) clean_.insert(parsed);
+  if (parsed && !reported) clean_.Insert(parsed);
 }
 
 engine::Resources* LoadTimeResources() {

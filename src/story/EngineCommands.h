@@ -2,11 +2,11 @@
 // The engine's own flow commands. Rows refer to each other (an If to its ElseIf, Else and
 // EndIf; a run of Choice rows to its last row), so the player links them once every row has
 // its command.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Diagnostic.h"
@@ -54,8 +54,20 @@ class ParameterCheck {
   void Report(const CommandBase& command);
 
  private:
+  // The parsed texts found sound: a table of pointers probed from a multiplied hash, since a long
+  // story asks for every row and most of them share a few texts.
+  class Seen {
+   public:
+    bool Contains(const void* p) const;
+    void Insert(const void* p);
+
+   private:
+    size_t SlotOf(const void* p) const;
+    std::vector<const void*> slots_;
+    size_t size_ = 0;
+  };
   const IVariables& variables_;
-  std::unordered_set<const void*> clean_;
+  Seen clean_;
 };
 
 // The resources names in rows are looked up in when the story loads, or null, silently, when the

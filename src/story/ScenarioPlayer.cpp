@@ -117,6 +117,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
   std::optional<std::vector<std::string>> gameNames;  // asked for at the first unknown command
   const CustomCommandHook& hook = engine_.CommandHook();
   const bool hooked = hook.Count() > 0;
+  CustomCommandHook::Round offers = hook.StartRound();
   std::string name;
   std::unique_ptr<CommandBase> custom;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -124,7 +125,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
     const std::string_view command = row.CommandName();
     if (hooked) {
       name.assign(command);
-      hook.Offer(name, row, engine_.DataManager(), custom);
+      offers.Offer(name, row, engine_.DataManager(), custom);
       if (custom) keep(i, commands_->Adopt(std::move(custom)));
     }
     if (!commands[i] && IsTextCommandName(command)) {
