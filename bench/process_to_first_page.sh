@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole process, start to the first text page, with a 100,000-row scenario added to the bundled
 # story, against the empty session (the same process with the bundled story and nothing to do),
-# runs interleaved; prints each median and the ratio. Usage: bench/process_to_first_page.sh [RUNS]
+# runs interleaved; prints each median, the median ratio of each big run to the empty run before it,
+# and the ratio of the medians. Usage: bench/process_to_first_page.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-15}
@@ -40,31 +41,37 @@ printf '# nothing to do\n' > "$work/empty.session"
 cp -r "$root/content" "$work/small"
 head -n 12 "$work/big/scenario/99_bench.tsv" > "$work/small/scenario/99_bench.tsv"
 
-# Milliseconds of one run; a failed run stops the benchmark.
-run_ms() {
+# Microseconds of one run, from the shell's own clock (no process of its own around the run); a
+# failed run stops the benchmark.
+run_us() {
   local content=$1 script=$2 start end
-  start=$(date +%s%N)
+  start=${EPOCHREALTIME/./}
   if ! "$game" run "$script" --content "$content" --data "$work/data" --fresh >"$work/out.txt" 2>&1; then
     echo "run failed: $script" >&2
     cat "$work/out.txt" >&2
     exit 1
   fi
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  end=${EPOCHREALTIME/./}
+  echo $((end - start))
 }
 
-big=() empty=() small=()
+# The machine's speed drifts over seconds: each big run is also set against the empty run just
+# before it, and the median of those ratios is the figure that counts.
+big=() empty=() small=() paired=()
 for ((i = 0; i < runs; ++i)); do
-  empty+=("$(run_ms "$root/content" "$work/empty.session")")
-  big+=("$(run_ms "$work/big" "$work/first-page.session")")
-  small+=("$(run_ms "$work/small" "$work/first-page.session")")
+  empty+=("$(run_us "$root/content" "$work/empty.session")")
+  big+=("$(run_us "$work/big" "$work/first-page.session")")
+  small+=("$(run_us "$work/small" "$work/first-page.session")")
+  paired+=("$(awk -v b="${big[-1]}" -v e="${empty[-1]}" 'BEGIN { printf "%.4f", b / e }')")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 m_big=$(median "${big[@]}")
 m_empty=$(median "${empty[@]}")
 m_small=$(median "${small[@]}")
-awk -v b="$m_big" -v e="$m_empty" -v s="$m_small" -v n="$runs" 'BEGIN {
+m_paired=$(median "${paired[@]}")
+awk -v b="$m_big" -v e="$m_empty" -v s="$m_small" -v p="$m_paired" -v n="$runs" 'BEGIN {
   printf "process_to_first_page_100k  median %.1f ms   peer (empty session) %.1f ms   ratio %.2f   goal 2.00   (%d runs each)\n",
-         b / 1000, e / 1000, b / e, n
+         b / 1000, e / 1000, p, n
+  printf "  ratio of the medians: %.2f\n", b / e
   printf "  the same with 11 rows: %.1f ms (ratio %.2f to the empty session); the 100,000 rows add %.1f ms\n",
          s / 1000, s / e, (b - s) / 1000 }'
