@@ -106,7 +106,8 @@ bool ParameterCheck::Seen::Contains(const void* p) const {
 
 void ParameterCheck::Seen::Insert(const void* p) {
   if ((size_ + 1) * 2 > slots_.size()) {
-    std::vector<const void*> old = std::exchange(slots_, std::vector<const void*>(std::max<size_t>(16, slots_.size() * 2)));
+    const size_t grown = std::max<size_t>(16, slots_.size() * 2);
+    std::vector<const void*> old = std::exchange(slots_, std::vector<const void*>(grown));
     size_ = 0;
     for (const void* q : old)
       if (q) Insert(q);

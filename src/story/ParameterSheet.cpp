@@ -230,7 +230,9 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       uint32_t earlier = 0;
       if (!store.DefineLoadedParameter(p.name, p.hash, p.scope, p.type, p.value, &earlier)) {
         if (const auto line = lineOfFirst(earlier)) {
-          reporter.Error(p.line, fmt::format("duplicate parameter '{}' (the one on line {} is kept)", store.texts_.View(p.name), *line),
+          reporter.Error(p.line,
+                         fmt::format("duplicate parameter '{}' (the one on line {} is kept)",
+                                     store.texts_.View(p.name), *line),
                          storage->ColumnIn(p.rowStart, static_cast<size_t>(nameCol)));
         } else {
           reporter.Error(p.line, fmt::format("parameter '{}' is already defined", store.texts_.View(p.name)));
@@ -299,7 +301,8 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
     }
     const auto scope = ParseScope(cell(scopeCol));
     if (!scope) {
-      return refuse(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)), column(scopeCol));
+      return refuse(row.line, fmt::format("bad scope '{}' in Scope (save or system)", cell(scopeCol)),
+                    column(scopeCol));
     }
     std::string error;
     CellWords value;
@@ -361,7 +364,8 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       const TextRef first = table->keys_[earlier];
       const int line = first.Pooled() ? table->RowAt(earlier).Line() : rowLines.LineAt(parsed, first.offset);
       reporter.Error(p.line,
-                     fmt::format("duplicate row key '{}' (the row on line {} is kept)", table->texts_.View(p.key), line),
+                     fmt::format("duplicate row key '{}' (the row on line {} is kept)",
+                                 table->texts_.View(p.key), line),
                      storage->ColumnIn(p.rowStart, 0));
     }
     waiting = 0;

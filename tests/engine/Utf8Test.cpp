@@ -108,7 +108,8 @@ TEST(Utf8Test, EachFormIsJudgedAsItsDefinitionSaysWhereverItStands) {
         while (cut > 0 && (static_cast<unsigned char>(filler[cut]) & 0xC0) == 0x80) --cut;
         for (const bool atEnd : {false, true}) {
           const std::string text = filler.substr(0, cut) + bytes + (atEnd ? "" : filler);
-          SCOPED_TRACE(testing::Message() << "bytes of case " << &c - cases << " at " << cut << (atEnd ? " at the end" : ""));
+          SCOPED_TRACE(testing::Message() << "bytes of case " << &c - cases << " at " << cut
+                                          << (atEnd ? " at the end" : ""));
           EXPECT_EQ(IsUtf8(text), c.valid);
           EXPECT_EQ(FirstNonUtf8Byte(text) == std::string_view::npos, c.valid);
           if (!c.valid) {
@@ -132,7 +133,9 @@ TEST(Utf8Test, RandomTextsAgreeWithDecoding) {
         case 0: text += static_cast<char>('a' + random() % 26); break;
         case 1: text += Encode(points[random() % std::size(points)]); break;
         case 2: text += Encode(0x4E00 + random() % 0x5000); break;
-        default: text += Encode(static_cast<uint32_t>(random() % 0x110000) & ~0x800u); break;  // clears the bit every surrogate has
+        default:  // any point; clearing 0x800 takes every surrogate out of their range
+          text += Encode(static_cast<uint32_t>(random() % 0x110000) & ~0x800u);
+          break;
       }
     }
     // Most texts get one damaged byte.
