@@ -75,9 +75,12 @@ class FilePreferences : public IPreferences {
   // A save between its start and its finish: the long texts' files as they will be listed, and
   // their writes.
   struct StartedSave {
+    // Spelt out: clang does not count a nested class with member initializers as default
+    // constructible inside its enclosing class, which std::optional asks.
+    StartedSave() : ok(true) {}
     std::map<std::string, OwnFile, std::less<>> own;
     std::vector<PendingInPlaceWrite> writes;
-    bool ok = true;  // every write started
+    bool ok;  // every write started
   };
   std::optional<StartedSave> started_;
 };

@@ -360,7 +360,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     for (size_t k = 0; k < waiting; ++k) {
       const Pending& p = pending[k];
       uint32_t earlier = 0;
-      if (table->AddLoadedRow(p.key, p.hash, &batchWords[k * table->stride_], p.line, &earlier)) continue;
+      if (table->AddLoadedRow(p.key, p.hash, batchWords.data() + k * table->stride_, p.line, &earlier)) continue;
       const TextRef first = table->keys_[earlier];
       const int line = first.Pooled() ? table->RowAt(earlier).Line() : rowLines.LineAt(parsed, first.offset);
       reporter.Error(p.line,

@@ -273,6 +273,27 @@ TEST(ParameterSheetTest, ProblemsOfALongFileAreReportedInLineOrder) {
   }
 }
 
+// Every column of the header refused: the rows still load as keys without fields, and a
+// duplicate among them is still found.
+TEST(ParameterSheetTest, ATableWhoseColumnsAreAllRefusedKeepsItsKeys) {
+  LogCapture log;
+  ParameterStore store;
+  const SheetLoadReport report =
+      ParameterSheet::LoadTable("Key\tValue:date\na\t1\nb\t2\na\t3\nc].d\t4\n", "t.tsv", "T", store);
+  std::vector<std::string> formatted;
+  for (const auto& d : report.diagnostics) formatted.push_back(engine::FormatDiagnostic(d));
+  EXPECT_EQ(formatted, (std::vector<std::string>{
+                           "t.tsv:1:5: error: bad type 'date' in header 'Value:date' (int, float, bool or string); "
+                           "the column is ignored",
+                           "t.tsv:4:1: error: duplicate row key 'a' (the row on line 2 is kept)",
+                           "t.tsv:5: error: row key 'c].d' holds \"].\", so no address can reach it",
+                       }));
+  const ParameterTable* table = store.GetTable("T{}");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->Size(), 2u);
+  EXPECT_TRUE(table->FindRow("b").has_value());
+}
+
 TEST(ParameterSheetTest, MissingSheetIsAnErrorAndLoadingAgainReplacesTheDefinitions) {
   LogCapture log;
   ParameterStore store;
