@@ -38,6 +38,10 @@ TextCommand::TextCommand(const ScenarioRow& row) : TextCommand(row, Checked::AtL
 TextCommand::TextCommand(const ScenarioRow& row, Checked)
     : CommandBase(row, CommandKind::Text), savePoint_(row.ReadBool("SavePoint", true, ScenarioRow::Quiet::Yes)) {}
 
+bool TextCommand::NothingToCheck(std::string_view savePoint, std::string_view text) {
+  return IsBlankOrBoolean(savePoint) && text.find('{') == std::string_view::npos;
+}
+
 void TextCommand::CheckRow(const ScenarioRow& row) {
   // Read in one pass: a story has many text rows.
   const int columns[] = {row.File().ColumnIndex("SavePoint"), row.File().ColumnIndex("Text")};

@@ -75,6 +75,9 @@ class TextCommand : public CommandBase {
   TextCommand(const ScenarioRow& row, Checked);
   // Reports what the row holds wrong (a SavePoint that is no boolean, a "{" nothing closes).
   static void CheckRow(const ScenarioRow& row);
+  // Whether CheckRow has nothing to report on a row with these SavePoint and Text cells: the
+  // SavePoint is empty or a boolean, and the Text holds no "{".
+  static bool NothingToCheck(std::string_view savePoint, std::string_view text);
   void DoCommand(AdvEngine& engine) override;
   // Until the player advances the page this run showed.
   bool IsWaiting(const AdvEngine& engine) const override;

@@ -11,6 +11,7 @@
 #include "engine/DurableWrite.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
+#include "story/Command.h"
 #include "story/Tsv.h"
 
 namespace story {
@@ -136,12 +137,27 @@ bool ScenarioRow::ReadBool(std::string_view column, bool defaultValue, Quiet qui
   return ReadBoolCell(Cell(column), column, defaultValue, quiet);
 }
 
+namespace {
+
+// The boolean a trimmed cell holds.
+std::optional<bool> BooleanWord(std::string_view cell) {
+  if (cell == "1" || engine::EqualsIgnoringCase(cell, "true")) return true;
+  if (cell == "0" || engine::EqualsIgnoringCase(cell, "false")) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsBlankOrBoolean(std::string_view cell) {
+  const std::string_view word = Trim(cell);
+  return word.empty() || BooleanWord(word).has_value();
+}
+
 bool ScenarioRow::ReadBoolCell(std::string_view written, std::string_view column, bool defaultValue,
                                Quiet quiet) const {
   const std::string_view cell = Trim(written);
   if (cell.empty()) return defaultValue;
-  if (cell == "1" || engine::EqualsIgnoringCase(cell, "true")) return true;
-  if (cell == "0" || engine::EqualsIgnoringCase(cell, "false")) return false;
+  if (const auto value = BooleanWord(cell)) return *value;
   if (quiet == Quiet::No) ReportError(fmt::format("bad boolean '{}' in {}", cell, column), CellColumn(column));
   return defaultValue;
 }
@@ -225,6 +241,7 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
   rows_.reserve(rows_.size() + tsvText.LineEnds() + 1);
   size_t commandColumn = 0;
   size_t headerColumns = 0;
+  int textColumn = -1, savePointColumn = -1;
 
   // Reads a row of the story: a label, or one more row of commands.
   const auto addRow = [&](const TsvRow& tsv) {
@@ -261,6 +278,19 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
       });
     }
     rows_.emplace_back(*file, tsv);
+    bool plain = IsTextCommandName(command);
+    if (plain) {
+      std::string_view cells[2];  // SavePoint, Text
+      const int last = std::max(savePointColumn, textColumn);
+      tsv.ForEachCell([&](size_t i, std::string_view cell) {
+        const int c = static_cast<int>(i);
+        if (c == savePointColumn) cells[0] = cell;
+        if (c == textColumn) cells[1] = cell;
+        return c < last;
+      });
+      plain = TextCommand::NothingToCheck(cells[0], cells[1]);
+    }
+    plainText_.push_back(plain);
   };
 
   // The header is the first row that holds anything and is not a comment.
@@ -288,6 +318,8 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
     addFile(hasCommand ? std::move(columns) : DefaultColumns());
     commandColumn = static_cast<size_t>(file->CommandColumn());
     headerColumns = file->Columns().size();
+    textColumn = file->ColumnIndex("Text");
+    savePointColumn = file->ColumnIndex("SavePoint");
     if (!hasCommand) {
       // Keep the row: a file without a header most likely starts with its first command.
       error(headerProblems, tsv.line,

@@ -171,6 +171,8 @@ struct ScenarioLabel {
 
 // "*Name": a "*" followed by at least one character and no blanks.
 bool IsLabelSyntax(std::string_view cell);
+// A cell a boolean column may hold without complaint: blank, true/false in any letter case, 1/0.
+bool IsBlankOrBoolean(std::string_view cell);
 // The label name without a leading "*", so that "Start" and "*Start" name the same label.
 std::string_view LabelName(std::string_view label);
 
@@ -206,6 +208,10 @@ class Scenario {
   // The fingerprint of a row (index below the row count).
   RowFingerprint FingerprintOf(size_t row) const;
 
+  // Whether a row is a text row whose check at load has nothing to report (TextCommand::
+  // NothingToCheck), found while the file was read and its cells were at hand.
+  bool IsPlainTextRow(size_t row) const { return row < plainText_.size() && plainText_[row]; }
+
   // Everything reported while reading the files.
   const engine::Diagnostics& Diagnostics() const { return diagnostics_; }
   // The run of the row being played; the player opens and ends it.
@@ -230,6 +236,7 @@ class Scenario {
   std::unique_ptr<ExpressionCache> expressions_ = std::make_unique<ExpressionCache>();
   std::unique_ptr<RowRun> run_ = std::make_unique<RowRun>();
   std::vector<ScenarioRow> rows_;
+  std::vector<bool> plainText_;  // per row, IsPlainTextRow
   std::vector<ScenarioLabel> labels_;
   std::unordered_map<std::string, size_t> labelIndex_;  // name -> index into labels_
   engine::Diagnostics diagnostics_;

@@ -129,7 +129,8 @@ void ScenarioPlayer::Load(Scenario scenario) {
       if (custom) keep(i, commands_->Adopt(std::move(custom)));
     }
     if (!commands[i] && IsTextCommandName(command)) {
-      TextCommand::CheckRow(row);
+      // Most text rows were found to hold nothing to check while the file was read.
+      if (!scenario_->IsPlainTextRow(i)) TextCommand::CheckRow(row);
       textRows_[i] = true;
       continue;
     }
