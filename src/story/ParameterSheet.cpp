@@ -20,15 +20,7 @@ namespace {
 
 constexpr engine::Logger kLog{"ParameterSheet"};
 
-constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// By hand: find_first_not_of calls memchr on the set for every byte, once per cell of a long file.
-std::string_view Trim(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsSpace(text[begin])) ++begin;
-  while (end > begin && IsSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
+using engine::TrimBlanks;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -36,12 +28,12 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-bool IsCommentRow(const TsvRow& row) { return Trim(row.Cell(0)).starts_with("#"); }
+bool IsCommentRow(const TsvRow& row) { return TrimBlanks(row.Cell(0)).starts_with("#"); }
 
 bool Is(std::string_view word, std::string_view name) { return engine::EqualsIgnoringCase(word, name); }
 
 std::optional<ValueType> ParseType(std::string_view text) {
-  const std::string_view word = Trim(text);
+  const std::string_view word = TrimBlanks(text);
   if (Is(word, "int") || Is(word, "integer")) return ValueType::Int;
   if (Is(word, "float")) return ValueType::Float;
   if (Is(word, "bool") || Is(word, "boolean")) return ValueType::Bool;
@@ -50,7 +42,7 @@ std::optional<ValueType> ParseType(std::string_view text) {
 }
 
 std::optional<ParameterScope> ParseScope(std::string_view text) {
-  const std::string_view word = Trim(text);
+  const std::string_view word = TrimBlanks(text);
   if (word.empty() || Is(word, "save")) return ParameterScope::Save;
   if (Is(word, "system")) return ParameterScope::System;
   return std::nullopt;
@@ -85,7 +77,7 @@ bool ParseCell(std::string_view cell, ValueType type, const CellTexts& texts, ui
     words[1] = ref.size;
     return true;
   }
-  const std::string_view text = Trim(cell);
+  const std::string_view text = TrimBlanks(cell);
   if (text.empty()) {
     words[0] = 0;
     return true;
@@ -130,13 +122,6 @@ bool ParseCell(std::string_view cell, ValueType type, const CellTexts& texts, ui
   return false;
 }
 
-bool IsAddressableName(std::string_view name) {
-  if (name.empty()) return false;
-  for (const char c : name)
-    if (c == '[' || c == ']' || c == '{' || c == '}' || c == '.') return false;
-  return true;
-}
-
 class Reporter {
  public:
   Reporter(std::string_view file, SheetLoadReport& report) : file_(file), report_(report) {}
@@ -151,6 +136,12 @@ class Reporter {
   void Add(engine::Diagnostic diagnostic) {
     kLog.Report(diagnostic);
     report_.diagnostics.push_back(std::move(diagnostic));
+  }
+  // The file's own problems, found while its rows were read, ahead of the rows' in the report.
+  void AddFirst(engine::Diagnostics problems) {
+    for (const auto& problem : problems) kLog.Report(problem);
+    report_.diagnostics.insert(report_.diagnostics.begin(), std::make_move_iterator(problems.begin()),
+                               std::make_move_iterator(problems.end()));
   }
 
  private:
@@ -171,8 +162,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
   SheetLoadReport report;
   Reporter reporter(fileLabel, report);
   engine::Diagnostics parseErrors;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::unique_ptr<TsvStorage> storage = TsvStorage::Prepare(std::string(text), fileLabel, parseErrors);
+  const std::unique_ptr<TsvStorage> storage = TsvStorage::PrepareCopy(text, fileLabel, parseErrors);
   // The store keeps the file's text; names and texts are spans of it.
   const std::string_view parsed = storage->Text();
   const uint32_t base = store.texts_.BufferSize();
@@ -256,7 +246,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       haveHeader = true;
       const std::vector<std::string_view> cells = row.Cells();
       for (size_t i = 0; i < cells.size(); ++i) {
-        const std::string word = Lower(Trim(cells[i]));
+        const std::string word = Lower(TrimBlanks(cells[i]));
         const int col = static_cast<int>(i);
         if (word == "name" && nameCol < 0) nameCol = col;
         else if (word == "type" && typeCol < 0) typeCol = col;
@@ -289,7 +279,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
       return {};
     };
     auto column = [&](int col) { return col < 0 ? 0 : row.Column(static_cast<size_t>(col)); };
-    const std::string_view name = Trim(cells[0]);
+    const std::string_view name = TrimBlanks(cells[0]);
     if (name.empty()) return refuse(row.line, "empty Name");
     if (!IsAddressableName(name)) {
       return refuse(row.line, fmt::format("bad name '{}' in Name (no [ ] {{ }} or .)", name), column(nameCol));
@@ -316,10 +306,7 @@ SheetLoadReport ParameterSheet::LoadParameters(std::string_view text, std::strin
   });
   flush();
   if (!haveHeader) reporter.Error(0, "no header row (Name, Type, Default, Scope, Comment)");
-  // The file's own problems come first, as they were found before its rows were read.
-  for (auto& error : parseErrors) kLog.Report(error);
-  report.diagnostics.insert(report.diagnostics.begin(), std::make_move_iterator(parseErrors.begin()),
-                            std::make_move_iterator(parseErrors.end()));
+  reporter.AddFirst(std::move(parseErrors));
   return report;
 }
 
@@ -332,8 +319,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     return report;
   }
   engine::Diagnostics parseErrors;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::unique_ptr<TsvStorage> storage = TsvStorage::Prepare(std::string(text), fileLabel, parseErrors);
+  const std::unique_ptr<TsvStorage> storage = TsvStorage::PrepareCopy(text, fileLabel, parseErrors);
   const std::string_view parsed = storage->Text();
 
   ParameterScope scope = ParameterScope::Save;
@@ -378,10 +364,10 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
   storage->ReadRows(fileLabel, parseErrors, [&](const TsvRow& row) {
     if (stop || row.IsBlank()) return;
     if (IsCommentRow(row)) {
-      const std::string_view first = Trim(row.Cell(0));
+      const std::string_view first = TrimBlanks(row.Cell(0));
       if (!table && Lower(first.substr(0, 6)) == "#scope") {
         const auto parsed = ParseScope(first.substr(6));
-        if (parsed && !Trim(first.substr(6)).empty()) {
+        if (parsed && !TrimBlanks(first.substr(6)).empty()) {
           scope = *parsed;
         } else {
           reporter.Error(row.line, fmt::format("bad scope line '{}' (#scope save or #scope system); the table is save-scoped", first));
@@ -390,7 +376,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       return;
     }
     if (!table) {
-      if (Lower(Trim(row.Cell(0))) != "key") {
+      if (Lower(TrimBlanks(row.Cell(0))) != "key") {
         reporter.Error(row.line, fmt::format("the header row must start with Key, not '{}'", row.Cell(0)));
         stop = true;
         return;
@@ -399,10 +385,10 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       const std::vector<std::string_view> cells = row.Cells();
       columnOf.assign(cells.size(), -1);
       for (size_t i = 1; i < cells.size(); ++i) {
-        const std::string_view header = Trim(cells[i]);
+        const std::string_view header = TrimBlanks(cells[i]);
         if (header.empty() || header.starts_with('#')) continue;  // note columns
         const size_t colon = header.find(':');
-        const std::string_view name = Trim(header.substr(0, colon));
+        const std::string_view name = TrimBlanks(header.substr(0, colon));
         const std::string_view typeText = colon == std::string_view::npos ? "string" : header.substr(colon + 1);
         const auto type = ParseType(typeText);
         if (!IsAddressableName(name)) {
@@ -413,7 +399,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
         if (!type) {
           reporter.Error(row.line,
                          fmt::format("bad type '{}' in header '{}' (int, float, bool or string); the column is ignored",
-                                     Trim(typeText), header),
+                                     TrimBlanks(typeText), header),
                          row.Column(i));
           continue;
         }
@@ -436,7 +422,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       return;
     }
 
-    const std::string_view key = Trim(row.Cell(0));
+    const std::string_view key = TrimBlanks(row.Cell(0));
     if (key.empty()) return refuse(row.line, "empty Key");
     // An address ends its row key at the first "]."; such a key could never be reached.
     if (key.find("].") != std::string_view::npos) {
@@ -452,7 +438,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
       if (i == 0) return true;  // the key
       const int col = i < columnOf.size() ? columnOf[i] : -1;
       if (col < 0) {
-        if (i >= columnOf.size() && !Trim(cell).empty()) {
+        if (i >= columnOf.size() && !TrimBlanks(cell).empty()) {
           flush();
           reporter.Warning(row.line, fmt::format("cell '{}' has no header column and is ignored", cell),
                            counter.Column(i));
@@ -476,10 +462,7 @@ SheetLoadReport ParameterSheet::LoadTable(std::string_view text, std::string_vie
     if (waiting == kBatch) flush();
   });
   if (table) flush();
-  // The file's own problems come first, as they were found before its rows were read.
-  for (auto& error : parseErrors) kLog.Report(error);
-  report.diagnostics.insert(report.diagnostics.begin(), std::make_move_iterator(parseErrors.begin()),
-                            std::make_move_iterator(parseErrors.end()));
+  reporter.AddFirst(std::move(parseErrors));
   if (stop) return report;
   if (!table) {
     reporter.Error(0, "no header row (Key, then Field:type columns)");

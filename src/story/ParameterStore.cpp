@@ -17,6 +17,8 @@ constexpr engine::Logger kLog{"ParameterStore"};
 // Names may not hold the characters that separate the parts of a key.
 constexpr bool IsSeparator(char c) { return c == '[' || c == ']' || c == '{' || c == '}' || c == '.'; }
 
+}  // namespace
+
 bool IsAddressableName(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name) {
@@ -24,6 +26,8 @@ bool IsAddressableName(std::string_view name) {
   }
   return true;
 }
+
+namespace {
 
 nlohmann::json ToJson(const Value& value) {
   switch (value.Type()) {

@@ -30,6 +30,9 @@ enum class ParameterScope : uint8_t { Save, System };
 
 std::string_view ParameterScopeName(ParameterScope scope);
 
+// Whether a parameter or table name can be written in a key: not empty, and none of [ ] { } .
+bool IsAddressableName(std::string_view name);
+
 // A key taken apart without copying; the views point into the text that was parsed.
 struct ParameterKey {
   enum class Form { Malformed, Plain, Field, Table };

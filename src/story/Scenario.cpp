@@ -19,12 +19,7 @@ namespace {
 
 constexpr engine::Logger kLog{"Scenario"};
 
-std::string_view Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using engine::TrimBlanks;
 
 bool IsComment(std::string_view command) {
   return command.starts_with("//") || command.starts_with("#");
@@ -86,11 +81,11 @@ engine::OwnerScope& RowRun::ScopeOf(const ScenarioRow& row) {
   return *scope_;
 }
 
-std::string_view ScenarioRow::CommandName() const { return Trim(CellAt(file_->CommandColumn())); }
+std::string_view ScenarioRow::CommandName() const { return TrimBlanks(CellAt(file_->CommandColumn())); }
 
 std::string ScenarioRow::Where() const { return fmt::format("{}:{}", file_->Name(), line_); }
 
-bool ScenarioRow::IsEmpty(std::string_view column) const { return Trim(Cell(column)).empty(); }
+bool ScenarioRow::IsEmpty(std::string_view column) const { return TrimBlanks(Cell(column)).empty(); }
 
 int ScenarioRow::CellColumn(std::string_view column) const {
   const int i = file_->ColumnIndex(column);
@@ -99,12 +94,12 @@ int ScenarioRow::CellColumn(std::string_view column) const {
 
 std::string ScenarioRow::ReadString(std::string_view column, std::string_view defaultValue) const {
   const std::string_view cell = Cell(column);
-  if (Trim(cell).empty()) return std::string(defaultValue);
+  if (TrimBlanks(cell).empty()) return std::string(defaultValue);
   return std::string(cell);
 }
 
 int ScenarioRow::ReadInt(std::string_view column, int defaultValue) const {
-  const std::string_view cell = Trim(Cell(column));
+  const std::string_view cell = TrimBlanks(Cell(column));
   if (cell.empty()) return defaultValue;
   std::string_view digits = cell;
   if (digits.starts_with('+')) digits.remove_prefix(1);
@@ -118,7 +113,7 @@ int ScenarioRow::ReadInt(std::string_view column, int defaultValue) const {
 }
 
 float ScenarioRow::ReadFloat(std::string_view column, float defaultValue) const {
-  const std::string_view cell = Trim(Cell(column));
+  const std::string_view cell = TrimBlanks(Cell(column));
   if (cell.empty()) return defaultValue;
   std::string_view digits = cell;
   if (digits.starts_with('+')) digits.remove_prefix(1);
@@ -149,13 +144,13 @@ std::optional<bool> BooleanWord(std::string_view cell) {
 }  // namespace
 
 bool IsBlankOrBoolean(std::string_view cell) {
-  const std::string_view word = Trim(cell);
+  const std::string_view word = TrimBlanks(cell);
   return word.empty() || BooleanWord(word).has_value();
 }
 
 bool ScenarioRow::ReadBoolCell(std::string_view written, std::string_view column, bool defaultValue,
                                Quiet quiet) const {
-  const std::string_view cell = Trim(written);
+  const std::string_view cell = TrimBlanks(written);
   if (cell.empty()) return defaultValue;
   if (const auto value = BooleanWord(cell)) return *value;
   if (quiet == Quiet::No) ReportError(fmt::format("bad boolean '{}' in {}", cell, column), CellColumn(column));
@@ -163,7 +158,7 @@ bool ScenarioRow::ReadBoolCell(std::string_view written, std::string_view column
 }
 
 std::string ScenarioRow::ReadLabel(std::string_view column) const {
-  const std::string_view cell = Trim(Cell(column));
+  const std::string_view cell = TrimBlanks(Cell(column));
   if (cell.empty()) return {};
   if (!IsLabelSyntax(cell)) {
     ReportError(fmt::format("bad label '{}' in {} (write labels as *Name)", cell, column), CellColumn(column));
@@ -197,7 +192,7 @@ bool IsLabelSyntax(std::string_view cell) {
 }
 
 std::string_view LabelName(std::string_view label) {
-  label = Trim(label);
+  label = TrimBlanks(label);
   if (label.starts_with('*')) label.remove_prefix(1);
   return label;
 }
@@ -245,7 +240,7 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
 
   // Reads a row of the story: a label, or one more row of commands.
   const auto addRow = [&](const TsvRow& tsv) {
-    const std::string_view command = Trim(tsv.Cell(commandColumn));
+    const std::string_view command = TrimBlanks(tsv.Cell(commandColumn));
     if (command.empty() && tsv.IsBlank()) return;
     if (IsComment(command)) return;
     if (command.starts_with('*')) {
@@ -271,7 +266,7 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
     if (tsv.Size() > headerColumns) {
       TsvColumnCounter counter(tsv);
       tsv.ForEachCell([&](size_t c, std::string_view cell) {
-        if (c >= headerColumns && !Trim(cell).empty())
+        if (c >= headerColumns && !TrimBlanks(cell).empty())
           rowProblems.push_back(engine::Diagnostic::Warning(
               fileName, tsv.line, fmt::format("cell '{}' has no header column and is ignored", cell), counter.Column(c)));
         return true;
@@ -299,9 +294,9 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
       addRow(tsv);
       return;
     }
-    if (tsv.IsBlank() || IsComment(Trim(tsv.Cell(0)))) return;
+    if (tsv.IsBlank() || IsComment(TrimBlanks(tsv.Cell(0)))) return;
     std::vector<std::string> columns;
-    for (const std::string_view cell : tsv.Cells()) columns.emplace_back(Trim(cell));
+    for (const std::string_view cell : tsv.Cells()) columns.emplace_back(TrimBlanks(cell));
     const bool hasCommand = std::any_of(columns.begin(), columns.end(),
                                         [](const std::string& c) { return engine::EqualsIgnoringCase(c, "Command"); });
     if (hasCommand) {
@@ -401,7 +396,7 @@ uint64_t RowIdentity(const ScenarioRow& row) {
   add(row.CommandName());
   const ScenarioFile& file = row.File();
   for (const char* column : {"Arg1", "Arg2", "Arg3", "Arg4", "Arg5", "Arg6"})
-    add(Trim(row.CellAt(file.ColumnIndex(column))));
+    add(TrimBlanks(row.CellAt(file.ColumnIndex(column))));
   add(row.Text());
   return hash;
 }

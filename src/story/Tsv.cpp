@@ -393,9 +393,10 @@ bool TsvRow::IsBlank() const {
   return true;
 }
 
-TsvTable ParseTsv(std::string_view text, std::string_view file) {
+std::unique_ptr<TsvStorage> TsvStorage::PrepareCopy(std::string_view text, std::string_view file,
+                                                    engine::Diagnostics& errors) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  return ParseTsvText(std::string(text), file);
+  return Prepare(std::string(text), file, errors);
 }
 
 std::unique_ptr<TsvStorage> TsvStorage::Prepare(std::string owned, std::string_view file,
@@ -436,9 +437,8 @@ int TsvRowLines::LineAt(std::string_view text, uint32_t offset) {
 
 size_t TsvStorage::LineEnds() const { return CountLineEnds(text_); }
 
-TsvTable ParseTsvText(std::string owned, std::string_view file) {
-  TsvTable table;
-  table.storage = TsvStorage::Prepare(std::move(owned), file, table.errors);
+// Keeps every row and cell of the prepared storage.
+void ReadTable(TsvTable& table, std::string_view file) {
   TsvStorage& storage = *table.storage;
   // Line ends bound the rows from above (a quoted cell may hold some); rows most often hold a
   // command and one or two more cells.
@@ -447,6 +447,19 @@ TsvTable ParseTsvText(std::string owned, std::string_view file) {
   storage.cells_.reserve(lines * 2);
   const std::function<void(const TsvRow&)> keep = [&table](const TsvRow& row) { table.rows.push_back(row); };
   TsvParser(storage, file, table.errors, keep, KeepCells::Yes).Run();
+}
+
+TsvTable ParseTsv(std::string_view text, std::string_view file) {
+  TsvTable table;
+  table.storage = TsvStorage::PrepareCopy(text, file, table.errors);
+  ReadTable(table, file);
+  return table;
+}
+
+TsvTable ParseTsvText(std::string owned, std::string_view file) {
+  TsvTable table;
+  table.storage = TsvStorage::Prepare(std::move(owned), file, table.errors);
+  ReadTable(table, file);
   return table;
 }
 

@@ -46,6 +46,9 @@ class TsvStorage {
   // The text ready to be read: without a UTF-8 byte-order mark; empty, with the error in
   // `errors`, when it is UTF-16 or larger than 4 GiB; a part that is not UTF-8 is reported too.
   static std::unique_ptr<TsvStorage> Prepare(std::string text, std::string_view file, engine::Diagnostics& errors);
+  // The same for a text the storage copies; a byte-order mark is left out of the copy.
+  static std::unique_ptr<TsvStorage> PrepareCopy(std::string_view text, std::string_view file,
+                                                 engine::Diagnostics& errors);
   // Reads the rows in order without keeping them, for a reader that keeps what it needs of them
   // (a story keeps where its rows start): `row` sees each row, whose cells are valid during the
   // call only. The rows' problems go to `errors`. Once per storage.
@@ -88,7 +91,7 @@ class TsvStorage {
  private:
   friend class TsvParser;
   std::string_view CellFrom(size_t at) const;
-  friend struct TsvTable ParseTsvText(std::string text, std::string_view file);
+  friend void ReadTable(struct TsvTable& table, std::string_view file);
   std::string text_;
   std::string rewritten_;
   std::vector<TsvCell> cells_;
