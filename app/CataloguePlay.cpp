@@ -212,7 +212,7 @@ const char* const kHelp =
 
 namespace {
 // Which nine entries of a long list the digit keys pick: 1-9 are entries 1-9 of the first nine,
-// of entries 10-18 after one ].
+// of entries 10-18 after one ]. A list opened again starts at its first nine.
 struct Paging {
   const engine::Engine* engine = nullptr;
   const story::View* list = nullptr;
@@ -224,6 +224,8 @@ Paging paging;
 bool Key(engine::Engine& engine, char key, std::ostream& out, const std::function<void(const std::string&)>& record) {
   if (DialogTranscript::NewestOpen(engine)) return false;
   story::View* screen = OpenScreen(engine);
+  const bool isList = dynamic_cast<CostumeMenuPanel*>(screen) || dynamic_cast<DatabaseMenuPanel*>(screen);
+  if (!isList || key == 'k') paging = {};
   if (!screen) {
     if (key != 'c' && key != 'd') return false;
     if (engine::Component* opener = OpenOpener(engine))
@@ -234,7 +236,6 @@ bool Key(engine::Engine& engine, char key, std::ostream& out, const std::functio
   if (key == 'k') return TapField(engine, *screen, "_btnBack", out, record);
   if (auto* detail = dynamic_cast<CostumePanel*>(screen); detail && (key == '<' || key == '>'))
     return TapField(engine, *detail, key == '<' ? "_btnPrev" : "_btnNext", out, record);
-  const bool isList = dynamic_cast<CostumeMenuPanel*>(screen) || dynamic_cast<DatabaseMenuPanel*>(screen);
   if (isList && key == 'c') {
     const bool costumes = dynamic_cast<CostumeMenuPanel*>(screen) != nullptr;
     Print(out, DescribeCatalogueScreen(engine, costumes ? "costume list" : "database list"));

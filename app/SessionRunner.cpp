@@ -550,19 +550,9 @@ class Session {
     if (!host_->Started()) host_->Start();
   }
 
-  // Captures are what the window shows, while it has the screen's size (a picture in memory
-  // keeps its own size when a session changes the screen's).
-  void PaintFromWindow() {
-    host_->Screen().SetPainter([this]() -> std::shared_ptr<engine::Texture> {
-      const engine::Screen& screen = host_->Screen();
-      if (window_->Width() != screen.Width() || window_->Height() != screen.Height()) return nullptr;
-      return window_->Capture(host_->Engine());
-    });
-  }
-
   void StartHost() {
     host_ = std::make_unique<Host>(options_);
-    if (window_) PaintFromWindow();
+    if (window_) window_->PaintCapturesOf(host_->Engine(), host_->Screen());
     host_->OnAdvertEvent([this](const std::string& d) { out_ << "advert: " << d << "\n"; });
     if (!session_.quiet)
       host_->OnAnalyticsCall([this](const std::string& d) { out_ << "analytics: " << d << "\n"; });
@@ -608,7 +598,7 @@ class Session {
       std::string why;
       window_ = device::window::GameWindow::Open(options, &why);
       if (!window_) throw ExpectFailed{"cannot open a window: " + why};
-      PaintFromWindow();
+      window_->PaintCapturesOf(host_->Engine(), host_->Screen());
     }
     if (!windowActions_) windowActions_ = std::make_unique<GameWindowActions>(*host_, nullptr);
     // Clicks land where the last picture put things.

@@ -171,8 +171,7 @@ int PlayInWindow(const HostOptions& options, const WindowPlayOptions& play, std:
   std::unique_ptr<SessionRecorder> recorder;
   if (!play.record.empty()) recorder = std::make_unique<SessionRecorder>(play.record, engine::SystemClock().Now());
   GameWindowActions actions(host, recorder.get());
-  // Captures (the share picture, the save thumbnails) are what the window shows.
-  host.Screen().SetPainter([&window, &host] { return window->Capture(host.Engine()); });
+  window->PaintCapturesOf(host.Engine(), host.Screen());
   auto sound = device::window::SoundOut::Open();
   if (auto* adverts = host.Adverts())
     adverts->SetEventListener([&out, &recorder](const device::sim::AdEventRecord& r) {

@@ -45,13 +45,13 @@ head -n 12 "$work/big/scenario/99_bench.tsv" > "$work/small/scenario/99_bench.ts
 # failed run stops the benchmark.
 run_us() {
   local content=$1 script=$2 start end
-  start=${EPOCHREALTIME/./}
+  start=${EPOCHREALTIME//[!0-9]/}
   if ! "$game" run "$script" --content "$content" --data "$work/data" --fresh >"$work/out.txt" 2>&1; then
     echo "run failed: $script" >&2
     cat "$work/out.txt" >&2
     exit 1
   fi
-  end=${EPOCHREALTIME/./}
+  end=${EPOCHREALTIME//[!0-9]/}
   echo $((end - start))
 }
 

@@ -6,30 +6,13 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 namespace {
 
 // Length of the valid UTF-8 sequence starting at text[i], or 1 for a byte that starts none.
-size_t SequenceLength(std::string_view text, size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  size_t length = 1;
-  unsigned min = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, min = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, min = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, min = 0x10000;
-  else return 1;
-  if (i + length > text.size()) return 1;
-  unsigned code = lead & (0xFF >> (length + 1));
-  for (size_t k = 1; k < length; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return 1;
-    code = (code << 6) | (c & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 1;
-  return length;
-}
+size_t SequenceLength(std::string_view text, size_t i) { return std::max<size_t>(1, Utf8SequenceAt(text, i)); }
 
 template <class F>
 void ForEachGroup(const SceneObject& target, F&& f) {

@@ -57,15 +57,6 @@ XPlayerPrefsImage XPlayerPrefsImage::Inspect(std::string_view bytes) {
   return image;
 }
 
-std::string XPlayerPrefsImage::Build(std::string_view payload, uint32_t crc) {
-  std::string image;
-  image.reserve(HEADER_SIZE + payload.size());
-  image.resize(HEADER_SIZE);
-  image.append(payload);
-  WriteHeader(image, crc);
-  return image;
-}
-
 void XPlayerPrefsImage::WriteHeader(std::string& image, uint32_t crc) {
   std::memcpy(image.data(), "SAVEDATA", 8);
   PutLittleEndian32(image.data() + 8, crc);

@@ -35,8 +35,6 @@ struct XPlayerPrefsImage {
   // Reads the header of `bytes` and checks it; bytes after the payload are ignored.
   static XPlayerPrefsImage Inspect(std::string_view bytes);
 
-  // The complete image for a payload whose CRC-32 is `crc`.
-  static std::string Build(std::string_view payload, uint32_t crc);
   // Fills the header of an image whose first HEADER_SIZE bytes are reserved for it and whose
   // payload follows them.
   static void WriteHeader(std::string& image, uint32_t crc);

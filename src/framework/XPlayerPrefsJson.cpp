@@ -8,7 +8,8 @@
 namespace com::lumora::stagehand {
 namespace {
 
-// Room for the longest layout: a sign, nine digits, up to 45 zeros after "0." or "e-45".
+// Room for the longest layout, with margin: a sign and 21 digits with ".0", or "0." with up to
+// five zeros and nine digits, or nine digits with "e-45".
 constexpr size_t kFloatTextBytes = 64;
 
 // Writes the float's text into `out` and returns its length. Every save formats every float of

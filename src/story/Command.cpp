@@ -105,7 +105,7 @@ constexpr EngineCommand kEngineCommands[] = {
 };
 
 std::optional<Built> FindEngineCommand(std::string_view name) {
-  if (name.empty()) return Built::Text;
+  if (IsTextCommandName(name)) return Built::Text;
   for (const EngineCommand& command : kEngineCommands)
     if (Is(name, command.name)) return command.built;
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/NearestName.h"
 #include "engine/Resources.h"
+#include "engine/Text.h"
 #include "story/AdvEngine.h"
 #include "story/Scenario.h"
 
@@ -21,8 +22,6 @@ int ColumnInFile(const ScenarioRow& row, std::string_view cell, const Expression
   const int start = row.CellColumn(cell);
   return start > 0 && error.column > 0 ? start + error.column - 1 : 0;
 }
-
-bool IsBlank(std::string_view cell) { return cell.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 // The condition `text` of a row's cell.
 const Expression* ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what,
@@ -177,7 +176,7 @@ void CheckTemplateName(const ScenarioRow& row, std::string_view cell, std::strin
 ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
     : CommandBase(row, CommandKind::Choice), label_(row.ReadLabel("Arg1")), item_(row.ReadString("Arg3")) {
   CheckTemplateName(row, "Arg3", "button template", "");
-  if (const std::string_view text = row.Cell("Arg2"); !IsBlank(text))
+  if (const std::string_view text = row.Cell("Arg2"); !engine::TrimBlanks(text).empty())
     condition_ = ParseCondition(row, "Arg2", "condition", text);
 }
 
@@ -203,7 +202,7 @@ bool ChoiceCommand::IsWaiting(const AdvEngine& engine) const {
 
 ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row, CommandKind::Param) {
   const std::string_view text = row.Cell("Arg1");
-  if (IsBlank(text)) {
+  if (engine::TrimBlanks(text).empty()) {
     row.ReportError("Param needs an assignment such as 'Money += 10' in Arg1");
     return;
   }
@@ -227,7 +226,7 @@ BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind)
     : CommandBase(row, CommandKind::Branch), kind_(kind) {
   if (kind == BranchKind::If || kind == BranchKind::ElseIf) {
     const std::string_view text = row.Cell("Arg1");
-    if (IsBlank(text)) {
+    if (engine::TrimBlanks(text).empty()) {
       row.ReportError(fmt::format("{} needs a condition in Arg1", kind == BranchKind::If ? "If" : "ElseIf"));
     } else {
       condition_ = ParseCondition(row, "Arg1", "condition", text);

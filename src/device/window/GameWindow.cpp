@@ -168,6 +168,8 @@ void GameWindow::PointerMoved(float x, float y) {
 }
 
 void GameWindow::Wheel(engine::Engine& engine, IWindowActions& actions, int dy) {
+  // A full-screen advert covers the game, as for presses.
+  if (lastOverlay_.fullScreenAdvert) return;
   const engine::LetterBox& box = CurrentLetterBox();
   engine::ScrollRect* list =
       box.Contains(impl_->pointer) ? engine::ScrollAt(engine, box.ToDesign(impl_->pointer)) : nullptr;
@@ -339,6 +341,13 @@ bool GameWindow::Draw(engine::Engine& engine, const Overlay& overlay, Redraw red
   return true;
 }
 
+void GameWindow::PaintCapturesOf(engine::Engine& engine, engine::Screen& screen) {
+  screen.SetPainter([this, &engine, &screen]() -> std::shared_ptr<engine::Texture> {
+    if (Width() != screen.Width() || Height() != screen.Height()) return nullptr;
+    return Capture(engine);
+  });
+}
+
 std::shared_ptr<engine::Texture> GameWindow::Capture(engine::Engine& engine, const Overlay& overlay) {
   lastOverlay_ = overlay;
   // What was presented may be gone from the renderer: the picture is drawn anew.
@@ -414,7 +423,6 @@ void GameWindow::PushMove(int x, int y) {
   e.type = SDL_MOUSEMOTION;
   e.motion.x = x;
   e.motion.y = y;
-  e.motion.state = impl_->pressedSomewhere ? SDL_BUTTON_LMASK : 0;
   e.motion.windowID = impl_->window ? SDL_GetWindowID(impl_->window) : 0;
   SDL_PushEvent(&e);
 }

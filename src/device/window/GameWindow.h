@@ -16,6 +16,7 @@ class Engine;
 class SceneObject;
 class Texture;
 class InputField;
+class Screen;
 }  // namespace engine
 
 namespace device::window {
@@ -71,6 +72,10 @@ class GameWindow {
   // The picture of the scene graph now, of the window's size.
   std::shared_ptr<engine::Texture> Capture(engine::Engine& engine, const Overlay& overlay = {});
   bool Screenshot(const std::filesystem::path& path, engine::Engine& engine, const Overlay& overlay = {});
+  // The screen's captures (the share picture, save thumbnails) are what this window shows, while
+  // it has the screen's size (a window in memory keeps its own when the screen changes). The
+  // window outlives the screen's use of it.
+  void PaintCapturesOf(engine::Engine& engine, engine::Screen& screen);
 
   // As if the player did it: queued as window events, handled by the next PumpEvents.
   void PushClick(int x, int y);
