@@ -51,7 +51,7 @@ Scenario BuildScenario(NamedTexts files) {
 // The texts a scenario was built from, under the names its rows report.
 NamedTexts TextsOf(const Scenario& scenario) {
   NamedTexts texts;
-  for (const auto& file : scenario.Files()) texts.emplace_back(file->Name(), std::string(file->Storage().Text()));
+  for (const auto& file : scenario.Files()) texts.emplace_back(file->Name(), std::string(file->Storage().Source()));
   return texts;
 }
 

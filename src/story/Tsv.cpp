@@ -403,16 +403,21 @@ std::unique_ptr<TsvStorage> TsvStorage::Prepare(std::string owned, std::string_v
                                                 engine::Diagnostics& errors) {
   if (owned.starts_with("\xEF\xBB\xBF")) owned.erase(0, 3);
   const std::string_view text = owned;
+  const auto refuse = [&owned] {
+    auto storage = std::make_unique<TsvStorage>(std::string());
+    storage->refused_ = std::move(owned);
+    return storage;
+  };
   if (LooksLikeUtf16(text)) {
     // Every other byte is 0: no row would read as written.
     errors.push_back(engine::Diagnostic::Error(
         std::string(file), 1, "the file is UTF-16 (a spreadsheet's Unicode text export), not UTF-8; save it as UTF-8",
         1));
-    return std::make_unique<TsvStorage>(std::string());
+    return refuse();
   }
   if (text.size() >= UINT32_MAX) {
     errors.push_back(engine::Diagnostic::Error(std::string(file), 0, "the file is larger than 4 GiB"));
-    return std::make_unique<TsvStorage>(std::string());
+    return refuse();
   }
   if (auto problem = EncodingProblem(text, file)) errors.push_back(std::move(*problem));
   return std::make_unique<TsvStorage>(std::move(owned));

@@ -57,6 +57,10 @@ class TsvStorage {
   size_t LineEnds() const;
 
   std::string_view Text() const { return text_; }
+  // The text as it was given (without a byte-order mark), for a reader that builds from it again:
+  // a text refused as UTF-16 or too large is read as empty but kept here, so that building again
+  // refuses it again.
+  std::string_view Source() const { return refused_.empty() ? std::string_view(text_) : refused_; }
   // Hands the text over to a reader that keeps it; the storage is empty afterwards.
   std::string TakeText() {
     cells_.clear();
@@ -84,7 +88,7 @@ class TsvStorage {
   void DropCells();
   // Bytes held, for memory accounting.
   size_t Bytes() const {
-    return text_.capacity() + rewritten_.capacity() + cells_.capacity() * sizeof(TsvCell) +
+    return text_.capacity() + refused_.capacity() + rewritten_.capacity() + cells_.capacity() * sizeof(TsvCell) +
            writtenAt_.capacity() * sizeof(writtenAt_[0]);
   }
 
@@ -93,6 +97,7 @@ class TsvStorage {
   std::string_view CellFrom(size_t at) const;
   friend void ReadTable(struct TsvTable& table, std::string_view file);
   std::string text_;
+  std::string refused_;
   std::string rewritten_;
   std::vector<TsvCell> cells_;
   std::vector<std::pair<uint32_t, uint32_t>> writtenAt_;  // rewritten offset -> offset as written, in order

@@ -68,6 +68,20 @@ TEST_F(ScenarioTest, ReadsRowsLabelsAndCommentsWithFileAndLine) {
 // Saves keep a row's identity to find it again: how a story keeps its rows must never change it.
 // The numbers are FNV-1a over the command, Arg1..Arg6 without blanks around them and Text, each
 // closed by a unit separator, worked out apart from this code.
+// A story joined by a chapter is built again from the texts its files hold: a file refused as
+// UTF-16 is refused again, not read as an empty file that has nothing wrong.
+TEST_F(ScenarioTest, AFileBuiltAgainFromItsSourceIsRefusedAgain) {
+  Scenario first;
+  first.AddFileText("u.tsv", std::string("\xFF\xFEK\0e\0y\0", 8));
+  first.AddFileText("ok.tsv", "Command\tText\n\thello\n");
+  Scenario again;
+  for (const auto& file : first.Files()) again.AddFileText(file->Name(), std::string(file->Storage().Source()));
+  ASSERT_EQ(first.Diagnostics().size(), 1u);
+  ASSERT_EQ(again.Diagnostics().size(), 1u);
+  EXPECT_EQ(engine::FormatDiagnostic(again.Diagnostics()[0]), engine::FormatDiagnostic(first.Diagnostics()[0]));
+  EXPECT_EQ(again.Rows().size(), first.Rows().size());
+}
+
 TEST_F(ScenarioTest, ARowsIdentityStaysTheNumberSavesHold) {
   Scenario s;
   s.AddFile("t.tsv", "Command\tArg1\tText\tArg2\nParam\t Money += 1 \t\t\n\tHero\t\"他说\"\"好\"\"\r\n然后\"\n");
