@@ -39,12 +39,10 @@ std::shared_ptr<engine::Sprite> Placeholder(const std::string& name, engine::Col
   return sprite;
 }
 
-// Dark, so that the white texts read on them; an unlocked entry's frame is lighter.
-constexpr engine::Color kBackgroundColor{0.20f, 0.16f, 0.30f, 1.0f};
+// An entry's frame, lighter once it is unlocked, and the badge of its price.
 constexpr engine::Color kFrameColor{0.30f, 0.26f, 0.40f, 1.0f};
 constexpr engine::Color kReleasedFrameColor{0.46f, 0.36f, 0.62f, 1.0f};
 constexpr engine::Color kBadgeColor{0.55f, 0.42f, 0.12f, 1.0f};
-constexpr engine::Color kTabColor{0.14f, 0.12f, 0.22f, 1.0f};
 
 using engine::Align::BottomLeft;
 using engine::Align::TopLeft;
@@ -60,7 +58,7 @@ void CaptionedButton(engine::TemplateBuilder& b, engine::Component& owner, std::
 // bottom left corner above the advert banner, as the hub has it.
 void Screen(engine::TemplateBuilder& b, engine::Component& screen, std::string heading) {
   engine::Stretch(b.Root());
-  b.Add<engine::Image>("Background")->SetSprite(Placeholder("CatalogueBackground", kBackgroundColor));
+  b.Add<engine::Image>("Background")->SetSprite(Placeholder("CatalogueBackground", engine::kScreenFill));
   engine::Stretch(b.Child("Background"), {0, kHeaderHeight, 0, 0});
   b.Add<engine::Text>("Heading", std::move(heading));
   engine::Row(b.Child("Heading"), kHeaderHeight + 10.0f, 60.0f, 24.0f);
@@ -106,7 +104,7 @@ void BuildCostumeItemTab(engine::TemplateBuilder& b) {
   engine::Row(b.Root(), kHeaderHeight + 10.0f, kTabHeaderHeight, 12.0f);
   auto* tab = b.Add<CostumeItemTab>(b.Root());
   b.Wire(*tab, "_animator", b.Add<engine::Animator>(b.Root(), CostumeItemTab::Controller()));
-  b.Add<engine::Image>("Header")->SetSprite(Placeholder("CostumeTab", kTabColor));
+  b.Add<engine::Image>("Header")->SetSprite(Placeholder("CostumeTab", engine::kPanelFill));
   engine::Row(b.Child("Header"), 0.0f, kTabHeaderHeight);
   b.Wire(*tab, "_button", b.Add<engine::Button>("Header"));
   b.Wire(*tab, "_textDate", b.Add<engine::Text>("Header/Date"));

@@ -22,7 +22,7 @@ void BuildFavorabilityPanel(engine::TemplateBuilder& b) {
   engine::Stretch(dimmer->Owner());
   // A box of its own, so that the screen behind does not show between its parts.
   auto* frame = b.Add<engine::Image>("Frame");
-  frame->SetColor({0.20f, 0.16f, 0.30f, 0.97f});
+  frame->SetColor({engine::kScreenFill.r, engine::kScreenFill.g, engine::kScreenFill.b, 0.97f});
   engine::Box(b.Child("Frame"), Align::Center, {608.0f, 780.0f}, {0.0f, -10.0f});
   auto* title = b.Add<engine::Text>("Title", "好感度");
   title->SetCentred(true);

@@ -33,6 +33,10 @@ inline constexpr float kDesignHeight = 1136.0f;
 inline constexpr float kBannerHeight = 100.0f;
 // The offset from the bottom (Box with a bottom alignment) of a control that stands just above it.
 inline constexpr float kAboveBanner = -(kBannerHeight + 24.0f);
+// Plain fills of the placeholder screens until there is art: dark, so that white texts read on
+// them. A full screen's background, and the darker one of a story view or a tab.
+inline constexpr Color kScreenFill{0.20f, 0.16f, 0.30f, 1.0f};
+inline constexpr Color kPanelFill{0.14f, 0.12f, 0.22f, 1.0f};
 // {0, 0, kDesignWidth, kDesignHeight}.
 Rect DesignScreen();
 

@@ -41,7 +41,6 @@ using engine::Stretch;
 constexpr float kHeaderHeight = 120.0f;
 // Plain fills until there is art: dark, so that the white texts read on them.
 constexpr engine::Color kBarColor{0.12f, 0.10f, 0.20f, 0.9f};
-constexpr engine::Color kScreenColor{0.20f, 0.16f, 0.30f, 1.0f};
 constexpr engine::Color kEmberColor{0.93f, 0.45f, 0.16f, 1.0f};
 
 // A placeholder picture named after what it shows.
@@ -170,7 +169,7 @@ std::shared_ptr<const engine::AnimatorController> FavorabilityButtonAnimation() 
 void BuildStartSelectPanel(engine::TemplateBuilder& b) {
   Stretch(b.Root());
   auto* hub = b.Add<ADV::StartSelectPanel>(b.Root());
-  b.Add<engine::Image>("Background")->SetColor(kScreenColor);
+  b.Add<engine::Image>("Background")->SetColor(engine::kScreenFill);
   // Below the header, so that the bar's buttons stay reachable whichever is drawn last.
   Stretch(b.Child("Background"), {0, kHeaderHeight, 0, 0});
   CaptionedButton(b, *hub, "_btnContinue", "Continue", "继续");
@@ -202,7 +201,7 @@ void BuildStartSelectPanel(engine::TemplateBuilder& b) {
 void BuildTitle(engine::TemplateBuilder& b) {
   Stretch(b.Root());
   auto* title = b.Add<ADV::QuillUguiTitle>(b.Root());
-  b.Add<engine::Image>("Background")->SetColor(kScreenColor);
+  b.Add<engine::Image>("Background")->SetColor(engine::kScreenFill);
   Stretch(b.Child("Background"));
   auto* logo = b.Add<engine::Text>("Logo", "星辰手记");
   logo->SetCentred(true);

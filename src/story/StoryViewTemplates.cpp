@@ -13,8 +13,6 @@
 namespace story {
 namespace {
 
-// Dark, so that the white texts read on it.
-constexpr engine::Color kBackgroundColor{0.14f, 0.12f, 0.22f, 1.0f};
 
 // Background, title, the list's root and the back button, as the three list views have them.
 // On the whole screen: the title at the top, the list under it, back at the bottom.
@@ -23,7 +21,7 @@ V* ListView(engine::TemplateBuilder& b) {
   namespace Align = engine::Align;
   engine::Stretch(b.Root());
   auto* view = b.Add<V>(b.Root());
-  b.Add<engine::Image>("Background")->SetColor(kBackgroundColor);
+  b.Add<engine::Image>("Background")->SetColor(engine::kPanelFill);
   engine::Stretch(b.Child("Background"));
   auto* title = b.Add<engine::Text>("Title");
   title->SetCentred(true);
@@ -54,7 +52,7 @@ void BuildGallery(engine::TemplateBuilder& b) {
 void BuildLoadWait(engine::TemplateBuilder& b) {
   engine::Stretch(b.Root());
   auto* wait = b.Add<LoadWaitView>(b.Root());
-  b.Add<engine::Image>("Background")->SetColor(kBackgroundColor);
+  b.Add<engine::Image>("Background")->SetColor(engine::kPanelFill);
   engine::Stretch(b.Child("Background"));
   auto* message = b.Add<engine::Text>("Message");
   message->SetCentred(true);

@@ -46,6 +46,18 @@ def polygon_spans(pts):
             yield y, a, b
 
 
+def png_bytes(w, h, px):
+    """An RGBA picture of w x h pixels, rows top first, as PNG bytes."""
+    stride = w * 4
+    raw = b"".join(b"\x00" + bytes(px[y * stride:(y + 1) * stride]) for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 class Canvas:
     def __init__(self):
         self.px = bytearray(W * H * 4)
@@ -78,13 +90,7 @@ class Canvas:
             self.ellipse(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2 + 0.01, width / 2 + 0.01, c)
 
     def png(self):
-        raw = b"".join(b"\x00" + bytes(self.px[y * W * 4:(y + 1) * W * 4]) for y in range(H))
-
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        return png_bytes(W, H, self.px)
 
 
 def darker(c, f=0.7):
@@ -212,11 +218,12 @@ def shine(kind):
     return c
 
 
-def write(root, rel, canvas):
+def write(root, rel, picture):
+    """A Canvas or a Picture as root/rel.png."""
     path = os.path.join(root, rel + ".png")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
-        f.write(canvas.png())
+        f.write(picture.png())
 
 
 # A 5x7 dot font for the names written on the catalogue pictures.
@@ -288,14 +295,7 @@ class Picture:
         self.text((self.w - len(words) * 6 * dot + dot) // 2, y, words, dot, c)
 
     def png(self):
-        stride = self.w * 4
-        raw = b"".join(b"\x00" + bytes(self.px[y * stride:(y + 1) * stride]) for y in range(self.h))
-
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        return png_bytes(self.w, self.h, self.px)
 
 
 # The catalogue's costumes: file name, the name written on the picture, the cut and its colours.
@@ -397,19 +397,12 @@ def still(name, scene):
     return p
 
 
-def write_picture(root, rel, picture):
-    path = os.path.join(root, rel + ".png")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(picture.png())
-
-
 def catalogue_art(content):
     texture = os.path.join(content, "Otome_2", "Texture")
     for file, name, cut, main, trim in COSTUMES:
-        write_picture(texture, f"CharaAvater/Cloth/Catalog/{file}", costume(name, cut, main, trim))
+        write(texture, f"CharaAvater/Cloth/Catalog/{file}", costume(name, cut, main, trim))
     for file, name, scene in STILLS:
-        write_picture(texture, f"Still/{file}", still(name, scene))
+        write(texture, f"Still/{file}", still(name, scene))
 
 
 # The story's summer: July and August of this year, with the days the story marks.
@@ -475,7 +468,7 @@ def main():
                 write(root, f"Shine/Shine{kind}", shine(kind))
     catalogue_art(content)
     for month in MONTHS:
-        write_picture(os.path.join(content, "Otome_2", "Texture"), f"Calendar/Calendar{month:02}", calendar_page(month))
+        write(os.path.join(content, "Otome_2", "Texture"), f"Calendar/Calendar{month:02}", calendar_page(month))
 
 
 if __name__ == "__main__":
