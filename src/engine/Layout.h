@@ -140,8 +140,11 @@ class ScrollRect : public Component {
   // Positive shows what lies further down; clamped to 0 .. MaxOffset().
   void ScrollBy(float dy) { ScrollTo(offset_ + dy); }
   void ScrollTo(float offset);
-  // A content that shrank (a group folded, rows removed) never leaves the list scrolled past its end.
-  void OnLateUpdate() override { ScrollTo(offset_); }
+  // A content that shrank (a group folded, rows removed) never leaves the list scrolled past its
+  // end; a list at its top has nothing to undo, and is not measured every frame.
+  void OnLateUpdate() override {
+    if (offset_ > 0.0f) ScrollTo(offset_);
+  }
 
  private:
   Handle<SceneObject> content_;
