@@ -1,8 +1,9 @@
 #include "story/Command.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <new>
-#include <optional>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -91,7 +92,7 @@ bool TextCommand::IsWaiting(const AdvEngine& engine) const {
 
 namespace {
 
-enum class Built { Text, Choice, Param, If, ElseIf, Else, EndIf, Jump, Wait, End, SendMessage };
+enum class Built : uint8_t { None, Text, Choice, Param, If, ElseIf, Else, EndIf, Jump, Wait, End, SendMessage };
 
 struct EngineCommand {
   std::string_view name;
@@ -104,11 +105,35 @@ constexpr EngineCommand kEngineCommands[] = {
     {"Jump", Built::Jump},   {"Wait", Built::Wait},     {"End", Built::End},          {"SendMessage", Built::SendMessage},
 };
 
-std::optional<Built> FindEngineCommand(std::string_view name) {
-  if (IsTextCommandName(name)) return Built::Text;
-  for (const EngineCommand& command : kEngineCommands)
-    if (Is(name, command.name)) return command.built;
-  return std::nullopt;
+// Every row of a story asks for its command: a name's length and first letter pick the one
+// command it can be, so a row costs one comparison, not one for each command.
+constexpr size_t kLongestName = 11;
+constexpr size_t SlotOf(size_t length, char first) {
+  return length * 32 + (static_cast<unsigned char>(first) & 31);
+}
+struct CommandSlots {
+  uint8_t entry[(kLongestName + 1) * 32] = {};  // one more than the place in kEngineCommands
+};
+constexpr CommandSlots MakeCommandSlots() {
+  CommandSlots table;
+  for (size_t i = 0; i < std::size(kEngineCommands); ++i) {
+    const std::string_view name = kEngineCommands[i].name;
+    if (name.empty() || name.size() > kLongestName) throw "a command name the table cannot hold";
+    uint8_t& slot = table.entry[SlotOf(name.size(), name[0])];
+    if (slot != 0) throw "two command names share a length and a first letter";
+    slot = static_cast<uint8_t>(i + 1);
+  }
+  return table;
+}
+constexpr CommandSlots kCommandSlots = MakeCommandSlots();
+
+Built FindEngineCommand(std::string_view name) {
+  if (name.empty()) return Built::Text;
+  if (name.size() > kLongestName) return Built::None;
+  const uint8_t slot = kCommandSlots.entry[SlotOf(name.size(), name[0])];
+  if (slot == 0) return Built::None;
+  const EngineCommand& command = kEngineCommands[slot - 1];
+  return Is(name, command.name) ? command.built : Built::None;
 }
 
 // One place says which class each name builds; `make` says where it is built.
@@ -126,6 +151,7 @@ auto Build(Built built, const ScenarioRow& row, Make&& make) {
     case Built::Wait: return make(std::type_identity<WaitCommand>{}, row);
     case Built::End: return make(std::type_identity<EndCommand>{}, row);
     case Built::SendMessage: return make(std::type_identity<SendMessageCommand>{}, row);
+    case Built::None: break;
   }
   return make(std::type_identity<TextCommand>{}, row);
 }
@@ -177,9 +203,9 @@ class Chunks {
 }  // namespace
 
 std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const ScenarioRow& row) {
-  const auto built = FindEngineCommand(name);
-  if (!built) return nullptr;
-  return Build(*built, row, []<class T>(std::type_identity<T>, auto&&... args) -> std::unique_ptr<CommandBase> {
+  const Built built = FindEngineCommand(name);
+  if (built == Built::None) return nullptr;
+  return Build(built, row, []<class T>(std::type_identity<T>, auto&&... args) -> std::unique_ptr<CommandBase> {
     return std::make_unique<T>(std::forward<decltype(args)>(args)...);
   });
 }
@@ -276,9 +302,9 @@ CommandStore::~CommandStore() { Clear(); }
 
 CommandStore::Made CommandStore::MakeEngineCommand(std::string_view name, const ScenarioRow& row) {
   pools_->full = false;
-  const auto built = FindEngineCommand(name);
-  if (!built) return {};
-  return Build(*built, row, [this]<class T>(std::type_identity<T>, auto&&... args) -> Made {
+  const Built built = FindEngineCommand(name);
+  if (built == Built::None) return {};
+  return Build(built, row, [this]<class T>(std::type_identity<T>, auto&&... args) -> Made {
     return pools_->Make<T>(std::forward<decltype(args)>(args)...);
   });
 }

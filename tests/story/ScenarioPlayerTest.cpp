@@ -1,5 +1,6 @@
 #include "story/ScenarioPlayer.h"
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -625,6 +626,28 @@ TEST_F(PlayerTest, UnknownCommandsNameTheCommandTheyResemble) {
     Load(std::string(c.command) + "\n");
     EXPECT_EQ(LoadErrorLines(), (Strings{fmt::format("[Scenario]test.tsv:2: unknown command '{}'; row skipped{}",
                                                      c.command, c.hint)}));
+  }
+}
+
+TEST_F(PlayerTest, EngineCommandsAreKnownInAnyLetterCaseAndNearNamesAreNot) {
+  const auto unknown = [this] {
+    for (const std::string& line : LoadErrorLines())
+      if (line.find("unknown command") != std::string::npos) return true;
+    return false;
+  };
+  for (const std::string& name : EngineCommandNames()) {
+    std::string lower = name, upper = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& written : {name, lower, upper}) {
+      Load(written + "\n");
+      EXPECT_FALSE(unknown()) << written;
+    }
+  }
+  // Each shares its length and first letter (in the low five bits) with an engine command.
+  for (const char* near : {"Tixt", "4ext", "Jumq", "Enf", "Paran", "EndIg", "Chiice", "Selectiom", "SendMessagf"}) {
+    Load(std::string(near) + "\n");
+    EXPECT_TRUE(unknown()) << near;
   }
 }
 
