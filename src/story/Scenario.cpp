@@ -249,17 +249,18 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
               tsv.Column(commandColumn));
         return;
       }
-      ScenarioLabel label{std::string(command.substr(1)), rows_.size(), file, tsv.line};
-      auto [it, added] = labelIndex_.try_emplace(label.name, labels_.size());
-      if (!added) {
-        const ScenarioLabel& earlier = labels_[it->second];
+      const std::string_view name = command.substr(1);
+      const uint32_t earlierAt = labelIndex_.Insert(name, static_cast<uint32_t>(labels_.size()),
+                                                    [this](uint32_t i) { return LabelNameAt(i); });
+      if (earlierAt != NameIndex::kNone) {
+        const ScenarioLabel& earlier = labels_[earlierAt];
         error(rowProblems, tsv.line,
-              fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored", label.name,
+              fmt::format("duplicate label '*{}' (first at {}:{}); this one is ignored", name,
                           earlier.file->Name(), earlier.line),
               tsv.Column(commandColumn));
         return;
       }
-      labels_.push_back(std::move(label));
+      labels_.push_back(ScenarioLabel{std::string(name), rows_.size(), file, tsv.line});
       return;
     }
     // A cell past the header's columns is read by nothing: most often a tab too many.
@@ -363,9 +364,9 @@ size_t Scenario::LoadFolder(const std::filesystem::path& folder) {
 }
 
 std::optional<size_t> Scenario::FindLabel(std::string_view label) const {
-  const auto it = labelIndex_.find(std::string(LabelName(label)));
-  if (it == labelIndex_.end()) return std::nullopt;
-  return labels_[it->second].row;
+  const int at = labelIndex_.Find(LabelName(label), [this](uint32_t i) { return LabelNameAt(i); });
+  if (at < 0) return std::nullopt;
+  return labels_[static_cast<size_t>(at)].row;
 }
 
 const ScenarioLabel* Scenario::LabelBefore(size_t row) const {

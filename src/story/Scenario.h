@@ -11,12 +11,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Diagnostic.h"
 #include "engine/OwnerScope.h"
 #include "story/Expression.h"
+#include "story/NameIndex.h"
 #include "story/Tsv.h"
 
 namespace story {
@@ -238,7 +238,8 @@ class Scenario {
   std::vector<ScenarioRow> rows_;
   std::vector<bool> plainText_;  // per row, IsPlainTextRow
   std::vector<ScenarioLabel> labels_;
-  std::unordered_map<std::string, size_t> labelIndex_;  // name -> index into labels_
+  NameIndex labelIndex_;  // name -> index into labels_
+  std::string_view LabelNameAt(uint32_t index) const { return labels_[index].name; }
   engine::Diagnostics diagnostics_;
 };
 
