@@ -67,17 +67,37 @@ Texture::Texture(int width, int height, std::vector<unsigned char> rgba, std::st
   if (pixels_.size() != ByteCount(width, height)) throw std::invalid_argument("pixel data does not match the size");
 }
 
+Texture::Texture(int width, int height, std::string encoded, std::string name)
+    : width_(width), height_(height), pixelsMade_(false), encoded_(std::move(encoded)), name_(std::move(name)) {
+  (void)ByteCount(width, height);
+}
+
 std::vector<unsigned char>& Texture::MadePixels() const {
-  if (!pixelsMade_) {
-    pixels_.assign(ByteCount(width_, height_), 0);
-    pixelsMade_ = true;
+  if (pixelsMade_) return pixels_;
+  pixelsMade_ = true;
+  if (!encoded_.empty()) {
+    std::string encoded = std::move(encoded_);
+    encoded_ = std::string();
+    int width = 0, height = 0, channels = 0;
+    unsigned char* decoded = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(encoded.data()),
+                                                   static_cast<int>(encoded.size()), &width, &height, &channels, 4);
+    if (decoded && width == width_ && height == height_) {
+      pixels_.assign(decoded, decoded + ByteCount(width, height));
+      stbi_image_free(decoded);
+      return pixels_;
+    }
+    // The same bytes decoded when the texture was made; only a lack of memory fails now.
+    stbi_image_free(decoded);
+    Log::Error("Texture", "cannot decode image " + name_ + " again: " + DecoderReason() + "; drawn transparent");
   }
+  pixels_.assign(ByteCount(width_, height_), 0);
   return pixels_;
 }
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
-  if (!pixelsMade_) return Color::Clear();
+  if (!pixelsMade_ && encoded_.empty()) return Color::Clear();
+  MadePixels();
   const unsigned char* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
@@ -101,29 +121,39 @@ Sprite Sprite::FromTexture(std::shared_ptr<Texture> texture) {
   return sprite;
 }
 
-std::shared_ptr<Texture> DecodeImage(std::span<const unsigned char> bytes, std::string name, std::string* error) {
+namespace {
+
+// The whole image is decoded to tell a broken one at once; the pixels are made again when first
+// read, so that memory is taken only for pictures that are drawn.
+std::shared_ptr<Texture> Decode(std::string bytes, std::string name, std::string* error) {
   if (bytes.empty()) return Fail(error, "empty image data");
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail(error, "image data too large");
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int width = 0;
   int height = 0;
   int channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
+  if (!stbi_info_from_memory(data, length, &width, &height, &channels))
     return Fail(error, "not a readable image: " + DecoderReason());
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxDecodedPixels)
     return Fail(error, "image too large: " + std::to_string(width) + "x" + std::to_string(height));
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
+  unsigned char* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
   if (!pixels) return Fail(error, "broken image: " + DecoderReason());
-  std::vector<unsigned char> rgba(pixels, pixels + static_cast<size_t>(width) * height * 4);
   stbi_image_free(pixels);
-  return std::make_shared<Texture>(width, height, std::move(rgba), std::move(name));
+  return std::make_shared<Texture>(width, height, std::move(bytes), std::move(name));
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> DecodeImage(std::span<const unsigned char> bytes, std::string name, std::string* error) {
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail(error, "image data too large");
+  return Decode(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), std::move(name), error);
 }
 
 std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& path, std::string* error) {
   auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
   if (!bytes) return Fail(error, "cannot read " + path.string());
-  return DecodeImage(std::span(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()),
-                     path.stem().string(), error);
+  return Decode(std::move(*bytes), path.stem().string(), error);
 }
 
 std::optional<std::string> EncodePng(const Texture& texture) {

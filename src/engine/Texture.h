@@ -20,6 +20,10 @@ class Texture {
   Texture(int width, int height, std::string name = {});
   // Throws std::invalid_argument unless rgba holds exactly width * height * 4 bytes.
   Texture(int width, int height, std::vector<unsigned char> rgba, std::string name = {});
+  // An image file DecodeImage has checked: its pixels are decoded again from `encoded` when first
+  // read or written. Most pictures a scene loads are not drawn at once (a heroine's other
+  // frames), and never when the game runs without a window.
+  Texture(int width, int height, std::string encoded, std::string name);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -40,6 +44,7 @@ class Texture {
   int height_ = 0;
   mutable bool pixelsMade_ = true;
   mutable std::vector<unsigned char> pixels_;
+  mutable std::string encoded_;  // the file the pixels are still to be made from
   std::string name_;
 };
 

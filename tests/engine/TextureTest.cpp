@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -77,6 +78,17 @@ TEST_F(TextureTest, DecodesAPngExactly) {
   EXPECT_EQ(texture->Name(), "sample");
   EXPECT_EQ(texture->Pixels(), SamplePixels());
   EXPECT_EQ(texture->GetPixel(2, 0), (Color{0.0f, 0.0f, 1.0f, 1.0f}));
+
+  // The pixels are made from the file on the first read or write, whichever it is.
+  auto read = DecodeImage(png, "read");
+  EXPECT_EQ(read->GetPixel(2, 0), (Color{0.0f, 0.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(read->Pixels(), SamplePixels());
+  auto written = DecodeImage(png, "written");
+  written->SetPixel(0, 0, Color::Clear());
+  auto expected = SamplePixels();
+  std::fill(expected.begin(), expected.begin() + 4, 0);
+  EXPECT_EQ(written->Pixels(), expected);
+  EXPECT_TRUE(log_->Lines().empty());
 }
 
 TEST_F(TextureTest, DecodesAJpeg) {
