@@ -1,26 +1,8 @@
 // starnotes: the game on the desktop. `play` plays it, `run` plays a session script headless.
+#include "app/Allocator.h"
 #include "app/CommandLine.h"
 
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
-
-namespace {
-
-// A story of megabytes and each picture decoded at start-up leave blocks of a few hundred
-// kilobytes behind. The allocator would give those back to the system at once and fault fresh
-// pages in for the next load, page by page; kept, they are used again.
-void KeepFreedMemoryForReuse() {
-#if defined(__GLIBC__)
-  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  (void)mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  (void)mallopt(M_TOP_PAD, 1 << 20);
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  KeepFreedMemoryForReuse();
+  app::KeepFreedMemoryForReuse();
   return app::RunCommandLine(argc, argv);
 }
