@@ -231,6 +231,7 @@ class Scenario {
 
  private:
   void ReportFile(const std::filesystem::path& path, std::string message);
+  std::string_view LabelNameAt(uint32_t index) const { return labels_[index].name; }
 
   std::vector<std::unique_ptr<ScenarioFile>> files_;
   std::unique_ptr<ExpressionCache> expressions_ = std::make_unique<ExpressionCache>();
@@ -239,7 +240,6 @@ class Scenario {
   std::vector<bool> plainText_;  // per row, IsPlainTextRow
   std::vector<ScenarioLabel> labels_;
   NameIndex labelIndex_;  // name -> index into labels_
-  std::string_view LabelNameAt(uint32_t index) const { return labels_[index].name; }
   engine::Diagnostics diagnostics_;
 };
 
