@@ -169,7 +169,7 @@ class Chunks {
   template <class... Args>
   T* Make(Args&&... args) {
     if (chunks_.empty() || used_ == kPerChunk) {
-      chunks_.push_back(std::make_unique<Chunk>());
+      chunks_.push_back(std::make_unique_for_overwrite<Chunk>());  // its bytes are written as it fills
       used_ = 0;
     }
     T* made = new (chunks_.back()->bytes + used_ * sizeof(T)) T(std::forward<Args>(args)...);

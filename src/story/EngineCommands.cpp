@@ -312,18 +312,26 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
     if (label.row < labelRows.size()) labelRows[label.row] = true;
   const auto is = [&](size_t i, CommandKind kind) { return commands[i] && commands[i]->Kind() == kind; };
 
+  // The members of every open chain, the innermost last: a story has an If every few rows, and
+  // one list for all of them allocates nothing once it has grown.
+  std::vector<BranchCommand*> members;
   struct Chain {
-    std::vector<BranchCommand*> members;
+    size_t first = 0;  // its If's place in `members`
     bool hasElse = false;
   };
   std::vector<Chain> open;
+  const auto end = [&](const Chain& chain, size_t afterEnd) {
+    for (size_t k = chain.first; k < members.size(); ++k) members[k]->afterEnd_ = static_cast<uint32_t>(afterEnd);
+    members.resize(chain.first);
+  };
   // An If left open at the end of its file ends with the file.
   const auto closeFile = [&](size_t fileEnd) {
-    for (Chain& chain : open) {
-      report(chain.members.front()->Row(), "If without EndIf; its branches end with the file");
-      for (BranchCommand* b : chain.members) b->afterEnd_ = fileEnd;
+    for (const Chain& chain : open)
+      report(members[chain.first]->Row(), "If without EndIf; its branches end with the file");
+    while (!open.empty()) {
+      end(open.back(), fileEnd);
+      open.pop_back();
     }
-    open.clear();
   };
 
   for (size_t i = 0; i < commands.size(); ++i) {
@@ -340,7 +348,8 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
     switch (branch->Kind()) {
       case BranchKind::If:
         branch->linked_ = true;
-        open.push_back(Chain{{branch}, false});
+        open.push_back(Chain{members.size(), false});
+        members.push_back(branch);
         break;
       case BranchKind::ElseIf:
       case BranchKind::Else: {
@@ -355,8 +364,8 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
           report(branch->Row(), fmt::format("{} after Else; ignored", name));
           break;
         }
-        chain.members.back()->next_ = static_cast<uint32_t>(i);
-        chain.members.push_back(branch);
+        members.back()->next_ = static_cast<uint32_t>(i);
+        members.push_back(branch);
         chain.hasElse = isElse;
         branch->linked_ = true;
         break;
@@ -367,7 +376,7 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
           break;
         }
         branch->linked_ = true;
-        for (BranchCommand* b : open.back().members) b->afterEnd_ = i + 1;
+        end(open.back(), i + 1);
         open.pop_back();
         break;
     }

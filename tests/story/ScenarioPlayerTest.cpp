@@ -752,6 +752,31 @@ TEST_F(PlayerTest, ReportsBrokenChainsAndLabelsOfCustomCommands) {
                      "[Scenario]test.tsv:9: unknown label '*Gone'"}));
 }
 
+TEST_F(PlayerTest, IfsLeftOpenInsideEachOtherAllEndWithTheFile) {
+  Load("If\tMoney > 0\nMark\touter\nIf\tFlag\nMark\tinner\nElse\nMark\tnot-flag\n");
+  EXPECT_EQ(LoadErrorLines(), (Strings{"[Scenario]test.tsv:2: If without EndIf; its branches end with the file",
+                                       "[Scenario]test.tsv:4: If without EndIf; its branches end with the file"}));
+  struct Case {
+    int money;
+    bool flag;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {1, true, {"outer@1", "inner@1"}},  // the inner If's branch ends with the file, not at its Else
+      {1, false, {"outer@1", "not-flag@1"}},
+      {0, true, {}},
+  };
+  for (const auto& c : cases) {
+    vars_.values["Money"] = c.money;
+    vars_.values["Flag"] = c.flag;
+    trace_ = Trace{};
+    Player().StartAt("");
+    Frame();
+    EXPECT_EQ(trace_.entries, c.expected) << c.money << " " << c.flag;
+    EXPECT_TRUE(Player().IsEnded());
+  }
+}
+
 TEST_F(PlayerTest, HookIsOfferedEveryNameBeforeTheEngineCommands) {
   Strings offered;
   auto spy = engine_.CommandHook().Add(
