@@ -55,6 +55,7 @@ static size_t PlainCellEnd(std::string_view text, size_t i) {
   const size_t n = text.size();
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  if (i < n && text[i] == '\t') return i;  // most cells of a story's rows are empty
   while (i + 8 <= n) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
