@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,6 +124,24 @@ class PlayerTest : public ::testing::Test {
       if (line.level == engine::LogLevel::Error) out.push_back(line.text);
     }
     return out;
+  }
+
+  // Plays the loaded story from its start once for each case: the marks its branches leave.
+  struct BranchCase {
+    int money;
+    bool flag;
+    std::vector<std::string> expected;
+  };
+  void PlayBranches(std::initializer_list<BranchCase> cases) {
+    for (const auto& c : cases) {
+      vars_.values["Money"] = c.money;
+      vars_.values["Flag"] = c.flag;
+      trace_ = Trace{};
+      Player().StartAt("");
+      Frame();
+      EXPECT_EQ(trace_.entries, c.expected) << c.money << " " << c.flag;
+      EXPECT_TRUE(Player().IsEnded());
+    }
   }
 
   // What loading reported, in the words of the log and in the check's form.
@@ -300,29 +319,15 @@ TEST_F(PlayerTest, ConditionsChooseOneBranchAndNest) {
       "Mark\tdebt\n"
       "EndIf\n"
       "Mark\tdone\n";
-  struct Case {
-    int money;
-    bool flag;
-    Strings expected;
-  };
-  const Case cases[] = {
+  Load(scenario);
+  ASSERT_TRUE(Player().LoadErrors().empty());
+  PlayBranches({
       {150, true, {"rich@1", "rich-flag@1", "done@1"}},
       {150, false, {"rich@1", "rich-noflag@1", "done@1"}},
       {50, true, {"some@1", "done@1"}},
       {0, false, {"none@1", "done@1"}},
       {-20, false, {"debt@1", "done@1"}},
-  };
-  Load(scenario);
-  ASSERT_TRUE(Player().LoadErrors().empty());
-  for (const auto& c : cases) {
-    vars_.values["Money"] = c.money;
-    vars_.values["Flag"] = c.flag;
-    trace_ = Trace{};
-    Player().StartAt("");
-    Frame();
-    EXPECT_EQ(trace_.entries, c.expected) << c.money << " " << c.flag;
-    EXPECT_TRUE(Player().IsEnded());
-  }
+  });
 }
 
 // Rows that repeat a condition or a write share one parse; each row still runs on its own and
@@ -756,25 +761,11 @@ TEST_F(PlayerTest, IfsLeftOpenInsideEachOtherAllEndWithTheFile) {
   Load("If\tMoney > 0\nMark\touter\nIf\tFlag\nMark\tinner\nElse\nMark\tnot-flag\n");
   EXPECT_EQ(LoadErrorLines(), (Strings{"[Scenario]test.tsv:2: If without EndIf; its branches end with the file",
                                        "[Scenario]test.tsv:4: If without EndIf; its branches end with the file"}));
-  struct Case {
-    int money;
-    bool flag;
-    Strings expected;
-  };
-  const Case cases[] = {
+  PlayBranches({
       {1, true, {"outer@1", "inner@1"}},  // the inner If's branch ends with the file, not at its Else
       {1, false, {"outer@1", "not-flag@1"}},
       {0, true, {}},
-  };
-  for (const auto& c : cases) {
-    vars_.values["Money"] = c.money;
-    vars_.values["Flag"] = c.flag;
-    trace_ = Trace{};
-    Player().StartAt("");
-    Frame();
-    EXPECT_EQ(trace_.entries, c.expected) << c.money << " " << c.flag;
-    EXPECT_TRUE(Player().IsEnded());
-  }
+  });
 }
 
 TEST_F(PlayerTest, HookIsOfferedEveryNameBeforeTheEngineCommands) {
