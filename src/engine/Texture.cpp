@@ -124,10 +124,9 @@ Sprite Sprite::FromTexture(std::shared_ptr<Texture> texture) {
 namespace {
 
 // The whole image is decoded to tell a broken one at once; the pixels are made again when first
-// read, so that memory is taken only for pictures that are drawn.
+// read, so that memory is taken only for pictures that are drawn. `bytes` holds at most INT_MAX.
 std::shared_ptr<Texture> Decode(std::string bytes, std::string name, std::string* error) {
   if (bytes.empty()) return Fail(error, "empty image data");
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail(error, "image data too large");
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int width = 0;
@@ -153,6 +152,7 @@ std::shared_ptr<Texture> DecodeImage(std::span<const unsigned char> bytes, std::
 std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& path, std::string* error) {
   auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
   if (!bytes) return Fail(error, "cannot read " + path.string());
+  static_assert(kMaxImageFileBytes <= static_cast<size_t>(INT_MAX));
   return Decode(std::move(*bytes), path.stem().string(), error);
 }
 

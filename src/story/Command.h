@@ -41,7 +41,8 @@ class CommandBase {
 
   virtual void DoCommand(AdvEngine& engine) = 0;
   // Steps the engine inserts right after this command; a command that holds the scenario
-  // returns {"WaitCustom"}. `next` is the next row's command, or null (also for a text row, whose command is made only when it runs).
+  // returns {"WaitCustom"}. `next` is the next row's command, or null (also for a text row,
+  // whose command is made only when it runs).
   virtual std::vector<std::string> GetExtraStepIds(const CommandBase* next) const;
   // Labels the command may jump to, checked against the scenario when it loads.
   virtual std::vector<std::string> GetJumpLabels() const;

@@ -326,12 +326,11 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
   };
   // An If left open at the end of its file ends with the file.
   const auto closeFile = [&](size_t fileEnd) {
+    if (open.empty()) return;
     for (const Chain& chain : open)
       report(members[chain.first]->Row(), "If without EndIf; its branches end with the file");
-    while (!open.empty()) {
-      end(open.back(), fileEnd);
-      open.pop_back();
-    }
+    end(open.front(), fileEnd);  // the outermost chain's members and every one inside it
+    open.clear();
   };
 
   for (size_t i = 0; i < commands.size(); ++i) {
