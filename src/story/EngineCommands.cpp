@@ -304,13 +304,15 @@ void SendMessageCommand::DoCommand(AdvEngine&) {
     engine::Log::Warning("SendMessage", fmt::format("{}: nothing on '{}' answers {}", Row().Where(), object_, method_));
 }
 
-void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenario& scenario,
+void LinkEngineCommands(std::span<const CommandStore::Handle> rowCommands, const CommandStore& store,
+                        const Scenario& scenario,
                         const std::function<void(const ScenarioRow&, std::string_view)>& report) {
   const auto& rows = scenario.Rows();
-  std::vector<bool> labelRows(commands.size() + 1);
+  const size_t count = rowCommands.size();
+  std::vector<bool> labelRows(count + 1);
   for (const auto& label : scenario.Labels())
     if (label.row < labelRows.size()) labelRows[label.row] = true;
-  const auto is = [&](size_t i, CommandKind kind) { return commands[i] && commands[i]->Kind() == kind; };
+  const auto is = [&](const CommandBase* command, CommandKind kind) { return command && command->Kind() == kind; };
 
   // The members of every open chain, the innermost last: a story has an If every few rows, and
   // one list for all of them allocates nothing once it has grown.
@@ -333,16 +335,17 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
     open.clear();
   };
 
-  for (size_t i = 0; i < commands.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if (i > 0 && &rows[i].File() != &rows[i - 1].File()) closeFile(i);
-    if (is(i, CommandKind::Choice)) {
-      const bool continues = i + 1 < commands.size() && &rows[i + 1].File() == &rows[i].File() &&
-                             !labelRows[i + 1] && is(i + 1, CommandKind::Choice);
-      static_cast<ChoiceCommand*>(commands[i])->SetClosesRun(!continues);
+    CommandBase* command = store.At(rowCommands[i]);
+    if (is(command, CommandKind::Choice)) {
+      const bool continues = i + 1 < count && &rows[i + 1].File() == &rows[i].File() && !labelRows[i + 1] &&
+                             is(store.At(rowCommands[i + 1]), CommandKind::Choice);
+      static_cast<ChoiceCommand*>(command)->SetClosesRun(!continues);
       continue;
     }
-    if (!is(i, CommandKind::Branch)) continue;
-    auto* branch = static_cast<BranchCommand*>(commands[i]);
+    if (!is(command, CommandKind::Branch)) continue;
+    auto* branch = static_cast<BranchCommand*>(command);
     branch->row_ = i;
     switch (branch->Kind()) {
       case BranchKind::If:
@@ -380,7 +383,7 @@ void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenari
         break;
     }
   }
-  closeFile(commands.size());
+  closeFile(count);
 }
 
 }  // namespace story

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +106,7 @@ class BranchCommand : public CommandBase {
   const Expression& Condition() const;
 
  private:
-  friend void LinkEngineCommands(const std::vector<CommandBase*>&, const Scenario&,
+  friend void LinkEngineCommands(std::span<const CommandStore::Handle>, const CommandStore&, const Scenario&,
                                  const std::function<void(const ScenarioRow&, std::string_view)>&);
   bool Holds(AdvEngine& engine) const;
 
@@ -161,9 +162,10 @@ class SendMessageCommand : public CommandBase {
   std::string argument_;
 };
 
-// Links If chains and Choice runs of a loaded scenario (one command per row, null for rows
-// without one) and reports broken chains through `report`.
-void LinkEngineCommands(const std::vector<CommandBase*>& commands, const Scenario& scenario,
+// Links If chains and Choice runs of a loaded scenario (per row the handle of its command in the
+// store, 0 for rows without one) and reports broken chains through `report`.
+void LinkEngineCommands(std::span<const CommandStore::Handle> rowCommands, const CommandStore& store,
+                        const Scenario& scenario,
                         const std::function<void(const ScenarioRow&, std::string_view)>& report);
 
 }  // namespace story

@@ -106,14 +106,12 @@ void ScenarioPlayer::Load(Scenario scenario) {
   const Scenario::Collecting collecting(*scenario_, loadErrors_);
 
   const auto& rows = scenario_->Rows();
-  // The player keeps a word per row; the load reads the commands themselves.
-  std::vector<CommandBase*> commands(rows.size(), nullptr);
+  // A word per row names its command in the store; the load reads the commands through it too,
+  // since a story's rows are many and a second table of pointers would be as many pages again.
   steps_.assign(rows.size(), 0);
   textRows_.assign(rows.size(), false);
-  const auto keep = [&](size_t i, CommandStore::Made made) {
-    commands[i] = made.command;
-    steps_[i] = made.handle;
-  };
+  const CommandStore& store = *commands_;
+  const auto commandOf = [&](size_t i) { return store.At(steps_[i]); };
   std::optional<std::vector<std::string>> gameNames;  // asked for at the first unknown command
   const CustomCommandHook& hook = engine_.CommandHook();
   const bool hooked = hook.Count() > 0;
@@ -123,33 +121,36 @@ void ScenarioPlayer::Load(Scenario scenario) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const ScenarioRow& row = rows[i];
     const std::string_view command = row.CommandName();
+    CommandStore::Made made;
     if (hooked) {
       name.assign(command);
       offers.Offer(name, row, engine_.DataManager(), custom);
-      if (custom) keep(i, commands_->Adopt(std::move(custom)));
+      if (custom) made = commands_->Adopt(std::move(custom));
     }
-    if (!commands[i] && IsTextCommandName(command)) {
+    if (!made.command && IsTextCommandName(command)) {
       // Most text rows were found to hold nothing to check while the file was read.
       if (!scenario_->IsPlainTextRow(i)) TextCommand::CheckRow(row);
       textRows_[i] = true;
       continue;
     }
-    if (!commands[i]) keep(i, commands_->MakeEngineCommand(command, row));
-    if (!commands[i] && commands_->IsFull()) {
+    if (!made.command) made = commands_->MakeEngineCommand(command, row);
+    steps_[i] = made.handle;
+    if (!made.command && commands_->IsFull()) {
       row.ReportError("the story has more commands of this kind than the player holds; row skipped");
-    } else if (!commands[i]) {
+    } else if (!made.command) {
       if (!gameNames) gameNames = hook.Names();
       row.ReportError(fmt::format("unknown command '{}'; row skipped{}", command,
                                   UnknownCommandHint(command, *gameNames)),
                       row.CellColumn("Command"));
     }
   }
-  LinkEngineCommands(commands, *scenario_,
+  LinkEngineCommands(steps_, store, *scenario_,
                      [this](const ScenarioRow& row, std::string_view message) { ReportLoad(row, message); });
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!commands[i]) continue;
-    const CommandBase* next = i + 1 < rows.size() ? commands[i + 1] : nullptr;
-    for (const std::string& id : commands[i]->GetExtraStepIds(next)) {
+    const CommandBase* command = commandOf(i);
+    if (!command) continue;
+    const CommandBase* next = i + 1 < rows.size() ? commandOf(i + 1) : nullptr;
+    for (const std::string& id : command->GetExtraStepIds(next)) {
       if (CommandBase* step = commands_->MakeExtraStep(id, rows[i]).command) {
         extraSteps_.push_back({static_cast<uint32_t>(i), step});
       } else {
@@ -160,9 +161,10 @@ void ScenarioPlayer::Load(Scenario scenario) {
 
   ParameterCheck parameters(engine_.Param());
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!commands[i]) continue;
-    parameters.Report(*commands[i]);
-    for (const std::string& label : commands[i]->GetJumpLabels()) {
+    const CommandBase* command = commandOf(i);
+    if (!command) continue;
+    parameters.Report(*command);
+    for (const std::string& label : command->GetJumpLabels()) {
       if (label.empty()) continue;  // an unreadable label cell was reported when it was read
       if (!scenario_->FindLabel(label)) {
         ReportLoad(rows[i], fmt::format("unknown label '*{}'", LabelName(label)));
