@@ -24,10 +24,10 @@ int ColumnInFile(const ScenarioRow& row, std::string_view cell, const Expression
 }
 
 // The condition `text` of a row's cell.
-const Expression* ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what,
-                                 std::string_view text) {
+uint32_t ParseCondition(const ScenarioRow& row, std::string_view column, std::string_view what,
+                        std::string_view text) {
   ExpressionError error;
-  const Expression* parsed = row.File().Expressions().Parse(text, error);
+  const uint32_t parsed = row.File().Expressions().ParseId(text, error);
   if (!parsed) {
     row.ReportError(fmt::format("bad {} '{}' in {}: {}", what, text, column, DescribeWithColumn(error)),
                     ColumnInFile(row, column, error));
@@ -180,7 +180,7 @@ ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
     condition_ = ParseCondition(row, "Arg2", "condition", text);
 }
 
-const Expression& ChoiceCommand::Condition() const { return OrEmpty(condition_); }
+const Expression& ChoiceCommand::Condition() const { return OrEmpty(Row().File().Expressions().ExpressionAt(condition_)); }
 
 void ChoiceCommand::DoCommand(AdvEngine& engine) {
   ScenarioPlayer& player = engine.Player();
@@ -207,16 +207,19 @@ ParamCommand::ParamCommand(const ScenarioRow& row) : CommandBase(row, CommandKin
     return;
   }
   ExpressionError error;
-  assignment_ = row.File().Expressions().ParseAssignment(text, error);
+  assignment_ = row.File().Expressions().ParseAssignmentId(text, error);
   if (!assignment_) {
     row.ReportError(fmt::format("bad assignment '{}' in Arg1: {}", text, DescribeWithColumn(error)),
                     ColumnInFile(row, "Arg1", error));
   }
 }
 
+const Assignment* ParamCommand::GetAssignment() const { return Row().File().Expressions().AssignmentAt(assignment_); }
+
 void ParamCommand::DoCommand(AdvEngine& engine) {
-  if (!assignment_) return;
-  if (const auto error = assignment_->Execute(engine.Param())) {
+  const Assignment* assignment = GetAssignment();
+  if (!assignment) return;
+  if (const auto error = assignment->Execute(engine.Param())) {
     Row().ReportError(fmt::format("Param '{}': {}", Row().ReadString("Arg1"), error->message),
                       ColumnInFile(Row(), "Arg1", *error));
   }
@@ -234,7 +237,10 @@ BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind)
   }
 }
 
-const Expression& BranchCommand::Condition() const { return OrEmpty(condition_); }
+const Expression& BranchCommand::Condition() const { return OrEmpty(Row().File().Expressions().ExpressionAt(condition_)); }
+
+// A story holds its Param and branch rows by the ten thousand: each is kept to a few words.
+static_assert(sizeof(void*) != 8 || (sizeof(BranchCommand) <= 32 && sizeof(ParamCommand) <= 24));
 
 bool BranchCommand::Holds(AdvEngine& engine) const { return Test(Row(), "Arg1", Condition(), engine); }
 
@@ -242,17 +248,20 @@ void BranchCommand::DoCommand(AdvEngine& engine) {
   if (!linked_) return;  // a stray ElseIf/Else/EndIf, reported at load
   ScenarioPlayer& player = engine.Player();
   switch (kind_) {
-    case BranchKind::If:
+    case BranchKind::If: {
+      uint32_t at = 0;  // the row of the member being tested, once past the If
       // Members are found by row, a word where a pointer would take two; none is at row 0.
-      for (const BranchCommand* b = this; b;
-           b = b->next_ ? static_cast<const BranchCommand*>(player.CommandAt(b->next_)) : nullptr) {
+      for (const BranchCommand* b = this; b;) {
         if (b->kind_ == BranchKind::Else || b->Holds(engine)) {
-          if (b != this) player.ContinueAtRow(b->row_ + 1);
+          if (b != this) player.ContinueAtRow(at + 1);
           return;
         }
+        at = b->next_;
+        b = at ? static_cast<const BranchCommand*>(player.CommandAt(at)) : nullptr;
       }
       player.ContinueAtRow(afterEnd_);
       return;
+    }
     case BranchKind::ElseIf:
     case BranchKind::Else:
       // Reached by running off the end of the branch before it.
@@ -346,7 +355,6 @@ void LinkEngineCommands(std::span<const CommandStore::Handle> rowCommands, const
     }
     if (!is(command, CommandKind::Branch)) continue;
     auto* branch = static_cast<BranchCommand*>(command);
-    branch->row_ = i;
     switch (branch->Kind()) {
       case BranchKind::If:
         branch->linked_ = true;

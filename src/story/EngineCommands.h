@@ -39,7 +39,7 @@ class ChoiceCommand : public CommandBase {
 
  private:
   std::string label_;
-  const Expression* condition_ = nullptr;  // shared with the rows of the same text
+  uint32_t condition_ = 0;  // in the story's cache, shared with the rows of the same text
   std::string item_;
   bool closesRun_ = true;
 };
@@ -87,10 +87,10 @@ class ParamCommand : public CommandBase {
   explicit ParamCommand(const ScenarioRow& row);
   void DoCommand(AdvEngine& engine) override;
   // Null when the row holds none that parses. Shared with the rows of the same text.
-  const Assignment* GetAssignment() const { return assignment_; }
+  const Assignment* GetAssignment() const;
 
  private:
-  const Assignment* assignment_ = nullptr;
+  uint32_t assignment_ = 0;  // in the story's cache
 };
 
 enum class BranchKind : uint8_t { If, ElseIf, Else, EndIf };
@@ -111,11 +111,10 @@ class BranchCommand : public CommandBase {
   bool Holds(AdvEngine& engine) const;
 
   BranchKind kind_;
-  bool linked_ = false;                    // part of a well-formed If chain
-  uint32_t row_ = 0;                       // own row index
-  const Expression* condition_ = nullptr;  // shared with the rows of the same text
-  uint32_t next_ = 0;                      // the row of the chain's next ElseIf/Else, 0 for none (it follows the If)
-  uint32_t afterEnd_ = 0;                  // the row after the chain's EndIf
+  bool linked_ = false;     // part of a well-formed If chain
+  uint32_t condition_ = 0;  // in the story's cache, shared with the rows of the same text
+  uint32_t next_ = 0;       // the row of the chain's next ElseIf/Else, 0 for none (it follows the If)
+  uint32_t afterEnd_ = 0;   // the row after the chain's EndIf
 };
 
 // "Jump": Arg1 is the label.

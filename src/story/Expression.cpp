@@ -888,18 +888,4 @@ std::optional<ExpressionError> Assignment::CheckTypes(const IVariables& variable
                                             target == ValueType::Int ? "an int" : fmt::format("a {}", ValueTypeName(target))));
 }
 
-const Expression* ExpressionCache::Parse(std::string_view text, ExpressionError& error) {
-  auto [it, added] = expressions_.try_emplace(text);
-  if (added) it->second.result = Expression::Parse(text, it->second.error);
-  if (!it->second.result) error = it->second.error;
-  return it->second.result ? &*it->second.result : nullptr;
-}
-
-const Assignment* ExpressionCache::ParseAssignment(std::string_view text, ExpressionError& error) {
-  auto [it, added] = assignments_.try_emplace(text);
-  if (added) it->second.result = Assignment::Parse(text, it->second.error);
-  if (!it->second.result) error = it->second.error;
-  return it->second.result ? &*it->second.result : nullptr;
-}
-
 }  // namespace story

@@ -6,6 +6,7 @@
 // one diagnostic holding the column in the expression's text and what is wrong; the caller adds
 // the row's file and line. Evaluation needs no stack depth per operator, so a chain of any
 // length evaluates; nesting (parentheses, not, minus) is limited when parsing.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,17 +102,50 @@ class Assignment {
 class ExpressionCache {
  public:
   // The parsed text, kept as long as the cache; null on a syntax error, told in `error`.
-  const Expression* Parse(std::string_view text, ExpressionError& error);
-  const Assignment* ParseAssignment(std::string_view text, ExpressionError& error);
+  const Expression* Parse(std::string_view text, ExpressionError& error) { return ExpressionAt(ParseId(text, error)); }
+  const Assignment* ParseAssignment(std::string_view text, ExpressionError& error) {
+    return AssignmentAt(ParseAssignmentId(text, error));
+  }
+  // The same as a number, 0 on a syntax error: a story holds its commands by the ten thousand,
+  // and a number is half the room of a pointer.
+  uint32_t ParseId(std::string_view text, ExpressionError& error) { return expressions_.Parse(text, error); }
+  uint32_t ParseAssignmentId(std::string_view text, ExpressionError& error) {
+    return assignments_.Parse(text, error);
+  }
+  // The parsed text of a number the cache gave, null for 0.
+  const Expression* ExpressionAt(uint32_t id) const { return expressions_.At(id); }
+  const Assignment* AssignmentAt(uint32_t id) const { return assignments_.At(id); }
 
  private:
   template <class T>
-  struct Parsed {
-    std::optional<T> result;
-    ExpressionError error;  // when there is no result
+  class Table {
+   public:
+    uint32_t Parse(std::string_view text, ExpressionError& error) {
+      auto [it, added] = byText_.try_emplace(text);
+      Parsed& parsed = it->second;
+      if (added) {
+        parsed.result = T::Parse(text, parsed.error);
+        if (parsed.result) {
+          byId_.push_back(&*parsed.result);
+          parsed.id = static_cast<uint32_t>(byId_.size());
+        }
+      }
+      if (!parsed.result) error = parsed.error;
+      return parsed.id;
+    }
+    const T* At(uint32_t id) const { return id == 0 ? nullptr : byId_[id - 1]; }
+
+   private:
+    struct Parsed {
+      std::optional<T> result;
+      ExpressionError error;  // when there is no result
+      uint32_t id = 0;
+    };
+    std::unordered_map<std::string_view, Parsed> byText_;
+    std::vector<const T*> byId_;  // id - 1 to the parsed text, whose node never moves
   };
-  std::unordered_map<std::string_view, Parsed<Expression>> expressions_;
-  std::unordered_map<std::string_view, Parsed<Assignment>> assignments_;
+  Table<Expression> expressions_;
+  Table<Assignment> assignments_;
 };
 
 }  // namespace story
