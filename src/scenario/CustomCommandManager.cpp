@@ -86,6 +86,7 @@ void CustomCommandManager::OnEngineBoot(story::AdvEngine& engine) {
   for (const Entry& entry : Entries()) names.emplace_back(entry.name);
   hook_ = engine.CommandHook().Add(
       [self, variables](const std::string& id, Row row, Data dataManager, Made& command) {
+        if (id.empty()) return;  // a text row, most rows of a story: no game command goes unnamed
         if (CustomCommandManager* manager = self.Get())
           manager->CreateCustomCommand(id, row, dataManager, command, variables);
       },

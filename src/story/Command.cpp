@@ -327,7 +327,7 @@ CommandStore::Made CommandStore::Adopt(std::unique_ptr<CommandBase> command) {
   return Made{pools_->adopted.back().get(), handle};
 }
 
-CommandBase* CommandStore::At(Handle handle) const { return pools_->At(handle); }
+CommandBase* CommandStore::Find(Handle handle) const { return pools_->At(handle); }
 
 bool CommandStore::IsFull() const { return pools_->full; }
 

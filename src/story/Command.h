@@ -124,13 +124,16 @@ class CommandStore {
   Made MakeExtraStep(std::string_view id, const ScenarioRow& row);
   Made Adopt(std::unique_ptr<CommandBase> command);
   // The command of a handle the store gave, or null for 0.
-  CommandBase* At(Handle handle) const;
+  CommandBase* At(Handle handle) const { return handle == 0 ? nullptr : Find(handle); }
   // The last make kept nothing: its kind held all the commands a handle can name.
   bool IsFull() const;
   // Destroys every command, newest first.
   void Clear();
 
  private:
+  // Most rows of a story hold none: At answers those without a call.
+  CommandBase* Find(Handle handle) const;
+
   struct Pools;
   std::unique_ptr<Pools> pools_;
 };

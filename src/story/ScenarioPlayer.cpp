@@ -146,10 +146,11 @@ void ScenarioPlayer::Load(Scenario scenario) {
   }
   LinkEngineCommands(steps_, store, *scenario_,
                      [this](const ScenarioRow& row, std::string_view message) { ReportLoad(row, message); });
+  const CommandBase* next = rows.empty() ? nullptr : commandOf(0);
   for (size_t i = 0; i < rows.size(); ++i) {
-    const CommandBase* command = commandOf(i);
+    const CommandBase* command = next;
+    next = i + 1 < rows.size() ? commandOf(i + 1) : nullptr;
     if (!command) continue;
-    const CommandBase* next = i + 1 < rows.size() ? commandOf(i + 1) : nullptr;
     for (const std::string& id : command->GetExtraStepIds(next)) {
       if (CommandBase* step = commands_->MakeExtraStep(id, rows[i]).command) {
         extraSteps_.push_back({static_cast<uint32_t>(i), step});
