@@ -21,6 +21,7 @@ bool ListenerWrap::Add(const OnEvent& listener) {
     if (list[i].listener == listener) return false;
   }
   list.push_back(Node{listener});
+  if (listener.life_) ++watched_;
   ++changes_;
   return true;
 }
@@ -39,6 +40,7 @@ void ListenerWrap::Remove(const OnEvent& listener) {
 void ListenerWrap::RemoveAt(size_t index) {
   auto& list = *mEventList;
   ++changes_;
+  if (list[index].listener.life_) --watched_;
   if (firing_ == 0) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     return;

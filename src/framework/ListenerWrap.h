@@ -106,8 +106,11 @@ class ListenerWrap {
     const Node* node = nodes;
     const Node* end = nodes + mEventList->size();
     uint64_t seen = changes_;
+    // Without removed nodes and engine-object targets nothing can need skipping until the list
+    // changes, and the checks are left out.
+    bool plain = !hasRemoved_ && watched_ == 0;
     while (node < end) {
-      if (node->Removed() || !node->listener.TargetAlive()) {
+      if (!plain && (node->Removed() || !node->listener.TargetAlive())) {
         ++node;
         continue;
       }
@@ -121,6 +124,7 @@ class ListenerWrap {
       const size_t next =
           NextAfterChange(static_cast<size_t>(node - nodes), static_cast<size_t>(end - nodes), seen);
       seen = changes_;
+      plain = !hasRemoved_ && watched_ == 0;
       nodes = mEventList->data();
       end = nodes + mEventList->size();
       node = next < mEventList->size() ? nodes + next : end;
@@ -163,6 +167,7 @@ class ListenerWrap {
   int firing_ = 0;
   bool hasRemoved_ = false;
   uint64_t changes_ = 0;  // every add and remove counts
+  size_t watched_ = 0;    // listeners in the list bound to an engine object, which may die
 };
 
 }  // namespace com::lumora::stagehand

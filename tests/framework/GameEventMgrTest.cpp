@@ -292,6 +292,19 @@ TEST_F(HubTest, ADestroyedComponentIsNotCalled) {
   EXPECT_EQ(Hub().FindListeners(GameEventMgr::CombinedKey(9, Layer::GAMEPLAY_EVT))->Count(), 0u);
 }
 
+// The send leaves out its per-listener checks only while no listener can need them: a component
+// bound behind a plain callable is still checked when that callable destroys it.
+TEST_F(HubTest, AComponentDestroyedByAnEarlierListenerIsNotCalledInTheSameSend) {
+  int calls = 0;
+  auto* s = testing_support::Spawn<Subscriber>(world.Engine(), "Subscriber");
+  s->calls = &calls;
+  const OnEvent destroyer = [s](int32_t, const EventArgs&) { s->Owner().Destroy(); };
+  ASSERT_TRUE(Hub().Subscribe(9, destroyer, Layer::GAMEPLAY_EVT));
+  ASSERT_TRUE(Hub().Subscribe(9, OnEvent::Bind<&Subscriber::OnEvent>(s), Layer::GAMEPLAY_EVT));
+  EXPECT_TRUE(Hub().Send(9, Layer::GAMEPLAY_EVT));
+  EXPECT_EQ(calls, 0);
+}
+
 TEST_F(HubTest, ParametersReachTheListener) {
   std::vector<std::string> seen;
   OnEvent listener = [&](int32_t, const EventArgs& args) {
