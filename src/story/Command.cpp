@@ -15,13 +15,6 @@
 namespace story {
 namespace {
 
-bool Is(std::string_view name, std::string_view word) {
-  return name.size() == word.size() && std::equal(name.begin(), name.end(), word.begin(), [](char a, char b) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(a) == lower(b);
-         });
-}
-
 }  // namespace
 
 engine::OwnerScope& CommandBase::RunScope() const { return Row().File().Run().ScopeOf(Row()); }
@@ -113,6 +106,7 @@ constexpr size_t SlotOf(size_t length, char first) {
 }
 struct CommandSlots {
   uint8_t entry[(kLongestName + 1) * 32] = {};  // one more than the place in kEngineCommands
+  char lower[std::size(kEngineCommands)][kLongestName] = {};  // each name in lower case
 };
 constexpr CommandSlots MakeCommandSlots() {
   CommandSlots table;
@@ -122,18 +116,33 @@ constexpr CommandSlots MakeCommandSlots() {
     uint8_t& slot = table.entry[SlotOf(name.size(), name[0])];
     if (slot != 0) throw "two command names share a length and a first letter";
     slot = static_cast<uint8_t>(i + 1);
+    for (size_t k = 0; k < name.size(); ++k) {
+      const char c = name[k];
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) throw "a command name that is not letters only";
+      table.lower[i][k] = static_cast<char>(c | 0x20);
+    }
   }
   return table;
 }
 constexpr CommandSlots kCommandSlots = MakeCommandSlots();
+
+// Whether a name is command i's in any letter case. The names are letters only, and a byte ORed
+// with 0x20 gives a lower-case letter only when it is that letter in either case, so one OR a
+// byte stands for a case-insensitive compare.
+bool IsNameOf(std::string_view name, size_t i) {
+  if (name.size() != kEngineCommands[i].name.size()) return false;
+  const char* lower = kCommandSlots.lower[i];
+  for (size_t k = 0; k < name.size(); ++k)
+    if ((static_cast<unsigned char>(name[k]) | 0x20) != static_cast<unsigned char>(lower[k])) return false;
+  return true;
+}
 
 Built FindEngineCommand(std::string_view name) {
   if (name.empty()) return Built::Text;
   if (name.size() > kLongestName) return Built::None;
   const uint8_t slot = kCommandSlots.entry[SlotOf(name.size(), name[0])];
   if (slot == 0) return Built::None;
-  const EngineCommand& command = kEngineCommands[slot - 1];
-  return Is(name, command.name) ? command.built : Built::None;
+  return IsNameOf(name, slot - 1u) ? kEngineCommands[slot - 1].built : Built::None;
 }
 
 // One place says which class each name builds; `make` says where it is built.
@@ -210,7 +219,10 @@ std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const Sc
   });
 }
 
-bool IsTextCommandName(std::string_view name) { return name.empty() || Is(name, "Text"); }
+bool IsTextCommandName(std::string_view name) {
+  static_assert(kEngineCommands[0].built == Built::Text);
+  return name.empty() || IsNameOf(name, 0);
+}
 
 std::vector<std::string> EngineCommandNames() {
   std::vector<std::string> names;
