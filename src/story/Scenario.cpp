@@ -83,7 +83,22 @@ engine::OwnerScope& RowRun::ScopeOf(const ScenarioRow& row) {
 
 std::string_view ScenarioRow::CommandName() const { return TrimBlanks(CellAt(file_->CommandColumn())); }
 
-std::string ScenarioRow::Where() const { return fmt::format("{}:{}", file_->Name(), line_); }
+ScenarioRow::ScenarioRow(const ScenarioFile& file, const TsvRow& row, bool plainText)
+    : file_(&file),
+      start_(row.start),
+      line_(std::min<uint32_t>(static_cast<uint32_t>(row.line), kLineTooFar)),
+      firstLength_(kFirstUnknown),
+      plainText_(plainText) {
+  // The first cell as the parser found it: none kept is an empty one.
+  uint32_t length = 0;
+  if (row.stored > 0) {
+    const TsvCell& first = row.storage->Cell(row.firstCell);
+    if (first.index == 0) length = first.quoted ? kFirstUnknown : first.size;
+  }
+  if (length < kFirstUnknown) firstLength_ = length;
+}
+
+std::string ScenarioRow::Where() const { return fmt::format("{}:{}", file_->Name(), Line()); }
 
 bool ScenarioRow::IsEmpty(std::string_view column) const { return TrimBlanks(Cell(column)).empty(); }
 
@@ -168,7 +183,7 @@ std::string ScenarioRow::ReadLabel(std::string_view column) const {
 }
 
 engine::Diagnostic ScenarioRow::Problem(engine::Severity severity, std::string message, int column) const {
-  return engine::Diagnostic{file_->Name(), line_, column, severity, std::move(message)};
+  return engine::Diagnostic{file_->Name(), Line(), column, severity, std::move(message)};
 }
 
 void ScenarioRow::Report(const engine::Diagnostic& diagnostic) const {
@@ -273,7 +288,6 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
         return true;
       });
     }
-    rows_.emplace_back(*file, tsv);
     bool plain = IsTextCommandName(command);
     if (plain) {
       std::string_view cells[2];  // SavePoint, Text
@@ -286,7 +300,7 @@ void Scenario::AddFileText(std::string fileName, std::string text) {
       });
       plain = TextCommand::NothingToCheck(cells[0], cells[1]);
     }
-    plainText_.push_back(plain);
+    rows_.emplace_back(*file, tsv, plain);
   };
 
   // The header is the first row that holds anything and is not a comment.

@@ -67,6 +67,9 @@ class ScenarioFile {
   int ColumnIndex(std::string_view column) const;
   int CommandColumn() const { return commandColumn_; }
   const TsvStorage& Storage() const { return *storage_; }
+  // The line of the row that starts at a byte of the text, counted again from the text: for a
+  // row too far down for the line its row keeps.
+  int LineAt(uint32_t rowStart) const { return lines_.LineAt(storage_->Text(), rowStart); }
 
   // Where the problems its rows report go besides the log, while someone collects them (the
   // player while it builds commands, the content check); none otherwise.
@@ -87,6 +90,7 @@ class ScenarioFile {
   std::unique_ptr<TsvStorage> storage_;
   int commandColumn_ = -1;
   std::vector<int> known_;  // per name the engine reads, its index or -1
+  mutable TsvRowLines lines_;
   engine::Diagnostics* collector_ = nullptr;
   ExpressionCache* expressions_ = nullptr;
   RowRun* run_ = nullptr;
@@ -97,11 +101,13 @@ class ScenarioFile {
 // ("[Scenario]file:line: bad integer 'x' in Arg2") and gives the default as well.
 class ScenarioRow {
  public:
-  ScenarioRow(const ScenarioFile& file, const TsvRow& row) : file_(&file), line_(row.line), start_(row.start) {}
+  // `plainText`: a text row whose check at load has nothing to report (TextCommand::NothingToCheck).
+  ScenarioRow(const ScenarioFile& file, const TsvRow& row, bool plainText);
 
   const std::string& FileName() const { return file_->Name(); }
   const ScenarioFile& File() const { return *file_; }
-  int Line() const { return line_; }
+  int Line() const { return line_ != kLineTooFar ? static_cast<int>(line_) : file_->LineAt(start_); }
+  bool IsPlainText() const { return plainText_; }
   std::string Where() const;  // "file:line"
 
   // The command cell without surrounding blanks; empty for a text row.
@@ -110,7 +116,15 @@ class ScenarioRow {
   std::string_view Cell(std::string_view column) const { return CellAt(file_->ColumnIndex(column)); }
   // The cell of a column index (ScenarioFile::ColumnIndex), empty for -1 or past the row.
   std::string_view CellAt(int index) const {
-    return index < 0 ? std::string_view() : file_->Storage().CellIn(start_, static_cast<size_t>(index));
+    if (index < 0) return {};
+    const TsvStorage& storage = file_->Storage();
+    if (firstLength_ == kFirstUnknown) return storage.CellIn(start_, static_cast<size_t>(index));
+    // The first cell's end is known: the command is read, and the others are found, without
+    // walking it again.
+    const uint32_t end = start_ + firstLength_;
+    if (index == 0) return storage.Text().substr(start_, firstLength_);
+    if (end >= storage.Text().size() || storage.Text()[end] != '\t') return {};
+    return storage.CellIn(end + 1, static_cast<size_t>(index) - 1);
   }
   // Several cells in one pass along the row (ScenarioFile::ColumnIndex indices; -1: empty).
   void CellsAt(std::span<const int> indices, std::span<std::string_view> cells) const {
@@ -144,9 +158,15 @@ class ScenarioRow {
  private:
   // A story keeps its rows as long as it plays: a row is where it starts, and its cells are read
   // from the file's text when asked for.
+  static constexpr uint32_t kLineTooFar = (1u << 24) - 1;  // counted again when asked
+  static constexpr uint32_t kFirstUnknown = (1u << 7) - 1;  // a quoted or long first cell
+
   const ScenarioFile* file_;
-  int line_;
   uint32_t start_;  // the row's first byte in the file's text
+  uint32_t line_ : 24;
+  // The bytes of the first cell, written without quotes, up to the tab or line end after it.
+  uint32_t firstLength_ : 7;
+  uint32_t plainText_ : 1;
 };
 
 // What a save keeps of its row to find it again after the writer edited the scene: the
@@ -210,7 +230,7 @@ class Scenario {
 
   // Whether a row is a text row whose check at load has nothing to report (TextCommand::
   // NothingToCheck), found while the file was read and its cells were at hand.
-  bool IsPlainTextRow(size_t row) const { return row < plainText_.size() && plainText_[row]; }
+  bool IsPlainTextRow(size_t row) const { return row < rows_.size() && rows_[row].IsPlainText(); }
 
   // Everything reported while reading the files.
   const engine::Diagnostics& Diagnostics() const { return diagnostics_; }
@@ -237,7 +257,6 @@ class Scenario {
   std::unique_ptr<ExpressionCache> expressions_ = std::make_unique<ExpressionCache>();
   std::unique_ptr<RowRun> run_ = std::make_unique<RowRun>();
   std::vector<ScenarioRow> rows_;
-  std::vector<bool> plainText_;  // per row, IsPlainTextRow
   std::vector<ScenarioLabel> labels_;
   NameIndex labelIndex_;  // name -> index into labels_
   engine::Diagnostics diagnostics_;

@@ -65,6 +65,49 @@ TEST_F(ScenarioTest, ReadsRowsLabelsAndCommentsWithFileAndLine) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// A row keeps where its first cell ends when it can: every first cell, whatever its form, reads
+// as the parser read it, and so do the cells after it.
+TEST_F(ScenarioTest, EveryFormOfFirstCellReadsAsWrittenAndSoDoTheCellsAfterIt) {
+  const std::string longest(126, 'x'), tooLong(127, 'y');
+  const struct {
+    std::string row, command, arg1, text;
+  } cases[] = {
+      {"\tHero\tHello", "", "Hero", "Hello"},
+      {"Param\tMoney += 1", "Param", "Money += 1", ""},
+      {"  If  \tMoney > 1", "If", "Money > 1", ""},
+      {"\"Wait\"\t2", "Wait", "2", ""},
+      {"\"Sa\"\"y\"\tHero\tHi", "Sa\"y", "Hero", "Hi"},
+      {longest + "\tA\tB", longest, "A", "B"},
+      {tooLong + "\tA\tB", tooLong, "A", "B"},
+      {"End", "End", "", ""},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.AddFile("cells.tsv", "Command\tArg1\tText\n" + c.row + "\n");
+    ASSERT_EQ(s.Rows().size(), 1u) << c.row;
+    const ScenarioRow& row = s.Rows()[0];
+    EXPECT_EQ(row.CommandName(), c.command) << c.row;
+    EXPECT_EQ(row.Cell("Arg1"), c.arg1) << c.row;
+    EXPECT_EQ(row.Text(), c.text) << c.row;
+    EXPECT_EQ(row.CellColumn("Text") > 0, !c.text.empty()) << c.row;
+  }
+}
+
+// A row's line is kept in the row up to a limit only a text of millions of lines passes (here a
+// cell that spans them); past it the line is counted again from the text, and still told right.
+TEST_F(ScenarioTest, ARowPastMillionsOfLinesKeepsItsLine) {
+  constexpr int kLines = 1 << 24;
+  std::string text = "Command\tArg1\tText\n\t\t\"";
+  text.append(kLines, '\n');
+  text += "\"\nJump\tStart\n";
+  Scenario s;
+  s.AddFileText("far.tsv", std::move(text));
+  ASSERT_EQ(s.Rows().size(), 2u);
+  EXPECT_EQ(s.Rows()[0].Line(), 2);
+  EXPECT_EQ(s.Rows()[1].Line(), kLines + 3);
+  EXPECT_EQ(s.Rows()[1].Where(), fmt::format("far.tsv:{}", kLines + 3));
+}
+
 // Saves keep a row's identity to find it again: how a story keeps its rows must never change it.
 // The numbers are FNV-1a over the command, Arg1..Arg6 without blanks around them and Text, each
 // closed by a unit separator, worked out apart from this code.
