@@ -37,6 +37,27 @@ void ListenerWrap::Remove(const OnEvent& listener) {
   }
 }
 
+void ListenerWrap::FireChecked(int32_t key, const EventArgs& parameters, size_t next) {
+  uint64_t seen = changes_;
+  for (size_t i = next; i < mEventList->size();) {
+    const Node& node = (*mEventList)[i];
+    if (node.Removed() || !node.listener.TargetAlive()) {
+      ++i;
+      continue;
+    }
+    const size_t endAtCall = mEventList->size();
+    node.listener.thunk_(node.listener.target_, key, parameters);
+    if (changes_ == seen) {
+      ++i;
+      continue;
+    }
+    // Listeners were added or removed during the call, and the list may have moved: only
+    // indexes keep their meaning.
+    i = NextAfterChange(i, endAtCall, seen);
+    seen = changes_;
+  }
+}
+
 void ListenerWrap::RemoveAt(size_t index) {
   auto& list = *mEventList;
   ++changes_;

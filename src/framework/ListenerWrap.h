@@ -102,32 +102,22 @@ class ListenerWrap {
   bool Fire(int32_t key, const EventArgs& parameters) {
     if (!mEventList) return false;
     FiringScope scope(*this);
-    const Node* nodes = mEventList->data();
-    const Node* node = nodes;
-    const Node* end = nodes + mEventList->size();
-    uint64_t seen = changes_;
-    // Without removed nodes and engine-object targets nothing can need skipping until the list
-    // changes, and the checks are left out.
-    bool plain = !hasRemoved_ && watched_ == 0;
-    while (node < end) {
-      if (!plain && (node->Removed() || !node->listener.TargetAlive())) {
-        ++node;
-        continue;
-      }
+    if (hasRemoved_ || watched_ != 0) {
+      FireChecked(key, parameters, 0);
+      return true;
+    }
+    // Nothing in the list can need skipping until the list changes: each listener is called
+    // straight, and a change hands the rest of the dispatch to the careful loop.
+    const Node* const first = mEventList->data();
+    const Node* const end = first + mEventList->size();
+    const uint64_t seen = changes_;
+    for (const Node* node = first; node != end; ++node) {
       node->listener.thunk_(node->listener.target_, key, parameters);
-      if (changes_ == seen) [[likely]] {
-        ++node;
-        continue;
+      if (changes_ != seen) [[unlikely]] {
+        const auto at = static_cast<size_t>(node - first);
+        FireChecked(key, parameters, NextAfterChange(at, static_cast<size_t>(end - first), seen));
+        break;
       }
-      // Listeners were added or removed during the call, and the list may have moved: only
-      // indexes keep their meaning.
-      const size_t next =
-          NextAfterChange(static_cast<size_t>(node - nodes), static_cast<size_t>(end - nodes), seen);
-      seen = changes_;
-      plain = !hasRemoved_ && watched_ == 0;
-      nodes = mEventList->data();
-      end = nodes + mEventList->size();
-      node = next < mEventList->size() ? nodes + next : end;
     }
     return true;
   }
@@ -157,6 +147,8 @@ class ListenerWrap {
     ListenerWrap& wrap_;
   };
 
+  // Goes on with the dispatch from node `next`, skipping removed nodes and destroyed targets.
+  void FireChecked(int32_t key, const EventArgs& parameters, size_t next);
   void RemoveAt(size_t index);
   void Compact();
   // Where a dispatch goes on after the list changed during the call of node i.
