@@ -13,9 +13,6 @@
 #include "story/Scenario.h"
 
 namespace story {
-namespace {
-
-}  // namespace
 
 engine::OwnerScope& CommandBase::RunScope() const { return Row().File().Run().ScopeOf(Row()); }
 

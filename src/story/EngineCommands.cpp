@@ -180,7 +180,9 @@ ChoiceCommand::ChoiceCommand(const ScenarioRow& row)
     condition_ = ParseCondition(row, "Arg2", "condition", text);
 }
 
-const Expression& ChoiceCommand::Condition() const { return OrEmpty(Row().File().Expressions().ExpressionAt(condition_)); }
+const Expression& ChoiceCommand::Condition() const {
+  return OrEmpty(Row().File().Expressions().ExpressionAt(condition_));
+}
 
 void ChoiceCommand::DoCommand(AdvEngine& engine) {
   ScenarioPlayer& player = engine.Player();
@@ -237,7 +239,9 @@ BranchCommand::BranchCommand(const ScenarioRow& row, BranchKind kind)
   }
 }
 
-const Expression& BranchCommand::Condition() const { return OrEmpty(Row().File().Expressions().ExpressionAt(condition_)); }
+const Expression& BranchCommand::Condition() const {
+  return OrEmpty(Row().File().Expressions().ExpressionAt(condition_));
+}
 
 // A story holds its Param and branch rows by the ten thousand: each is kept to a few words.
 static_assert(sizeof(void*) != 8 || (sizeof(BranchCommand) <= 32 && sizeof(ParamCommand) <= 24));

@@ -164,7 +164,7 @@ class ScenarioRow {
   const ScenarioFile* file_;
   uint32_t start_;  // the row's first byte in the file's text
   uint32_t line_ : 24;
-  // The bytes of the first cell, written without quotes, up to the tab or line end after it.
+  // The bytes of an unquoted first cell, up to the tab or line end after it.
   uint32_t firstLength_ : 7;
   uint32_t plainText_ : 1;
 };
