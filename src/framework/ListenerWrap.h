@@ -136,15 +136,19 @@ class ListenerWrap {
   };
   class FiringScope {
    public:
-    explicit FiringScope(ListenerWrap& wrap) : wrap_(wrap) { ++wrap_.firing_; }
+    // The depth is put back as it was found rather than counted down: sends one after another
+    // then wait on one store of it, not on two.
+    explicit FiringScope(ListenerWrap& wrap) : wrap_(wrap), outer_(wrap.firing_) { wrap_.firing_ = outer_ + 1; }
     ~FiringScope() {
-      if (--wrap_.firing_ == 0 && wrap_.hasRemoved_) wrap_.Compact();
+      wrap_.firing_ = outer_;
+      if (outer_ == 0 && wrap_.hasRemoved_) wrap_.Compact();
     }
     FiringScope(const FiringScope&) = delete;
     FiringScope& operator=(const FiringScope&) = delete;
 
    private:
     ListenerWrap& wrap_;
+    int outer_;  // the dispatches of this list already running
   };
 
   // Goes on with the dispatch from node `next`, skipping removed nodes and destroyed targets.
