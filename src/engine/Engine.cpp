@@ -95,8 +95,12 @@ void Engine::WalkFrameEntries(const std::vector<FrameEntry>& entries) {
   // added by a call get their entries after the walk (they start in the next frame anyway), so
   // the list neither grows nor moves under the walk.
   const bool nested = std::exchange(walkingFrameEntries_, true);
-  for (const FrameEntry* entry = entries.data(), *end = entry + entries.size(); entry != end; ++entry)
+  // Components lie apart in memory: the one a few entries on is asked for while this one runs.
+  constexpr size_t kAhead = 8;
+  for (const FrameEntry* entry = entries.data(), *end = entry + entries.size(); entry != end; ++entry) {
+    if (end - entry > static_cast<ptrdiff_t>(kAhead)) __builtin_prefetch(entry[kAhead].Get());
     if (const FrameEntry e = *entry; e.Due()) (e.GetDue()->*Call)();
+  }
   walkingFrameEntries_ = nested;
   if (nested) return;
   auto waiting = std::move(waitingForFrameEntries_);
