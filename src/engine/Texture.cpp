@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -76,8 +77,7 @@ std::vector<unsigned char>& Texture::MadePixels() const {
   if (pixelsMade_) return pixels_;
   pixelsMade_ = true;
   if (!encoded_.empty()) {
-    std::string encoded = std::move(encoded_);
-    encoded_ = std::string();
+    const std::string encoded = std::exchange(encoded_, std::string());
     int width = 0, height = 0, channels = 0;
     unsigned char* decoded = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(encoded.data()),
                                                    static_cast<int>(encoded.size()), &width, &height, &channels, 4);

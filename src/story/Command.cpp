@@ -216,10 +216,7 @@ std::unique_ptr<CommandBase> CreateEngineCommand(std::string_view name, const Sc
   });
 }
 
-bool IsTextCommandName(std::string_view name) {
-  static_assert(kEngineCommands[0].built == Built::Text);
-  return name.empty() || IsNameOf(name, 0);
-}
+bool IsTextCommandName(std::string_view name) { return FindEngineCommand(name) == Built::Text; }
 
 std::vector<std::string> EngineCommandNames() {
   std::vector<std::string> names;

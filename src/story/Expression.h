@@ -101,13 +101,8 @@ class Assignment {
 // texts must live as long as the cache: it is kept with the story whose cells they are.
 class ExpressionCache {
  public:
-  // The parsed text, kept as long as the cache; null on a syntax error, told in `error`.
-  const Expression* Parse(std::string_view text, ExpressionError& error) { return ExpressionAt(ParseId(text, error)); }
-  const Assignment* ParseAssignment(std::string_view text, ExpressionError& error) {
-    return AssignmentAt(ParseAssignmentId(text, error));
-  }
-  // The same as a number, 0 on a syntax error: a story holds its commands by the ten thousand,
-  // and a number is half the room of a pointer.
+  // The parsed text, kept as long as the cache, as a number; 0 on a syntax error, told in
+  // `error`. A story holds its commands by the ten thousand, and a number is half a pointer.
   uint32_t ParseId(std::string_view text, ExpressionError& error) { return expressions_.Parse(text, error); }
   uint32_t ParseAssignmentId(std::string_view text, ExpressionError& error) {
     return assignments_.Parse(text, error);

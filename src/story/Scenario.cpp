@@ -87,15 +87,15 @@ ScenarioRow::ScenarioRow(const ScenarioFile& file, const TsvRow& row, bool plain
     : file_(&file),
       start_(row.start),
       line_(std::min<uint32_t>(static_cast<uint32_t>(row.line), kLineTooFar)),
-      firstLength_(kFirstUnknown),
-      plainText_(plainText) {
+      firstLength_(FirstLength(row)),
+      plainText_(plainText) {}
+
+uint32_t ScenarioRow::FirstLength(const TsvRow& row) {
   // The first cell as the parser found it: none kept is an empty one.
-  uint32_t length = 0;
-  if (row.stored > 0) {
-    const TsvCell& first = row.storage->Cell(row.firstCell);
-    if (first.index == 0) length = first.quoted ? kFirstUnknown : first.size;
-  }
-  if (length < kFirstUnknown) firstLength_ = length;
+  if (row.stored == 0) return 0;
+  const TsvCell& first = row.storage->Cell(row.firstCell);
+  if (first.index != 0) return 0;
+  return first.quoted ? kFirstUnknown : std::min(first.size, kFirstUnknown);
 }
 
 std::string ScenarioRow::Where() const { return fmt::format("{}:{}", file_->Name(), Line()); }

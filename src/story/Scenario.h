@@ -101,7 +101,8 @@ class ScenarioFile {
 // ("[Scenario]file:line: bad integer 'x' in Arg2") and gives the default as well.
 class ScenarioRow {
  public:
-  // `plainText`: a text row whose check at load has nothing to report (TextCommand::NothingToCheck).
+  // `plainText`: a text row whose check at load has nothing to report (TextCommand::NothingToCheck),
+  // found while the file was read and its cells were at hand.
   ScenarioRow(const ScenarioFile& file, const TsvRow& row, bool plainText);
 
   const std::string& FileName() const { return file_->Name(); }
@@ -160,6 +161,7 @@ class ScenarioRow {
   // from the file's text when asked for.
   static constexpr uint32_t kLineTooFar = (1u << 24) - 1;  // counted again when asked
   static constexpr uint32_t kFirstUnknown = (1u << 7) - 1;  // a quoted or long first cell
+  static uint32_t FirstLength(const TsvRow& row);
 
   const ScenarioFile* file_;
   uint32_t start_;  // the row's first byte in the file's text
@@ -227,10 +229,6 @@ class Scenario {
   size_t SectionEnd(const ScenarioLabel& label) const;
   // The fingerprint of a row (index below the row count).
   RowFingerprint FingerprintOf(size_t row) const;
-
-  // Whether a row is a text row whose check at load has nothing to report (TextCommand::
-  // NothingToCheck), found while the file was read and its cells were at hand.
-  bool IsPlainTextRow(size_t row) const { return row < rows_.size() && rows_[row].IsPlainText(); }
 
   // Everything reported while reading the files.
   const engine::Diagnostics& Diagnostics() const { return diagnostics_; }

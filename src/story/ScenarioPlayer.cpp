@@ -129,7 +129,7 @@ void ScenarioPlayer::Load(Scenario scenario) {
     }
     if (!made.command && IsTextCommandName(command)) {
       // Most text rows were found to hold nothing to check while the file was read.
-      if (!scenario_->IsPlainTextRow(i)) TextCommand::CheckRow(row);
+      if (!row.IsPlainText()) TextCommand::CheckRow(row);
       textRows_[i] = true;
       continue;
     }

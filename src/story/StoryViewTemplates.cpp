@@ -13,7 +13,6 @@
 namespace story {
 namespace {
 
-
 // Background, title, the list's root and the back button, as the three list views have them.
 // On the whole screen: the title at the top, the list under it, back at the bottom.
 template <class V>
